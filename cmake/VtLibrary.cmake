@@ -1,0 +1,17 @@
+# vt_library(<name> DIR <folder> [DEPS ...] [EXCLUDE <subfolder> ...])
+# One static library per folder; sources are globbed so adding a file needs no CMake edit.
+function(vt_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       "${A_DIR}/*.cpp" "${A_DIR}/*.h" "${A_DIR}/*.qrc")
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${A_DIR}/${ex}/")
+  endforeach()
+  if(NOT srcs)
+    set(srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${A_DIR}")
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()

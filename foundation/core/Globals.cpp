@@ -1,0 +1,4 @@
+#include "Globals.h"
+
+QString TrappingString;
+int16_t bCancelProcess = 0;

@@ -1,0 +1,10 @@
+#pragma once
+// The main window.
+#include <QMainWindow>
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+};

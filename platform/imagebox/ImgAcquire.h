@@ -1,0 +1,7 @@
+#pragma once
+// Scanning and screen capture into the current image.
+#include "ImageState.h"
+
+class ImgAcquire : public virtual ImageState {
+public:
+};

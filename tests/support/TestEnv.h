@@ -1,0 +1,24 @@
+#pragma once
+// Test environment: a private HOME, XDG config and runtime folders and temporary folder for each test
+// program, so tests never touch the developer's settings or files.
+#include <QString>
+
+namespace testenv {
+// Called once by each test main before QApplication exists.
+void isolate();
+// A fresh, empty folder for one test (removed when the program ends).
+QString freshDir(const QString& name);
+QString sourceDir();
+}
+
+// Main of a Qt Test program: the isolated environment, then the QApplication and the test object.
+#define VT_QTEST_MAIN(TestObject)                                                                       \
+    int main(int argc, char** argv)                                                                     \
+    {                                                                                                   \
+        testenv::isolate();                                                                             \
+        QApplication app(argc, argv);                                                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                        \
+        TestObject tc;                                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                      \
+        return QTest::qExec(&tc, argc, argv);                                                           \
+    }
