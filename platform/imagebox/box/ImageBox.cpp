@@ -7,10 +7,14 @@ ImageBox::~ImageBox() = default;
 
 void ImageBox::imageChanged() { update(); }
 
+void ImageBox::afterLoad(const QString& path, int page) { metadataAfterLoad(path, page); }
+
+void ImageBox::afterSave(const QString& path) { metadataAfterSave(path); }
+
 void ImageBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    if (!image.isNull())
-        p.drawImage(QPoint(0, 0), image);
+    if (hasImage())
+        p.drawImage(QPoint(0, 0), pixels());
 }

@@ -27,6 +27,8 @@ public:
     QString Tag;
 
     void imageChanged() override;
+    void afterLoad(const QString& path, int page) override;
+    void afterSave(const QString& path) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

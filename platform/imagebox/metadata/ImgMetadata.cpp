@@ -1,1 +1,4 @@
 #include "ImgMetadata.h"
+
+void ImgMetadata::metadataAfterLoad(const QString&, int) {}
+void ImgMetadata::metadataAfterSave(const QString&) {}

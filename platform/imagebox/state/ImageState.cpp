@@ -1,3 +1,73 @@
 #include "ImageState.h"
+#include <QImageReader>
 
 ImageState::~ImageState() = default;
+
+void ImageState::decodePending() const
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    QImageReader reader(m_pendingPath);
+    reader.setAutoTransform(false);
+    m_image = reader.read();
+    if (!m_image.isNull() && m_pendingDpiX > 0) {
+        m_image.setDotsPerMeterX(qRound(m_pendingDpiX / 0.0254));
+        m_image.setDotsPerMeterY(qRound(m_pendingDpiY / 0.0254));
+    }
+}
+
+const QImage& ImageState::pixels() const
+{
+    decodePending();
+    return m_image;
+}
+
+QImage& ImageState::mutablePixels()
+{
+    decodePending();
+    m_untouchedJpeg.clear();
+    return m_image;
+}
+
+void ImageState::setImage(QImage img)
+{
+    m_pending = false;
+    m_untouchedJpeg.clear();
+    m_image = std::move(img);
+}
+
+void ImageState::clearImage()
+{
+    m_pending = false;
+    m_untouchedJpeg.clear();
+    m_image = QImage();
+    metadata.clear();
+    loadedFile.clear();
+    loadedPage = 0;
+}
+
+void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY)
+{
+    m_image = QImage();
+    m_pending = true;
+    m_pendingPath = path;
+    m_pendingSize = size;
+    m_pendingDpiX = dpiX;
+    m_pendingDpiY = dpiY;
+    m_untouchedJpeg = path;
+}
+
+double ImageState::dpiX() const
+{
+    if (m_pending)
+        return m_pendingDpiX;
+    return m_image.isNull() ? 0 : m_image.dotsPerMeterX() * 0.0254;
+}
+
+double ImageState::dpiY() const
+{
+    if (m_pending)
+        return m_pendingDpiY;
+    return m_image.isNull() ? 0 : m_image.dotsPerMeterY() * 0.0254;
+}

@@ -1,20 +1,64 @@
 #pragma once
-// The state that every family of the imaging control's members shares: the current image and what is
-// known about where it came from. Each family is a class of its own that derives virtually from this one,
-// so a family can be built and tested without the widget; ImageBox puts them together.
+// The state that every family of the imaging control's members shares: the current image, its metadata
+// and what is known about where it came from. Each family is a class of its own that derives virtually
+// from this one, so a family can be built and tested without the widget; ImageBox joins them.
+//
+// A JPEG may be loaded "pending": its file and header are kept and its pixels are decoded only when
+// something needs them. Until then (and until something changes the pixels) the document writers can
+// embed the file's own bytes. Read pixels through pixels(), change them through mutablePixels() or
+// setImage(); both decode a pending JPEG first.
+#include "ImageMetadata.h"
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 class ImageState {
 public:
     virtual ~ImageState();
 
-    // The current image; null when the control holds none.
-    QImage image;
+    bool hasImage() const { return !m_image.isNull() || m_pending; }
+    QSize imageSize() const { return m_pending ? m_pendingSize : m_image.size(); }
+
+    // The pixels (decodes a pending JPEG). Null image when the control holds none.
+    const QImage& pixels() const;
+    // The pixels for changing them; the image stops being an untouched copy of its file.
+    QImage& mutablePixels();
+    // Replaces the image; metadata and source stay unless the caller changes them.
+    void setImage(QImage img);
+    // Empties the control: no image, no metadata, no source.
+    void clearImage();
+
+    // Pending JPEG: the file, its pixel size and its dots per inch (0 when unknown).
+    void setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY);
+    // The JPEG file whose bytes are exactly the current image ("" when the image was decoded and changed,
+    // or did not come from a JPEG file untouched).
+    QString untouchedJpegSource() const { return m_untouchedJpeg; }
+    void setUntouchedJpegSource(const QString& path) { m_untouchedJpeg = path; }
+
+    // Resolution of the current image in dots per inch (0 when unknown).
+    double dpiX() const;
+    double dpiY() const;
+
+    ImageMetadata metadata;
     // File the current image was loaded from ("" when made in memory) and its page (0-based).
     QString loadedFile;
     int loadedPage = 0;
 
     // Called after a member replaced or changed the current image; the widget repaints and refits.
     virtual void imageChanged() {}
+    // Called after a file was loaded into the control / after the current image was saved to a file.
+    // Only the joined class (ImageBox) overrides them, to let the metadata family read or write.
+    virtual void afterLoad(const QString& /*path*/, int /*page*/) {}
+    virtual void afterSave(const QString& /*path*/) {}
+
+private:
+    void decodePending() const;
+
+    mutable QImage m_image;
+    mutable bool m_pending = false;
+    QSize m_pendingSize;
+    double m_pendingDpiX = 0;
+    double m_pendingDpiY = 0;
+    QString m_pendingPath;
+    QString m_untouchedJpeg;
 };
