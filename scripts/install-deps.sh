@@ -9,7 +9,7 @@ PKGS=(
   libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev
   libsane-dev sane-utils
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth x11-utils xdotool fonts-dejavu-core
   libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools
 )
 missing=()
