@@ -1,1 +1,230 @@
 #include "ImgDocuments.h"
+#include "ColorFormat.h"
+#include "FileReplace.h"
+#include "PdfInserter.h"
+#include "TempFolder.h"
+#include "TiffInserter.h"
+#include "VbError.h"
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// Runs a document operation; library exceptions become the control's unexpected-failure error.
+template <class F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const VbError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        vbRaise(vb::errOutOfMemory);
+    } catch (const std::exception& e) {
+        vbRaise(vb::errUnexpected, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void requireOrdinal(int n)
+{
+    if (n < 1)
+        vbRaise(vb::errInvalidProcedureCall, QStringLiteral("Page numbers start at 1."));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (b.isEmpty() || a == b)
+        return true;
+    const QFileInfo fa(a), fb(b);
+    return fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+// Inserts in place, or into a copy of file at output (written beside output, then renamed).
+template <class Insert>
+void insertInto(const QString& file, const QString& output, Insert&& insert)
+{
+    if (sameFile(file, output)) {
+        insert(file);
+        return;
+    }
+    if (!QFileInfo::exists(file))
+        vbRaise(vb::errFileNotFound, file);
+    const QString tmp = filereplace::createBeside(output);
+    try {
+        filereplace::copyContent(file, tmp);
+        insert(tmp);
+        filereplace::commit(tmp, output);
+    } catch (...) {
+        filereplace::removeQuietly(tmp);
+        throw;
+    }
+}
+
+// ASCII value of a tag of the first directory of a TIFF-structured EXIF block.
+QString exifAscii(const QByteArray& exif, quint16 wanted)
+{
+    const auto* p = reinterpret_cast<const uchar*>(exif.constData());
+    const qsizetype size = exif.size();
+    if (size < 8 || !((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')))
+        return {};
+    const bool be = p[0] == 'M';
+    auto u16 = [&](qsizetype o) -> quint32 {
+        return o < 0 || o + 2 > size ? 0 : be ? quint32(p[o] << 8 | p[o + 1]) : quint32(p[o + 1] << 8 | p[o]);
+    };
+    auto u32 = [&](qsizetype o) -> quint32 {
+        return o < 0 || o + 4 > size ? 0 : be ? (u16(o) << 16 | u16(o + 2)) : (u16(o + 2) << 16 | u16(o));
+    };
+    const qsizetype ifd = u32(4);
+    const quint32 n = u16(ifd);
+    for (quint32 i = 0; i < n && i < 1000; ++i) {
+        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
+        if (u16(e) != wanted || u16(e + 2) != 2)
+            continue;
+        const quint32 count = u32(e + 4);
+        const qsizetype at = count <= 4 ? e + 8 : qsizetype(u32(e + 8));
+        if (count == 0 || at + qsizetype(count) > size)
+            return {};
+        QByteArray v(exif.constData() + at, qsizetype(count));
+        const qsizetype nul = v.indexOf('\0');
+        return QString::fromUtf8(nul >= 0 ? v.left(nul) : v);
+    }
+    return {};
+}
+}  // namespace
+
+ImgDocuments::ImgDocuments() : m_tiff(std::make_unique<TiffDocument>()), m_pdf(std::make_unique<PdfDocument>()) {}
+
+ImgDocuments::~ImgDocuments() = default;
+
+QString ImgDocuments::exifSoftware() const { return exifAscii(metadata.exif, 0x0131); }
+
+TiffPageOptions ImgDocuments::tiffOptions() const
+{
+    if (ImgTiffCompression < 0 || ImgTiffCompression > 2)
+        vbRaise(vb::errInvalidPropertyValue);
+    TiffPageOptions o;
+    o.compression = ImgTiffCompression;
+    o.dpiX = dpiX();
+    o.dpiY = dpiY();
+    o.software = exifSoftware();
+    return o;
+}
+
+PageRaster ImgDocuments::currentRaster(bool forTiff) const
+{
+    if (!hasImage())
+        vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
+    if (ImgColorFormat < 0 || ImgColorFormat >= colorformat::kFormatCount)
+        vbRaise(vb::errInvalidPropertyValue);
+    if (forTiff && (ImgTiffCompression < 0 || ImgTiffCompression > 2))
+        vbRaise(vb::errInvalidPropertyValue);
+    return colorformat::toRaster(pixels(), ImgColorFormat, forTiff && ImgTiffCompression == 2);
+}
+
+void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
+{
+    if (!hasImage())
+        vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
+    const QString jpeg = untouchedJpegSource();
+    JpegInfo info;
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()) {
+        doc.addJpeg(jpeg, info, dpiX(), dpiY());
+        return;
+    }
+    doc.addRaster(currentRaster(false), dpiX(), dpiY());
+}
+
+void ImgDocuments::ImgTiffAddPage(int ordinal)
+{
+    requireOrdinal(ordinal);
+    guarded([&] { m_tiff->addPage(currentRaster(true), tiffOptions()); });
+}
+
+void ImgDocuments::ImgPdfAddPage(int ordinal)
+{
+    requireOrdinal(ordinal);
+    guarded([&] {
+        addCurrentToPdf(*m_pdf);
+        if (m_pdfCreator.isEmpty())
+            m_pdfCreator = exifSoftware();
+    });
+}
+
+void ImgDocuments::ImgTiffSaveDocument(const QString& path)
+{
+    guarded([&] { m_tiff->save(path); });
+}
+
+void ImgDocuments::ImgPdfSaveDocument(const QString& path)
+{
+    const QString creator = m_pdfCreator;
+    m_pdfCreator.clear();
+    guarded([&] { m_pdf->save(path, producerText, creator); });
+}
+
+void ImgDocuments::ImgClearDocument()
+{
+    m_tiff->clear();
+    m_pdf->clear();
+    m_pdfCreator.clear();
+}
+
+void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& output, int position)
+{
+    guarded([&] {
+        const PageRaster raster = currentRaster(true);
+        const TiffPageOptions options = tiffOptions();
+        insertInto(file, output, [&](const QString& target) {
+            tiffinsert::insertPage(target, raster, options, position);
+        });
+    });
+}
+
+void ImgDocuments::ImgPdfAppendToFile(const QString& file, const QString& output, int position)
+{
+    guarded([&] {
+        // The page's bytes go through a private one-page collection (a spool for a decoded page).
+        PdfDocument one;
+        addCurrentToPdf(one);
+        const PdfPageImage& image = one.pages().front();
+        insertInto(file, output, [&](const QString& target) { pdfinsert::insertPage(target, image, position); });
+    });
+}
+
+void ImgDocuments::writeSinglePageTiff(const QString& path)
+{
+    guarded([&] {
+        TiffDocument doc;
+        doc.addPage(currentRaster(true), tiffOptions());
+        doc.save(path);
+    });
+}
+
+void ImgDocuments::writeSinglePagePdf(const QString& path)
+{
+    guarded([&] {
+        PdfDocument doc;
+        addCurrentToPdf(doc);
+        doc.save(path, producerText, exifSoftware());
+    });
+}
+
+qint64 ImgDocuments::ImgEncodedSize(int code)
+{
+    if (code != 2 && code != 8)
+        vbRaise(vb::errInvalidPropertyValue);
+    const QString tmp = tempfolder::createUnique(QStringLiteral("size"), code == 2 ? QStringLiteral(".tif")
+                                                                                   : QStringLiteral(".pdf"));
+    qint64 size = 0;
+    try {
+        if (code == 2)
+            writeSinglePageTiff(tmp);
+        else
+            writeSinglePagePdf(tmp);
+        size = QFileInfo(tmp).size();
+    } catch (...) {
+        filereplace::removeQuietly(tmp);
+        throw;
+    }
+    filereplace::removeQuietly(tmp);
+    return size;
+}

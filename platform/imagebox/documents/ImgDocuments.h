@@ -1,7 +1,69 @@
 #pragma once
-// Multipage TIFF and PDF documents: page count, page reading, new documents, page appending and insertion.
+// Multipage TIFF and PDF documents of the imaging control: the colour format and TIFF compression of new
+// pages, the document collected in memory, and pages inserted into TIFF and PDF files on disk.
+//
+// What the members do with odd input (every failure raises VbError; 0x8000FFFF unless said otherwise):
+//  - no image in the control: adding, appending or sizing a page raises 0x8000FFFF;
+//  - ImgColorFormat outside 0..6 or ImgTiffCompression outside 0..2: 380 when a page is made;
+//  - ordinals of ImgTiffAddPage/ImgPdfAddPage only need to be 1 or more (else 5): pages stay in the order
+//    they were added, so skipped or repeated numbers change nothing;
+//  - saving a collection with no page raises 0x8000FFFF and leaves the target alone; a save empties the
+//    collection, also when it fails;
+//  - append position 0, or beyond the page count: after the last page; negative: 5; a missing file: 53;
+//    a file that is not a TIFF / PDF (or an encrypted or damaged PDF): 0x8000FFFF, file untouched;
+//  - ImgEncodedSize codes other than 2 (TIFF) and 8 (PDF): 380.
+//
+// Pages: "CCITT Group 4" needs a 1-bit page, so with it a page of colour format 0..4 is written as
+// "Mono BW" (threshold) and one of format 5 as "Mono" (dithered); see ColorFormat.h. The TIFF compression
+// applies to TIFF pages only. A PDF page is sized from the image's resolution (72 dpi when it has none); an
+// untouched JPEG (colour format 0, nothing changed its pixels) goes in as its own bytes, read only when the
+// document is written, upright through the page's content matrix when its EXIF Orientation says so; other
+// PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise.
+// The "Software" value of the image's EXIF becomes a TIFF page's Software tag and a new PDF's /Creator
+// (of a collected PDF: the first page's that has one);
+// producerText becomes a new PDF's /Producer.
 #include "ImageState.h"
+#include "PdfDocument.h"
+#include "TiffDocument.h"
+#include <memory>
 
 class ImgDocuments : public virtual ImageState {
 public:
+    ImgDocuments();
+    ~ImgDocuments() override;
+
+    int ImgColorFormat = 0;
+    int ImgTiffCompression = 0;
+    QString producerText = QStringLiteral("Velmora Tessivo");
+
+    void ImgTiffAddPage(int ordinal);
+    void ImgPdfAddPage(int ordinal);
+    void ImgTiffSaveDocument(const QString& path);
+    void ImgPdfSaveDocument(const QString& path);
+    void ImgClearDocument();
+    // Inserts the current image into file; output "" (or file itself) changes file in place, any other
+    // output gets a copy of file with the page inserted and file stays as it is.
+    void ImgTiffAppendToFile(const QString& file, const QString& output, int position);
+    void ImgPdfAppendToFile(const QString& file, const QString& output, int position);
+    // Bytes the current image takes as a single-page TIFF (2) or PDF (8) with the current settings.
+    qint64 ImgEncodedSize(int code);
+
+    // Single-page files for ImgSaveFile (".tif"/".pdf"), with the same rules as document pages; written
+    // beside path and renamed over it.
+    void writeSinglePageTiff(const QString& path);
+    void writeSinglePagePdf(const QString& path);
+    // Pages collected so far (TIFF and PDF collections are separate).
+    int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
+    int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
+
+private:
+    PageRaster currentRaster(bool forTiff) const;
+    TiffPageOptions tiffOptions() const;
+    QString exifSoftware() const;
+    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
+    void addCurrentToPdf(PdfDocument& doc) const;
+
+    std::unique_ptr<TiffDocument> m_tiff;
+    std::unique_ptr<PdfDocument> m_pdf;
+    QString m_pdfCreator;  // the first added page's "Software"
 };

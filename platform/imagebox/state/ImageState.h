@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 class ImageState {
 public:
@@ -40,6 +41,12 @@ public:
     double dpiY() const;
 
     ImageMetadata metadata;
+    // Colour format and TIFF compression with which TIFF pages are written (single-page saves and the
+    // document members alike); the codes are the program's option codes, passed unchanged:
+    // colour format 0 "24 bit", 1 "256 Color", 2 "256 Grayscale", 3 "16 Color", 4 "16 Grayscale",
+    // 5 "Mono", 6 "Mono BW"; compression 0 "None", 1 "PackBits (RLE)", 2 "CCITT Group 4".
+    int32_t ImgColorFormat = 0;
+    int32_t ImgTiffCompression = 0;
     // File the current image was loaded from ("" when made in memory) and its page (0-based).
     QString loadedFile;
     int loadedPage = 0;
@@ -50,6 +57,9 @@ public:
     // Only the joined class (ImageBox) overrides them, to let the metadata family read or write.
     virtual void afterLoad(const QString& /*path*/, int /*page*/) {}
     virtual void afterSave(const QString& /*path*/) {}
+    // Saving the current image into a document format (PDF): ImgSaveFile hands such paths here. The
+    // joined class lets the documents family write it; true when written, false when nobody can.
+    virtual bool saveAsDocument(const QString& /*path*/) { return false; }
 
 private:
     void decodePending() const;

@@ -1,0 +1,3 @@
+#include "MenuTargets.h"
+
+MenuTargets::~MenuTargets() = default;

@@ -1,0 +1,62 @@
+#include "frmStatus.h"
+#include "Globals.h"
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmStatus::frmStatus(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Dialog)
+{
+    setObjectName(QStringLiteral("frmStatus"));
+    setWindowTitle(QStringLiteral("Processing..."));
+    setWindowModality(Qt::NonModal);
+    lblStatus = new QLabel(QStringLiteral("Please wait..... your request is being processed"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setTextFormat(Qt::PlainText);
+    lblMessage->setMinimumWidth(320);
+    pbQueue = new QProgressBar(this);
+    pbQueue->setObjectName(QStringLiteral("pbQueue"));
+    pbQueue->setRange(0, 100);
+    pbQueue->setValue(0);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(lblStatus);
+    lay->addWidget(lblMessage);
+    lay->addWidget(pbQueue);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cmdCancel);
+    lay->addLayout(row);
+}
+
+void frmStatus::cmdCancel_Click()
+{
+    QCoreApplication::processEvents();
+    lblStatus->setText(QStringLiteral("Please wait...... cancelling operaration"));
+    bCancelProcess = -1;
+}
+
+void frmStatus::closeEvent(QCloseEvent* event)
+{
+    // Under a running operation the close box is a Cancel: the operation still owns the window.
+    if (LongOperation::busy()) {
+        cmdCancel_Click();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmStatus::setTitle(const QString& text) { lblStatus->setText(text); }
+void frmStatus::setMessage(const QString& text) { lblMessage->setText(text); }
+void frmStatus::setRange(int maximum) { pbQueue->setRange(0, std::max(0, maximum)); }
+void frmStatus::setValue(int value) { pbQueue->setValue(std::clamp(value, pbQueue->minimum(), pbQueue->maximum())); }
+void frmStatus::setBarVisible(bool visible) { pbQueue->setVisible(visible); }

@@ -1,0 +1,33 @@
+#pragma once
+// The status window of long operations: modeless, owned by the main window. Cancel (and the title-bar
+// close, which acts as Cancel) only sets bCancelProcess; the running operation sees it at its next item
+// and closes the window itself. It is also a ProgressSink, so a LongOperation can report through it.
+#include "LongOperation.h"
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class frmStatus : public QWidget, public ProgressSink {
+    Q_OBJECT
+public:
+    explicit frmStatus(QWidget* owner = nullptr);
+
+    QLabel* lblStatus;
+    QLabel* lblMessage;
+    QProgressBar* pbQueue;
+    QPushButton* cmdCancel;
+
+    void cmdCancel_Click();
+
+    // ProgressSink
+    void setTitle(const QString& text) override;
+    void setMessage(const QString& text) override;
+    void setRange(int maximum) override;
+    void setValue(int value) override;
+    void setBarVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};

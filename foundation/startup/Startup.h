@@ -1,0 +1,35 @@
+#pragma once
+// Start-up and shutdown steps of the program, in the order the main window runs them.
+#include <QString>
+
+// First step, before any window: installs the error handler and creates FileSystem (subSetupFS).
+void subFormInitialize();
+// Creates FileSystem when it is empty. When that fails, runs the one-time repair and retries once; when
+// the retry fails too, the error is reported and FileSystem stays empty.
+void subSetupFS();
+// The one-time repair of subSetupFS. Nothing needs repairing on this platform; tests install a hook.
+void subRegisterScriptingRuntime();
+void setScriptingRuntimeRepairForTesting(void (*repair)());
+// Whether subRegisterScriptingRuntime has run in this process.
+bool scriptingRuntimeRepaired();
+
+// Load steps before the window is shown: TrappingString, subInitErrorReporting and the single-instance
+// test. False when another instance runs: its message has been shown and the caller must end the process
+// at once, without showing or saving anything.
+bool fncFormLoadStartUp();
+// The single-instance test: a lock file in the user's runtime folder, held until the process ends.
+// Shows the critical message captioned AppDisplayName when another instance holds it.
+bool fncIsFirstInstance();
+extern const char* const kAlreadyRunningText;
+
+// With VT_ECHO_MESSAGES set in the environment, message boxes are printed to stdout
+// ("<caption>|<text>") and answered with their default button instead of being shown; lets a script
+// or a test see what a headless run would have asked.
+void subInstallMessageEchoWhenRequested();
+
+// Shutdown, settings part: TrappingString, then every settings record written (subSaveSettings).
+void subShutdownSaveSettings();
+// Shutdown, release part: FileSystem and CurrentFile released.
+void subShutdownRelease();
+// Last shutdown step: the program's temporary page files are deleted and the list emptied.
+void subShutdownDeleteTempFiles();

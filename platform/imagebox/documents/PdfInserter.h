@@ -1,0 +1,19 @@
+#pragma once
+// Inserts one page into an existing PDF file as an incremental update: the new objects, new revisions of
+// the page's parent (with the page in /Kids) and of every ancestor (/Count + 1), and a cross-reference
+// section of the same kind as the file's last one are appended after the file's last byte. The existing
+// objects are never rewritten, so old pages (and their text) stay exactly as they were; a failure
+// truncates the file back to its old length, which restores the original byte for byte. qpdf only reads.
+// Encrypted files are refused (the new objects would have to be encrypted too).
+#include "PdfPageImage.h"
+#include <QString>
+#include <functional>
+
+namespace pdfinsert {
+// position 0, or beyond the page count: after the last page; n >= 1: the page becomes page n. Negative
+// positions raise VbError 5; a missing file 53; a file qpdf cannot read or that is encrypted 0x8000FFFF.
+void insertPage(const QString& path, const PdfPageImage& image, int position);
+// Test seam: called at 1 (nothing written yet), 2 (objects written), 3 (before the cross-reference
+// section is written); it may throw or end the process.
+void setStageHookForTesting(std::function<void(int)> hook);
+}

@@ -1,0 +1,200 @@
+#include "PdfPageImage.h"
+#include "TiffPageWriter.h"
+#include "VbError.h"
+#include <QFile>
+#include <QFileInfo>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_StdioFile.hh>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+QByteArray num(double v)
+{
+    return QByteArray::number(v, 'f', 4);
+}
+}  // namespace
+
+double PdfPageImage::pageWidth() const
+{
+    return orientation >= 5 ? height * 72.0 / dpiY : width * 72.0 / dpiX;
+}
+
+double PdfPageImage::pageHeight() const
+{
+    return orientation >= 5 ? width * 72.0 / dpiX : height * 72.0 / dpiY;
+}
+
+QByteArray PdfPageImage::content() const
+{
+    // The image's unit square mapped onto the upright page: one matrix per EXIF orientation.
+    const double W = pageWidth(), H = pageHeight();
+    double a = W, b = 0, c = 0, d = H, e = 0, f = 0;
+    switch (orientation) {
+    case 2: a = -W; e = W; break;
+    case 3: a = -W; d = -H; e = W; f = H; break;
+    case 4: d = -H; f = H; break;
+    case 5: a = 0; b = -H; c = -W; d = 0; e = W; f = H; break;
+    case 6: a = 0; b = -H; c = W; d = 0; e = 0; f = H; break;
+    case 7: a = 0; b = H; c = W; d = 0; break;
+    case 8: a = 0; b = H; c = -W; d = 0; e = W; break;
+    default: break;
+    }
+    return "q " + num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' + num(f) +
+           " cm /Im0 Do Q\n";
+}
+
+QByteArray PdfPageImage::dictionaryText() const
+{
+    QByteArray t = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
+                   QByteArray::number(height) + " /ColorSpace " + colorSpace + " /BitsPerComponent " +
+                   QByteArray::number(bitsPerComponent) + " /Filter " + filter;
+    if (!decodeParms.isEmpty())
+        t += " /DecodeParms " + decodeParms;
+    if (!decode.isEmpty())
+        t += " /Decode " + decode;
+    t += " /Length " + QByteArray::number(length) + " >>";
+    return t;
+}
+
+void PdfPageImage::readData(const std::function<void(const char*, size_t)>& sink) const
+{
+    QFile in(dataFile);
+    if (!in.open(QIODevice::ReadOnly))
+        vbRaise(vb::errFileNotFound, QStringLiteral("A page's source is gone: ") + dataFile);
+    if (dataModified.isValid() && (in.size() != offset + length || QFileInfo(in).lastModified() != dataModified))
+        vbRaise(vb::errUnexpected, QStringLiteral("A page's source changed after the page was added: ") + dataFile);
+    if (!in.seek(offset))
+        vbRaise(vb::errInputPastEndOfFile, dataFile);
+    static constexpr qint64 kChunk = 1 << 20;
+    QByteArray buf(kChunk, Qt::Uninitialized);
+    qint64 left = length;
+    while (left > 0) {
+        const qint64 n = in.read(buf.data(), std::min(left, kChunk));
+        if (n <= 0)
+            vbRaise(vb::errInputPastEndOfFile, QStringLiteral("A page's source is shorter than expected: ") + dataFile);
+        sink(buf.constData(), size_t(n));
+        left -= n;
+    }
+}
+
+namespace pdfimage {
+
+PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
+{
+    PdfPageImage p;
+    p.width = info.width;
+    p.height = info.height;
+    p.bitsPerComponent = 8;
+    p.colorSpace = info.components == 1 ? "/DeviceGray" : info.components == 4 ? "/DeviceCMYK" : "/DeviceRGB";
+    p.filter = "/DCTDecode";
+    // Adobe's CMYK JPEGs store the inks inverted; the Decode array turns them back.
+    if (info.components == 4 && info.adobe)
+        p.decode = "[1 0 1 0 1 0 1 0]";
+    p.dataFile = path;
+    p.offset = 0;
+    p.length = info.fileSize;
+    p.dataModified = info.modified;
+    p.orientation = info.orientation;
+    p.dpiX = dpiX > 0 ? dpiX : info.dpiX > 0 ? info.dpiX : 72;
+    p.dpiY = dpiY > 0 ? dpiY : info.dpiY > 0 ? info.dpiY : p.dpiX;
+    return p;
+}
+
+QByteArray encodeG4(const PageRaster& r)
+{
+    tiffpage::installHandlers();
+    const int fd = memfd_create("g4", MFD_CLOEXEC);
+    if (fd < 0)
+        vbRaise(vb::errOutOfMemory);
+    TIFF* tif = TIFFFdOpen(dup(fd), "g4", "w");
+    if (!tif) {
+        ::close(fd);
+        vbRaise(vb::errUnexpected, tiffpage::takeLastError());
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(r.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(r.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(r.height));
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<uchar*>(r.row(0)), tmsize_t(r.bytesPerRow) * r.height) >= 0 &&
+                    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    QByteArray out;
+    if (ok) {
+        TIFF* rd = TIFFFdOpen(dup(fd), "g4", "r");
+        if (rd) {
+            const tmsize_t size = TIFFRawStripSize(rd, 0);
+            if (size > 0) {
+                out.resize(qsizetype(size));
+                if (TIFFReadRawStrip(rd, 0, out.data(), size) != size)
+                    out.clear();
+            }
+            TIFFClose(rd);
+        }
+    }
+    ::close(fd);
+    if (out.isEmpty())
+        vbRaise(vb::errUnexpected, QStringLiteral("A bilevel page could not be coded. ") + tiffpage::takeLastError());
+    return out;
+}
+
+PdfPageImage fromRaster(const PageRaster& r, double dpiX, double dpiY, FILE* spool, const QString& spoolPath)
+{
+    PdfPageImage p;
+    p.width = r.width;
+    p.height = r.height;
+    p.bitsPerComponent = r.bits;
+    p.dpiX = dpiX > 0 ? dpiX : 72;
+    p.dpiY = dpiY > 0 ? dpiY : p.dpiX;
+    p.dataFile = spoolPath;
+    fflush(spool);
+    fseeko(spool, 0, SEEK_END);
+    p.offset = ftello(spool);
+    switch (r.kind) {
+    case PageRaster::Rgb:
+        p.colorSpace = "/DeviceRGB";
+        break;
+    case PageRaster::Gray:
+    case PageRaster::Bilevel:
+        p.colorSpace = "/DeviceGray";
+        break;
+    case PageRaster::Palette: {
+        QByteArray hex;
+        for (int i = 0; i < (1 << r.bits); ++i) {
+            const QRgb c = r.palette.value(i);
+            const char rgb[3] = {char(qRed(c)), char(qGreen(c)), char(qBlue(c))};
+            hex += QByteArray(rgb, 3).toHex();
+        }
+        p.colorSpace = "[/Indexed /DeviceRGB " + QByteArray::number((1 << r.bits) - 1) + " <" + hex + ">]";
+        break;
+    }
+    }
+    if (r.kind == PageRaster::Bilevel) {
+        const QByteArray g4 = encodeG4(r);
+        p.filter = "/CCITTFaxDecode";
+        p.decodeParms = "<< /K -1 /Columns " + QByteArray::number(r.width) + " /Rows " +
+                        QByteArray::number(r.height) + " /BlackIs1 false >>";
+        if (fwrite(g4.constData(), 1, size_t(g4.size()), spool) != size_t(g4.size()))
+            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written."));
+    } else {
+        p.filter = "/FlateDecode";
+        try {
+            Pl_StdioFile file("spool", spool);
+            Pl_Flate flate("flate", &file, Pl_Flate::a_deflate);
+            for (int y = 0; y < r.height; ++y)
+                flate.write(r.row(y), size_t(r.bytesPerRow));
+            flate.finish();
+        } catch (const std::exception& e) {
+            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ") + QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (fflush(spool) != 0)
+        vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written."));
+    p.length = ftello(spool) - p.offset;
+    return p;
+}
+
+}  // namespace pdfimage

@@ -1,0 +1,48 @@
+#pragma once
+// One PDF page's image: its stream dictionary entries, where its (already encoded) bytes are, and how the
+// page shows it. JPEG files are referred to as they stand (/DCTDecode) and read only when the document is
+// written; other pages are encoded once (Flate, or CCITT Group 4 for bilevel pages) into a spool file.
+#include "JpegInfo.h"
+#include "PageRaster.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdio>
+#include <functional>
+
+struct PdfPageImage {
+    int width = 0;
+    int height = 0;
+    int bitsPerComponent = 8;
+    QByteArray colorSpace;  // PDF text: /DeviceRGB, /DeviceGray, [/Indexed ...]
+    QByteArray filter;      // /DCTDecode, /FlateDecode, /CCITTFaxDecode
+    QByteArray decodeParms; // "" or a dictionary's text
+    QByteArray decode;      // "" or an array's text
+    QString dataFile;       // the bytes of the stream
+    qint64 offset = 0;
+    qint64 length = 0;
+    QDateTime dataModified;  // for a JPEG source: the file must be unchanged when the document is written
+    int orientation = 1;     // EXIF orientation shown through the page's content matrix
+    double dpiX = 72;
+    double dpiY = 72;
+
+    // The page size in points (upright).
+    double pageWidth() const;
+    double pageHeight() const;
+    // The page content: draws /Im0 upright over the whole page.
+    QByteArray content() const;
+    // The image stream's dictionary (with /Length) for writing it ourselves.
+    QByteArray dictionaryText() const;
+    // Hands the stream bytes to sink in chunks; throws VbError when the source is gone or changed.
+    void readData(const std::function<void(const char*, size_t)>& sink) const;
+};
+
+namespace pdfimage {
+// The page for an untouched JPEG file; dpi <= 0 falls back to the file's JFIF density, then 72.
+PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
+// Encodes a raster to the end of spool (open for writing) and describes it.
+PdfPageImage fromRaster(const PageRaster& raster, double dpiX, double dpiY, FILE* spool, const QString& spoolPath);
+// CCITT Group 4 coding of a bilevel raster (1 = black), as a PDF reader decodes it with /K -1.
+QByteArray encodeG4(const PageRaster& raster);
+}
+

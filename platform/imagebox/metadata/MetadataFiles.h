@@ -1,0 +1,44 @@
+#pragma once
+// Reading and writing the metadata blocks of image files, without touching their image data. Internal to
+// the metadata family; every function raises VbError (0x8000FFFF) when the file cannot be read or written.
+#include "ImageMetadata.h"
+#include <QFile>
+#include <QString>
+
+namespace mdfiles {
+// True for the extensions whose files hold metadata that the control reads and writes.
+bool holdsMetadata(const QString& path);
+// The metadata of a file (page is 0-based and used for TIFFs); empty blocks for formats without any.
+ImageMetadata read(const QString& path, int page);
+// Writes the blocks into an existing JPEG, PNG, PSD (exiv2, keeping what else the file holds) or into one
+// TIFF page (libtiff). The file is changed in a copy beside it that replaces it only when complete.
+void write(const QString& path, int page, const ImageMetadata& md);
+// Sets the producer of a PDF file.
+void setPdfProducer(const QString& path, const QString& producer);
+
+// The ".ffo" IPTC file: the IIM record stream and an XMP packet in an EXV container.
+struct IptcFile {
+    QByteArray iptc;
+    QByteArray xmp;
+};
+void writeIptcFile(const QString& path, const IptcFile& content);
+// Parses the bytes of an ".ffo" file or of a bare IIM record stream; raises 0x8000FFFF for anything else.
+IptcFile parseIptcFile(const QByteArray& bytes);
+
+// Replaces `path` by a file written through `writeTo` (given a fresh path in the same folder).
+template <class F> void replaceFileSafely(const QString& path, F&& writeTo);
+QString siblingTempPath(const QString& path);
+void commitSibling(const QString& tmp, const QString& path);
+}
+
+template <class F> void mdfiles::replaceFileSafely(const QString& path, F&& writeTo)
+{
+    const QString tmp = siblingTempPath(path);
+    try {
+        writeTo(tmp);
+        commitSibling(tmp, path);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}

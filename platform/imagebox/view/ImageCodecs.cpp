@@ -1,0 +1,508 @@
+#include "ImageCodecs.h"
+#include <FreeImage.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryFile>
+#include <tiffio.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace imgcodecs {
+namespace {
+
+void silenceFreeImage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT, const char*) {}); });
+}
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+int quietTiffHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// libtiff prints every warning and error to stderr; these handles keep quiet and we report ourselves.
+TIFF* openTiff(const QString& path, const char* mode)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, quietTiffHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, quietTiffHandler, nullptr);
+    TIFF* tif = TIFFOpenExt(nativePath(path).constData(), mode, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
+}
+
+struct TiffCloser {
+    TIFF* t;
+    ~TiffCloser()
+    {
+        if (t)
+            TIFFClose(t);
+    }
+};
+
+struct DibCloser {
+    FIBITMAP* d;
+    ~DibCloser()
+    {
+        if (d)
+            FreeImage_Unload(d);
+    }
+};
+
+QImage onWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+// The 16 colours of the classic 4-bit palette.
+QList<QRgb> sixteenColours()
+{
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+void setResolution(TIFF* tif, const QImage& img)
+{
+    if (img.dotsPerMeterX() > 0 && img.dotsPerMeterY() > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, img.dotsPerMeterX() * 0.0254);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, img.dotsPerMeterY() * 0.0254);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+}
+
+} // namespace
+
+bool fitsAllocationLimit(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const int64_t limitMb = QImageReader::allocationLimit();
+    if (limitMb <= 0)
+        return width <= 0x7FFFFFFF / 4 / height;  // no limit: only what a QImage can hold
+    return width * height * 4 <= limitMb * 1024 * 1024;
+}
+
+QImage fromFreeImage(FIBITMAP* dib, bool keepAlpha)
+{
+    if (!dib || !FreeImage_HasPixels(dib))
+        return {};
+    FIBITMAP* std = nullptr;
+    if (FreeImage_GetImageType(dib) != FIT_BITMAP) {
+        std = FreeImage_ConvertToStandardType(dib, TRUE);
+        if (!std)
+            return {};
+    }
+    DibCloser stdCloser{std};
+    FIBITMAP* src = std ? std : dib;
+    const bool alpha = keepAlpha && (FreeImage_GetBPP(src) == 32 || FreeImage_IsTransparent(src));
+    FIBITMAP* c32 = FreeImage_ConvertTo32Bits(src);
+    if (!c32)
+        return {};
+    DibCloser c32Closer{c32};
+    const int w = static_cast<int>(FreeImage_GetWidth(c32));
+    const int h = static_cast<int>(FreeImage_GetHeight(c32));
+    if (!fitsAllocationLimit(w, h))
+        return {};
+    QImage out(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < h; ++y) {
+        // FreeImage keeps the bottom row first; its 32-bit layout is B, G, R, A as QImage's.
+        std::memcpy(out.scanLine(y), FreeImage_GetScanLine(c32, h - 1 - y), static_cast<size_t>(w) * 4);
+    }
+    if (!alpha) {
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
+    out.setDotsPerMeterX(static_cast<int>(FreeImage_GetDotsPerMeterX(dib)));
+    out.setDotsPerMeterY(static_cast<int>(FreeImage_GetDotsPerMeterY(dib)));
+    return out;
+}
+
+int freeImageFormatFromContent(const QString& path)
+{
+    silenceFreeImage();
+    return FreeImage_GetFileType(nativePath(path).constData(), 0);
+}
+
+int freeImageFormatFromName(const QString& path)
+{
+    silenceFreeImage();
+    return FreeImage_GetFIFFromFilename(nativePath(path).constData());
+}
+
+bool freeImageCanRead(int fif)
+{
+    return fif >= 0 && FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif));
+}
+
+QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha)
+{
+    silenceFreeImage();
+    if (!freeImageCanRead(fif))
+        return {};
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(fif);
+    const QByteArray name = nativePath(path);
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        FIBITMAP* head = FreeImage_Load(format, name.constData(), FIF_LOAD_NOPIXELS);
+        if (!head)
+            return {};
+        const bool fits = fitsAllocationLimit(FreeImage_GetWidth(head), FreeImage_GetHeight(head));
+        FreeImage_Unload(head);
+        if (!fits)
+            return {};
+    }
+    FIBITMAP* dib = FreeImage_Load(format, name.constData(), 0);
+    DibCloser closer{dib};
+    return fromFreeImage(dib, keepAlpha);
+}
+
+JpegHeader readJpegHeader(const QString& path)
+{
+    JpegHeader h;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return h;
+    auto byte = [&f](int& out) {
+        char c;
+        if (!f.getChar(&c))
+            return false;
+        out = static_cast<unsigned char>(c);
+        return true;
+    };
+    int a = 0, b = 0;
+    if (!byte(a) || !byte(b) || a != 0xFF || b != 0xD8)
+        return h;
+    for (;;) {
+        int m = 0;
+        if (!byte(m))
+            return h;
+        if (m != 0xFF)
+            return h;  // not a marker where one must be
+        int code = 0;
+        do {
+            if (!byte(code))
+                return h;
+        } while (code == 0xFF);
+        if (code == 0xD8 || (code >= 0xD0 && code <= 0xD7) || code == 0x01)
+            continue;  // markers without a length
+        if (code == 0xD9 || code == 0xDA)
+            return h;  // end of image or start of scan before any frame header
+        const QByteArray len = f.read(2);
+        if (len.size() != 2)
+            return h;
+        const int length = (static_cast<unsigned char>(len[0]) << 8) | static_cast<unsigned char>(len[1]);
+        if (length < 2)
+            return h;
+        const bool sof = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (sof || code == 0xE0) {
+            const QByteArray d = f.read(length - 2);
+            if (d.size() != length - 2)
+                return h;
+            auto u8 = [&d](int i) { return static_cast<unsigned char>(d[i]); };
+            if (code == 0xE0 && d.size() >= 12 && d.startsWith(QByteArray("JFIF\0", 5))) {
+                const int unit = u8(7);
+                const double xd = (u8(8) << 8) | u8(9);
+                const double yd = (u8(10) << 8) | u8(11);
+                if (unit == 1) {
+                    h.dpiX = xd;
+                    h.dpiY = yd;
+                } else if (unit == 2) {
+                    h.dpiX = xd * 2.54;
+                    h.dpiY = yd * 2.54;
+                }
+            } else if (sof && d.size() >= 6) {
+                h.size = QSize((u8(3) << 8) | u8(4), (u8(1) << 8) | u8(2));
+                h.components = u8(5);
+                h.valid = !h.size.isEmpty() && (h.components == 1 || h.components == 3 || h.components == 4);
+                return h;
+            }
+        } else if (!f.seek(f.pos() + length - 2)) {
+            return h;
+        }
+    }
+}
+
+int tiffPageCount(const QString& path)
+{
+    TIFF* tif = openTiff(path, "r");
+    if (!tif)
+        return -1;
+    TiffCloser closer{tif};
+    return static_cast<int>(TIFFNumberOfDirectories(tif));
+}
+
+QImage readTiffPage(const QString& path, int page)
+{
+    if (page < 0)
+        return {};
+    TIFF* tif = openTiff(path, "r");
+    if (!tif)
+        return {};
+    TiffCloser closer{tif};
+    if (!TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
+        return {};
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    if (!fitsAllocationLimit(w, h))
+        return {};
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg))
+        return {};
+    QImage rgba(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGBA8888_Premultiplied);
+    if (rgba.isNull())
+        return {};
+    // libtiff gives R, G, B, A bytes per pixel with alpha associated, which is this QImage format.
+    if (!TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(rgba.bits()), ORIENTATION_TOPLEFT, 0))
+        return {};
+    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    QImage out;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    if (extraCount > 0)
+        out = rgba.convertToFormat(QImage::Format_ARGB32);
+    else if (grey && spp == 1 && bps == 1)
+        out = rgba.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    else if (grey && spp == 1)
+        out = rgba.convertToFormat(QImage::Format_Grayscale8);
+    else
+        out = rgba.convertToFormat(QImage::Format_RGB32);
+    rgba = QImage();
+    float xres = 0, yres = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres)
+        && xres > 0 && yres > 0 && unit != RESUNIT_NONE) {
+        const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
+        out.setDotsPerMeterX(qRound(xres * perMetre));
+        out.setDotsPerMeterY(qRound(yres * perMetre));
+    }
+    return out;
+}
+
+QImage convertToColorFormat(const QImage& image, int colorFormat)
+{
+    const QImage flat = onWhite(image);
+    QImage out;
+    switch (colorFormat) {
+    case 1:
+        out = flat.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+        break;
+    case 2:
+        out = flat.convertToFormat(QImage::Format_Grayscale8);
+        break;
+    case 3:
+        out = flat.convertToFormat(QImage::Format_Indexed8, sixteenColours(), Qt::DiffuseDither);
+        break;
+    case 4: {
+        out = flat.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < out.height(); ++y) {
+            uchar* line = out.scanLine(y);
+            for (int x = 0; x < out.width(); ++x)
+                line[x] = static_cast<uchar>((line[x] >> 4) * 17);
+        }
+        break;
+    }
+    case 5:
+        out = flat.convertToFormat(QImage::Format_Mono, Qt::DiffuseDither);
+        break;
+    case 6:
+        out = flat.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        break;
+    default:
+        out = flat.convertToFormat(QImage::Format_RGB888);
+        break;
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
+}
+
+bool writeTiffFile(const QImage& image, const QString& path, int colorFormat, int compression)
+{
+    if (image.isNull())
+        return false;
+    const QImage img = convertToColorFormat(image, colorFormat);
+    TIFF* tif = openTiff(path, "w");
+    if (!tif)
+        return false;
+    TiffCloser closer{tif};
+    const int w = img.width(), h = img.height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    setResolution(tif, img);
+
+    const bool mono = img.format() == QImage::Format_Mono;
+    const bool sixteen = colorFormat == 3 || colorFormat == 4;
+    uint16_t bps = 8, spp = 1;
+    std::vector<uchar> row;
+    std::function<void(int)> fillRow;
+    if (mono) {
+        bps = 1;
+        // Qt's table says which bit value is black; the page says it with its photometric tag.
+        const bool zeroIsBlack = img.colorTable().isEmpty() || qGray(img.color(0)) < 128;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, zeroIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+        row.resize((static_cast<size_t>(w) + 7) / 8);
+        fillRow = [&](int y) { std::memcpy(row.data(), img.constScanLine(y), row.size()); };
+    } else if (img.format() == QImage::Format_Grayscale8) {
+        bps = sixteen ? 4 : 8;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        row.resize(sixteen ? (static_cast<size_t>(w) + 1) / 2 : static_cast<size_t>(w));
+        fillRow = [&](int y) {
+            const uchar* s = img.constScanLine(y);
+            if (!sixteen) {
+                std::memcpy(row.data(), s, row.size());
+                return;
+            }
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < w; ++x)
+                row[x / 2] |= static_cast<uchar>((s[x] >> 4) << (x % 2 ? 0 : 4));
+        };
+    } else if (img.format() == QImage::Format_Indexed8) {
+        bps = sixteen ? 4 : 8;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        const int entries = 1 << bps;
+        std::vector<uint16_t> r(entries, 0), g(entries, 0), b(entries, 0);
+        const QList<QRgb> table = img.colorTable();
+        for (int i = 0; i < entries && i < table.size(); ++i) {
+            r[i] = static_cast<uint16_t>(qRed(table[i]) * 257);
+            g[i] = static_cast<uint16_t>(qGreen(table[i]) * 257);
+            b[i] = static_cast<uint16_t>(qBlue(table[i]) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        row.resize(sixteen ? (static_cast<size_t>(w) + 1) / 2 : static_cast<size_t>(w));
+        fillRow = [&](int y) {
+            const uchar* s = img.constScanLine(y);
+            if (!sixteen) {
+                std::memcpy(row.data(), s, row.size());
+                return;
+            }
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < w; ++x)
+                row[x / 2] |= static_cast<uchar>((s[x] & 0x0F) << (x % 2 ? 0 : 4));
+        };
+    } else {
+        spp = 3;
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        row.resize(static_cast<size_t>(w) * 3);
+        fillRow = [&](int y) { std::memcpy(row.data(), img.constScanLine(y), row.size()); };
+    }
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    uint16_t comp = COMPRESSION_NONE;
+    if (compression == 1)
+        comp = COMPRESSION_PACKBITS;
+    else if (compression == 2 && mono)
+        comp = COMPRESSION_CCITTFAX4;
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, comp);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, comp == COMPRESSION_CCITTFAX4 ? static_cast<uint32_t>(h)
+                                                                          : TIFFDefaultStripSize(tif, 0));
+    for (int y = 0; y < h; ++y) {
+        fillRow(y);
+        if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0)
+            return false;
+    }
+    if (!TIFFWriteDirectory(tif))
+        return false;
+    closer.t = nullptr;
+    TIFFClose(tif);
+    return true;
+}
+
+bool writeWithQt(const QImage& image, const QString& path, const char* format, int quality)
+{
+    if (image.isNull())
+        return false;
+    QImageWriter writer(path, format);
+    if (quality >= 0)
+        writer.setQuality(std::clamp(quality, 0, 100));
+    const bool keepsAlpha = qstrcmp(format, "png") == 0;
+    return writer.write(keepsAlpha ? image : onWhite(image));
+}
+
+bool writeWithFreeImage(const QImage& image, const QString& path, int fif)
+{
+    silenceFreeImage();
+    if (image.isNull() || fif < 0 || !FreeImage_FIFSupportsWriting(static_cast<FREE_IMAGE_FORMAT>(fif)))
+        return false;
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(fif);
+    const bool alpha = image.hasAlphaChannel() && format != FIF_GIF;
+    QImage src = alpha ? image.convertToFormat(QImage::Format_ARGB32) : onWhite(image);
+    FIBITMAP* dib = FreeImage_ConvertFromRawBits(src.bits(), src.width(), src.height(),
+                                                 static_cast<int>(src.bytesPerLine()), 32, FI_RGBA_RED_MASK,
+                                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+    DibCloser closer{dib};
+    if (!dib)
+        return false;
+    FreeImage_SetDotsPerMeterX(dib, static_cast<unsigned>(std::max(0, image.dotsPerMeterX())));
+    FreeImage_SetDotsPerMeterY(dib, static_cast<unsigned>(std::max(0, image.dotsPerMeterY())));
+    FIBITMAP* toSave = dib;
+    FIBITMAP* reduced = nullptr;
+    if (format == FIF_GIF || !alpha) {
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
+        if (!rgb)
+            return false;
+        if (format == FIF_GIF) {
+            reduced = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+            FreeImage_Unload(rgb);
+        } else {
+            reduced = rgb;
+        }
+        if (!reduced)
+            return false;
+        toSave = reduced;
+    }
+    DibCloser reducedCloser{reduced};
+    return FreeImage_Save(format, toSave, nativePath(path).constData(), 0);
+}
+
+bool writeReplacing(const QString& target, const std::function<bool(const QString& tempPath)>& writer)
+{
+    const QFileInfo info(target);
+    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    tmp.setAutoRemove(true);
+    if (!tmp.open())
+        return false;
+    const QString tmpPath = tmp.fileName();
+    tmp.close();
+    if (!writer(tmpPath))
+        return false;
+    // A replaced file keeps its mode; a new one gets the usual 0644 (QTemporaryFile makes it 0600).
+    QFile::setPermissions(tmpPath, info.exists() ? QFile::permissions(target)
+                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(nativePath(tmpPath).constData(), nativePath(info.absoluteFilePath()).constData()) != 0)
+        return false;
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+}

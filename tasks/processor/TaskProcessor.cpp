@@ -1,0 +1,416 @@
+#include "TaskProcessor.h"
+#include "BorderPictures.h"
+#include "Conversions.h"
+#include "ErrorTrap.h"
+#include "FramePlacement.h"
+#include "Globals.h"
+#include "ImageBox.h"
+#include "LongOperation.h"
+#include "TaskValues.h"
+#include "Twips.h"
+#include "VbError.h"
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <sys/stat.h>
+
+TaskSelection::~TaskSelection() = default;
+
+namespace {
+const QString kRoutine = QStringLiteral("subProcessPages");
+
+// Thrown by a step whose error ends the replay (after it was reported).
+struct EndReplay {};
+
+bool isSkippable(int32_t number) { return number == vb::errTypeMismatch || number == vb::errUnexpected; }
+
+// Runs one step. Returns false when the step failed with a skippable error (it then had no effect on
+// what follows); reports and ends the replay on any other error.
+template <class F>
+bool runStep(int32_t line, F&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        int32_t number = 0;
+        QString description;
+        describeException(std::current_exception(), number, description);
+        if (isSkippable(number))
+            return false;
+        reportToGlobalErrorHandler(description, number, line, kRoutine);
+        throw EndReplay{};
+    }
+}
+
+int32_t toLong(const QString& t) { return conv::toLong(t); }
+int16_t toInteger(const QString& t) { return conv::toInteger(t); }
+uint8_t toByte(const QString& t) { return conv::toByte(t); }
+bool toTruth(const QString& t) { return conv::toBoolean(t); }
+int32_t sum32(int64_t v) { return conv::toLong(double(v)); }
+
+bool isRegularFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat st {};
+    const QByteArray native = path.toLocal8Bit();
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The mask stretched to the last page size, kept while pages keep that size.
+struct MaskCache {
+    int preset = -1;
+    QSize size;
+    QImage stretched;
+};
+MaskCache& maskCache()
+{
+    static MaskCache c;
+    return c;
+}
+
+// Values of one replay that live from row to row.
+struct ReplayState {
+    int32_t textX = 0;
+    int32_t textY = 0;
+    uint8_t orientation = 0;
+    int16_t placement = 0;
+    QString text;
+};
+
+class Replayer {
+public:
+    Replayer(ImageBox& work, ImageBox& scratch) : box(work), scratch(scratch) {}
+
+    void run(int16_t id, const TaskParams& p, const TaskParams& raw)
+    {
+        auto P = [&p](int n) -> const QString& { return p[size_t(n - 1)]; };
+        const int base = id * 100;
+        switch (id) {
+        case 1:
+            runStep(base + 1, [&] { box.ImgFlip(P(1) == QLatin1String("0") ? 0 : 1); });
+            break;
+        case 2:
+            runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(3))); });
+            runStep(base + 2, [&] { box.ImgRotateResample = toTruth(P(1)); });
+            runStep(base + 3, [&] { box.ImgRotate(float(toInteger(P(2)))); });
+            break;
+        case 3:
+            runStep(base + 1, [&] {
+                if (toTruth(P(1)))
+                    box.ImgResizePixels(toLong(P(2)), toLong(P(3)));
+                else
+                    box.ImgScale(float(toInteger(P(2))));
+            });
+            break;
+        case 4:
+            runStep(base + 1, [&] { box.ImgBlur(toLong(P(1))); });
+            break;
+        case 5:
+            runStep(base + 1, [&] { box.ImgContrast(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
+            break;
+        case 6:
+            runStep(base + 1, [&] { box.ImgBrightness(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
+            break;
+        case 7:
+            runStep(base + 1, [&] { box.ImgSharpen(toLong(P(1))); });
+            break;
+        case 8:
+            crop(P);
+            break;
+        case 9:
+            watermark(P, raw);
+            break;
+        case 10:
+            drawText(P, raw);
+            break;
+        case 11:
+            runStep(base + 1, [&] { box.ImgNegative(); });
+            break;
+        case 12:
+            runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(1))); });
+            runStep(base + 2, [&] {
+                const int32_t l = toLong(P(2)), t = toLong(P(3)), r = toLong(P(4)), b = toLong(P(5));
+                box.ImgCropRect(sum32(-int64_t(l)), sum32(-int64_t(t)), sum32(int64_t(box.ImgWidth()) + r),
+                                sum32(int64_t(box.ImgHeight()) + b));
+            });
+            break;
+        case 13:
+            frame(P);
+            break;
+        case 14:
+            mask(P);
+            break;
+        case 15:
+            runStep(base + 1, [&] { box.ImgMergeTransparency = 0; });
+            runStep(base + 2, [&] {
+                const int16_t preset = conv::toInteger(double(toInteger(P(1))) + 8);
+                subApplyImageFrame(box, preset, 1, false);
+            });
+            break;
+        default:
+            break;
+        }
+    }
+
+    ReplayState state;
+
+private:
+    template <class Param>
+    void crop(Param P)
+    {
+        runStep(801, [&] { TrappingString = QStringLiteral("Reading Crop task - '") + P(1) + QStringLiteral("'"); });
+        bool keyIn = false;
+        if (!runStep(802, [&] { keyIn = toTruth(P(1)); }))
+            return;
+        if (keyIn) {
+            // A region left from an earlier page must never be cut: the task marks its own or ends.
+            box.ImgClearSelection();
+            bool ellipse = false;
+            if (!runStep(803, [&] { ellipse = toInteger(P(2)) != 0; }))
+                return;
+            bool marked = false;
+            if (ellipse) {
+                runStep(804, [&] { box.ImgBackColor = uint32_t(toLong(P(7))); });
+                marked = runStep(805, [&] { box.ImgSelectEllipse(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
+            } else {
+                marked = runStep(806, [&] { box.ImgSelectRectangle(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
+            }
+            if (!marked)
+                return;
+            runStep(807, [&] { box.ImgUseSelection = true; });
+            runStep(808, [&] { box.ImgCropToSelection(); });
+            return;
+        }
+        if (!P(6).isEmpty() && !P(7).isEmpty()) {
+            // The recorded size is the preview box's, in the units of the window that held it.
+            runStep(811, [&] {
+                const int w = int(conv::roundHalfEven(twips::toPixelsF(float(toLong(P(6))))));
+                box.resize(w, box.height());
+                box.setViewBoxSize(QSize(w, box.height()));
+            });
+            runStep(812, [&] {
+                const int h = int(conv::roundHalfEven(twips::toPixelsF(float(toLong(P(7))))));
+                box.resize(box.width(), h);
+                box.setViewBoxSize(QSize(box.width(), h));
+            });
+            runStep(813, [&] { box.ImgFitToView(true); });
+            int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!runStep(814, [&] {
+                    x1 = toLong(P(2));
+                    y1 = toLong(P(3));
+                    x2 = toLong(P(4));
+                    y2 = toLong(P(5));
+                }))
+                return;
+            runStep(815, [&] {
+                const double vw = box.ImgViewWidth();
+                const double vh = box.ImgViewHeight();
+                if (vw == 0 || vh == 0)
+                    vbRaise(vb::errDivisionByZero);
+                x1 = conv::toLong(double(box.ImgWidth()) / vw * x1);
+                y1 = conv::toLong(double(box.ImgHeight()) / vh * y1);
+                x2 = conv::toLong(double(box.ImgWidth()) / vw * x2);
+                y2 = conv::toLong(double(box.ImgHeight()) / vh * y2);
+            });
+            runStep(816, [&] { box.ImgCropRect(x1, y1, x2, y2); });
+            return;
+        }
+        runStep(821, [&] { box.ImgCropRect(toLong(P(2)), toLong(P(3)), toLong(P(4)), toLong(P(5))); });
+    }
+
+    template <class Param>
+    void watermark(Param P, const TaskParams& raw)
+    {
+        runStep(901, [&] {
+            bool t = false;
+            try {
+                t = toTruth(P(1));
+            } catch (const VbError&) {
+                t = false;  // a word that is no truth value merges without a transparent colour
+            }
+            box.ImgMergeTransparent = t;
+        });
+        runStep(902, [&] { TrappingString = QStringLiteral("Reading Watermark value '") + P(1) + QStringLiteral("'"); });
+        runStep(903, [&] { box.ImgMergeTransparency = toInteger(P(2)); });
+        runStep(904, [&] { box.ImgMergePlacement = toInteger(P(3)); });
+        runStep(905, [&] {
+            if (toInteger(P(3)) == 1) {
+                box.ImgMergeY = toLong(P(6));
+                box.ImgMergeX = toLong(P(7));
+            }
+        });
+        runStep(906, [&] {
+            if (box.ImgMergeTransparent)
+                box.ImgMergeTransparentColor = uint32_t(toLong(P(5)));
+        });
+        // Only a regular file is merged: a named pipe or device would hang every page.
+        const QString& path = raw[3];
+        runStep(907, [&] {
+            if (isRegularFile(path))
+                box.ImgMergeFile(path);
+        });
+    }
+
+    template <class Param>
+    void drawText(Param P, const TaskParams& raw)
+    {
+        runStep(1001, [&] {
+            box.ImgTextAntiAlias = toTruth(P(1));
+            box.ImgTextTransparent = toTruth(P(3));
+        });
+        runStep(1002, [&] {
+            box.ImgTextAngle = toInteger(P(4));
+            box.ImgTextAlignment = toInteger(P(5));
+        });
+        runStep(1003, [&] { box.ImgFont.Name = raw[5]; });
+        runStep(1004, [&] { box.ImgFont.Size = toInteger(P(7)); });
+        runStep(1005, [&] { box.ImgFont.Bold = toTruth(P(8)); });
+        runStep(1006, [&] { box.ImgFont.Italic = toTruth(P(9)); });
+        runStep(1007, [&] { box.ImgFont.Underline = toTruth(P(10)); });
+        runStep(1008, [&] {
+            box.ImgTextColor = uint32_t(toLong(P(11)));
+            box.ImgTextBackColor = uint32_t(toLong(P(12)));
+        });
+        runStep(1009, [&] {
+            state.orientation = toByte(P(13));
+            state.placement = toInteger(P(14));
+            state.text = raw[14];
+        });
+        runStep(1010, [&] {
+            if (state.placement == 9) {
+                state.textX = toLong(P(16));
+                state.textY = toLong(P(17));
+            } else {
+                subGetTextPosition(state.orientation, state.placement, box, state.text, state.textX, state.textY);
+            }
+        });
+        runStep(1011, [&] { box.ImgDrawText(state.textX, state.textY, state.text); });
+    }
+
+    template <class Param>
+    void frame(Param P)
+    {
+        runStep(1301, [&] {
+            box.ImgMergeTransparent = false;
+            box.ImgMergeTransparency = 0;
+            box.ImgBackColor = uint32_t(toLong(P(1)));
+        });
+        bool colour = false;
+        if (!runStep(1302, [&] { colour = toByte(P(2)) != 0; }))
+            return;
+        if (colour) {
+            runStep(1303, [&] {
+                const int32_t s = toLong(P(3));
+                box.ImgCropRect(sum32(-int64_t(s)), sum32(-int64_t(s)), sum32(int64_t(box.ImgWidth()) + s),
+                                sum32(int64_t(box.ImgHeight()) + s));
+            });
+        } else {
+            runStep(1304, [&] {
+                const int16_t preset = toInteger(P(3));
+                subApplyImageFrame(box, preset, toByte(P(4)), preset == 4);
+            });
+        }
+    }
+
+    template <class Param>
+    void mask(Param P)
+    {
+        runStep(1401, [&] {
+            box.ImgMergeTransparentColor = 0;
+            box.ImgMergeTransparent = toTruth(P(1));
+            box.ImgMergeTransparency = toInteger(P(2));
+        });
+        runStep(1402, [&] {
+            box.ImgMergePlacement = 1;
+            box.ImgMergeX = 0;
+            box.ImgMergeY = 0;
+        });
+        runStep(1403, [&] {
+            const int preset = toInteger(P(3));
+            const QSize size(box.ImgWidth(), box.ImgHeight());
+            MaskCache& c = maskCache();
+            if (c.preset == preset && c.size == size && !c.stretched.isNull()) {
+                scratch.ImgBitmapHandle(c.stretched);
+                return;
+            }
+            scratch.ImgBitmapHandle(maskPicture(preset));
+            scratch.ImgResize(size.width(), size.height());
+            c.preset = preset;
+            c.size = size;
+            c.stretched = scratch.ImgBitmapHandle();
+        });
+        runStep(1404, [&] { box.ImgMergeBitmap(scratch.ImgBitmapHandle()); });
+        runStep(1405, [&] {
+            if (box.ImgMergeTransparent)
+                box.ImgBlur(2);
+        });
+    }
+
+    ImageBox& box;
+    ImageBox& scratch;
+};
+
+// The busy pointer over every window while the replay runs.
+struct BusyPointer {
+    BusyPointer()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyPointer()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+}
+
+void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageBox& workBox,
+                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox)
+{
+    if (taskReplayRunning())
+        return;
+    TrappingString = QStringLiteral("Processing all available tasks in the basket");
+    if (masterList.empty())
+        return;
+    const std::vector<TaskRecord> rows = masterList;  // the lists may change while we yield
+    TaskReplayGuard replayGuard;
+    // Other long commands are refused meanwhile; a cancel asked of an enclosing writer is kept for it.
+    const int16_t cancel = bCancelProcess;
+    LongOperation busy;
+    bCancelProcess = cancel;
+    BusyPointer pointer;
+    Replayer replayer(workBox, scratchBox);
+    const int count = int(rows.size());
+    try {
+        for (int i = 1; i <= count; ++i) {
+            QCoreApplication::processEvents();
+            const TaskRecord& row = rows[size_t(i - 1)];
+            TrappingString = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'");
+            int16_t id = 0;
+            runStep(30, [&] { id = conv::toInteger(row.strId.trimmed()); });
+            TaskParams p;
+            for (int k = 0; k < kTaskParamCount; ++k)
+                p[size_t(k)] = row.p[size_t(k)].trimmed();
+            QString trap = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'") +
+                           QStringLiteral(" Parameters -> ");
+            for (const QString& v : p)
+                trap += v + QStringLiteral(" - ");
+            TrappingString = trap;
+            replayer.run(id, p, row.p);
+            if (!batch) {
+                const TaskSelection* view = lngEditMode == 0 ? firstList : lngEditMode == 1 ? secondList : nullptr;
+                if (view && view->selectedIndex() > 0 && view->selectedIndex() == i)
+                    break;
+            }
+        }
+    } catch (const EndReplay&) {
+    }
+}
+
+void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageBox& workBox,
+                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox)
+{
+    subProcessPages(firstList, masterList.rows(), workBox, secondList, batch, scratchBox);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The one replay of the task basket: every record of the master list, in order, applied to the image of
+// an imaging control. Preview mode stops after the row selected in the list of the current editor view
+// (lngEditMode 0: the first list, 1: the second); batch mode replays every row.
+//
+// What callers may rely on:
+// - The replay works on a copy of the records taken when it starts. While it yields (once per row) the
+//   task basket refuses changes and a second replay returns at once without touching its box.
+// - A step failing with 13 or &H8000FFFF is skipped; any other error is reported once through the global
+//   error handler with the routine "subProcessPages" and ends the replay; the steps done stay done.
+//   A size that is zero, negative or beyond the pixel bound is such an error.
+// - The box keeps every setting the replay made (back colour, merge, text and font settings, and after a
+//   zoomed crop by mouse its size and fit mode); the shadow task relies on what earlier steps left.
+// - Texts that are not numbers, truth values or list codes (watermark path, font name, the text) are used
+//   exactly as recorded.
+#include "TaskBasket.h"
+#include "TaskRecord.h"
+#include <vector>
+
+class ImageBox;
+
+// Which row a task list shows selected (1-based, 0 for none); read after every row.
+class TaskSelection {
+public:
+    virtual ~TaskSelection();
+    virtual int selectedIndex() const = 0;
+};
+
+class FixedTaskSelection : public TaskSelection {
+public:
+    explicit FixedTaskSelection(int index = 0) : selected(index) {}
+    int selectedIndex() const override { return selected; }
+    int selected;
+};
+
+// scratchBox is frmFrameDummy's ibTemp: it takes the stretched mask picture.
+void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageBox& workBox,
+                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);
+void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageBox& workBox,
+                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);

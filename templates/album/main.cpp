@@ -1,0 +1,3 @@
+#include "AlbumWindow.h"
+
+int main(int argc, char** argv) { return album::albumMain(argc, argv); }

@@ -1,0 +1,3 @@
+#include "CardWindow.h"
+
+int main(int argc, char** argv) { return card::cardMain(argc, argv); }

@@ -1,0 +1,3 @@
+#include "SaverWindow.h"
+
+int main(int argc, char** argv) { return saver::saverMain(argc, argv); }
