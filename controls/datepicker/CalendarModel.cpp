@@ -151,8 +151,9 @@ KeyAction CalendarModel::handleKey(int qtKey)
     }
 }
 
-void CalendarModel::fillMonthList(const QDateTime& d)
+void CalendarModel::fillMonthList(const QDateTime& dIn)
 {
+    const QDateTime d = dIn;  // may be one of the rows being overwritten (the ticker passes row 2 or 4)
     for (int r = 0; r < kMonthRows; ++r) {
         const QDateTime rowDate = d.addMonths(r - 3);
         m_rows[size_t(r)] = {formatDate(rowDate, QStringLiteral("mmmm yyyy"), m_locale), rowDate};

@@ -304,7 +304,8 @@ std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale)
         rest = text.left(tm.capturedStart()) + u' ' + text.mid(tm.capturedEnd());
     }
 
-    static const QRegularExpression tokenRe(QStringLiteral("(\\d+)|([^\\W\\d_]+)"));
+    static const QRegularExpression tokenRe(QStringLiteral("(\\d+)|([^\\W\\d_]+)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression allowedSeparators(QStringLiteral("^[\\s,./\\-]*$"));
     QList<int> numbers;
     QList<int> digits;

@@ -19,45 +19,36 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_button || event->type() != QEvent::Paint || m_inside)
+        if (watched != m_button || event->type() != QEvent::Paint)
             return false;
-        // The button paints its normal face, border, focus and caption into memory first.
-        const qreal dpr = m_button->devicePixelRatioF();
-        QImage face(m_button->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        face.setDevicePixelRatio(dpr);
-        face.fill(m_button->palette().button().color());
-        m_inside = true;
-        m_button->render(&face, QPoint(), QRegion(), QWidget::DrawChildren);
-        m_inside = false;
-        if (m_picture) {
-            const QPixmap pm = m_picture->pixmap();
-            if (!pm.isNull()) {
-                // The picture on the picture box's white background, ANDed over the face.
-                QImage src(pm.size(), QImage::Format_ARGB32_Premultiplied);
-                src.fill(Qt::white);
-                {
-                    QPainter sp(&src);
-                    sp.drawPixmap(0, 0, pm);
-                }
-                const int h = pm.height();
-                const int H = m_button->height();
-                const int y = qRound(H / 2.0 - h / 2.0);
-                const int W = m_button->width();
-                QPainter fp(&face);
-                fp.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-                fp.drawImage(QRect(5, y, std::min(W - 7, src.width()), std::min(H, src.height())), src,
-                             QRect(0, 0, std::min(W - 7, src.width()), std::min(H, src.height())));
-            }
+        // The button paints its normal face, border, focus and caption first (into Qt's backing store,
+        // which double-buffers the paint), then the icon is ANDed over it.
+        static_cast<QObject*>(m_button)->event(event);
+        if (!m_picture)
+            return true;
+        const QPixmap pm = m_picture->pixmap();
+        if (pm.isNull())
+            return true;
+        // The picture on the picture box's white background.
+        QImage src(pm.size(), QImage::Format_ARGB32_Premultiplied);
+        src.fill(Qt::white);
+        {
+            QPainter sp(&src);
+            sp.drawPixmap(0, 0, pm);
         }
+        const int W = m_button->width();
+        const int H = m_button->height();
+        const int y = qRound(H / 2.0 - pm.height() / 2.0);
+        const QRect area(0, 0, std::min(W - 7, src.width()), std::min(H, src.height()));
         QPainter p(m_button);
-        p.drawImage(0, 0, face);
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.drawImage(QPoint(5, y), src, area);
         return true;
     }
 
 private:
     QPushButton* m_button;
     QPointer<QLabel> m_picture;
-    bool m_inside = false;
 };
 }
 

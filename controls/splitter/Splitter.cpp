@@ -68,7 +68,11 @@ void Splitter::setGhost(const QRectF& r)
     m_mover->setGeometry(toPixels(r));
 }
 
-void Splitter::placeGhostAtPosition() { setGhost(m_geo.atPosition()); }
+void Splitter::placeGhostAtPosition()
+{
+    syncSize();  // a hidden control gets its resize event only when shown
+    setGhost(m_geo.atPosition());
+}
 
 void Splitter::Refresh()
 {
@@ -102,6 +106,7 @@ void Splitter::setRightOrBottomControl(QWidget* pane)
 void Splitter::setOrientation(int32_t v)
 {
     m_geo.Orientation = v;
+    syncSize();
     m_bar->setCursor(v == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     setBar(m_geo.atPosition());
     setGhost(m_barRect);

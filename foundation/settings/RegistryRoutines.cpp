@@ -60,3 +60,10 @@ void subRegSaveSetting(const QString& section, const QString& key, const QString
     if (set != reg::ERROR_SUCCESS)
         vbRaise(kRegistryErrorBase + int32_t(set), QStringLiteral("Could not set key value"));
 }
+
+void subRegFlushSettings()
+{
+    const long rc = registryStore().flush();
+    if (rc != reg::ERROR_SUCCESS)
+        vbRaise(kRegistryErrorBase + int32_t(rc), QStringLiteral("Could not set key value"));
+}

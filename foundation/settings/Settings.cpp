@@ -348,6 +348,13 @@ void subSaveRegistrySettings()
         }
         ignoringErrors([&] { applyPathRule(e); });
     }
+    try {
+        subRegFlushSettings();
+    } catch (const VbError& err) {
+        if (!reported)
+            reportToGlobalErrorHandler(err.description(), err.number(), line + 1,
+                                       QStringLiteral("subSaveRegistrySettings"));
+    }
 }
 
 void subLoadSettings() { subLoadRegistrySettings(); }

@@ -271,6 +271,8 @@ void subSaveRegistrySettings();
 QString fncRegGetSetting(const QString& section, const QString& key, const QString& defaultValue);
 // Stores one value, creating the section when needed; raises as fncRegGetSetting does.
 void subRegSaveSetting(const QString& section, const QString& key, const QString& value);
+// Makes the values stored so far durable (the store may defer writing); raises "Could not set key value".
+void subRegFlushSettings();
 
 // Path of a user folder by its classic id (39 = My Pictures), ending in "/"; "" when unknown.
 QString fncGetSpecialFolder(int32_t folderId);

@@ -406,7 +406,18 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     m_stack->setCurrentWidget(m_tree);
 }
 
-ListView::~ListView() = default;
+ListView::~ListView()
+{
+    // The views go first: while they close they may still ask the model about rows.
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
+        v->removeEventFilter(this);
+        v->viewport()->removeEventFilter(this);
+    }
+    delete m_tree;
+    delete m_listView;
+    m_tree = nullptr;
+    m_listView = nullptr;
+}
 
 QAbstractItemModel* ListView::model() const { return m_model; }
 
@@ -831,6 +842,8 @@ void ListView::StartLabelEdit()
 
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_tree || !m_listView)
+        return false;
     const bool isViewport = watched == m_tree->viewport() || watched == m_listView->viewport();
     const bool isView = watched == m_tree || watched == m_listView;
     if (!isViewport && !isView)

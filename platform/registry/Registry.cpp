@@ -51,16 +51,27 @@ long typeOf(const QVariant& v)
 
 struct IniRegistryStore::Impl {
     struct Open {
-        std::unique_ptr<QSettings> settings;
+        std::shared_ptr<QSettings> settings;
         QString group;
         bool writable = false;
     };
     std::map<RegistryKey, Open> open;
+    std::map<QString, std::shared_ptr<QSettings>> writers;  // one per file, kept until flush()
+    long flushFile(const QString& file)
+    {
+        auto it = writers.find(file);
+        if (it == writers.end())
+            return reg::ERROR_SUCCESS;
+        it->second->sync();
+        const long rc = statusCode(*it->second);
+        writers.erase(it);
+        return rc;
+    }
     RegistryKey next = 1;
 };
 
 IniRegistryStore::IniRegistryStore() : d(std::make_unique<Impl>()) {}
-IniRegistryStore::~IniRegistryStore() = default;
+IniRegistryStore::~IniRegistryStore() { flush(); }
 
 QString IniRegistryStore::iniFileFor(reg::RootKey root, const QString& path)
 {
@@ -80,11 +91,14 @@ QString IniRegistryStore::iniFileFor(reg::RootKey root, const QString& path)
 long IniRegistryStore::openKey(reg::RootKey root, const QString& path, RegistryKey& key)
 {
     KeyLocation loc;
-    if (!locate(root, path, loc) || !QFileInfo::exists(loc.file))
+    if (!locate(root, path, loc))
+        return reg::ERROR_FILE_NOT_FOUND;
+    d->flushFile(loc.file);  // a read sees every value set before it
+    if (!QFileInfo::exists(loc.file))
         return reg::ERROR_FILE_NOT_FOUND;
     if (!QFileInfo(loc.file).isReadable())
         return reg::ERROR_ACCESS_DENIED;
-    auto s = std::make_unique<QSettings>(loc.file, QSettings::IniFormat);
+    auto s = std::make_shared<QSettings>(loc.file, QSettings::IniFormat);
     if (s->status() != QSettings::NoError)
         return statusCode(*s);
     if (!loc.group.isEmpty()) {
@@ -112,13 +126,13 @@ long IniRegistryStore::createKey(reg::RootKey root, const QString& path, Registr
         return reg::ERROR_ACCESS_DENIED;
     if (!locate(root, path, loc))
         return reg::ERROR_FILE_NOT_FOUND;
-    auto s = std::make_unique<QSettings>(loc.file, QSettings::IniFormat);
     if (QFileInfo::exists(loc.file) && !QFileInfo(loc.file).isWritable())
         return reg::ERROR_ACCESS_DENIED;
-    if (!loc.group.isEmpty())
-        s->beginGroup(loc.group);
+    auto& s = d->writers[loc.file];
+    if (!s)
+        s = std::make_shared<QSettings>(loc.file, QSettings::IniFormat);
     key = d->next++;
-    d->open[key] = Impl::Open{std::move(s), loc.group, true};
+    d->open[key] = Impl::Open{s, loc.group, true};
     return reg::ERROR_SUCCESS;
 }
 
@@ -146,9 +160,19 @@ long IniRegistryStore::setStringValue(RegistryKey key, const QString& name, cons
     if (name.contains(QLatin1Char('/')))
         return reg::ERROR_FILE_NOT_FOUND;
     QSettings& s = *it->second.settings;
-    s.setValue(name, text);
-    s.sync();  // each value is stored when the call returns, as a registry write is
+    s.setValue(it->second.group.isEmpty() ? name : it->second.group + QLatin1Char('/') + name, text);
     return statusCode(s);
+}
+
+long IniRegistryStore::flush()
+{
+    long rc = reg::ERROR_SUCCESS;
+    while (!d->writers.empty()) {
+        const long r = d->flushFile(d->writers.begin()->first);
+        if (rc == reg::ERROR_SUCCESS)
+            rc = r;
+    }
+    return rc;
 }
 
 long IniRegistryStore::closeKey(RegistryKey key)

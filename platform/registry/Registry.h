@@ -34,6 +34,9 @@ public:
     virtual long queryValue(RegistryKey key, const QString& name, long& type, QString& data) = 0;
     virtual long setStringValue(RegistryKey key, const QString& name, const QString& text) = 0;
     virtual long closeKey(RegistryKey key) = 0;
+    // Makes every value set so far durable; a store may defer writing until then (or until the next read
+    // of the same file). Returns the result code of the write.
+    virtual long flush() { return reg::ERROR_SUCCESS; }
 };
 
 // The store on QSettings INI files. The config folder is the user's (QStandardPaths::GenericConfigLocation);
@@ -47,6 +50,7 @@ public:
     long queryValue(RegistryKey key, const QString& name, long& type, QString& data) override;
     long setStringValue(RegistryKey key, const QString& name, const QString& text) override;
     long closeKey(RegistryKey key) override;
+    long flush() override;
     int openKeyCount() const;
     // The INI file that holds a key path ("" when the path is not of the "Software\maker\app\..." form).
     static QString iniFileFor(reg::RootKey root, const QString& path);

@@ -75,7 +75,8 @@ QImage shadowPiece(int shadow, Side s, int w, int h)
 {
     // Soft grey that darkens towards the picture; the eight shadows differ in strength and tint.
     const int strength = 90 + shadow * 20;
-    const QColor tint = shadow % 2 ? QColor(20, 20, 40) : QColor(0, 0, 0);
+    // Never pure black: a mask task keys black out, and a shadow after it must still show.
+    const QColor tint = shadow % 2 ? QColor(20, 20, 40) : QColor(16, 16, 16);
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));

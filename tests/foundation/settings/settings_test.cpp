@@ -181,8 +181,6 @@ TEST_F(SettingsStore, ValueThatIsNotTextIsReportedOnceAndDefaulted)
 
 TEST_F(SettingsStore, AppPathBecomesTheDefaultFolder)
 {
-    const QString base = testenv::freshDir(QStringLiteral("pics"));
-    qputenv("XDG_PICTURES_DIR", base.toUtf8());  // honoured through user-dirs only; fall back below
     writeIni("[Capture]\nfolderPath=APP.PATH\n[Twain]\nfolderPath=App.Path\n[Browse]\nbrowsePath=app.path\n");
     subLoadSettings();
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QLatin1Char('/');
