@@ -49,8 +49,10 @@ void frmMain::subShowMainWindow()
         move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
     }
     show();
-    activateWindow();
-    setFocus();
+    QTimer::singleShot(100, this, [this] {
+        activateWindow();
+        setFocus();
+    });
 }
 
 void frmMain::subPlaySound()

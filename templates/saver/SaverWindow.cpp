@@ -114,9 +114,14 @@ void frmMain::subShowMainWindow()
 {
     if (PreviewMode)
         return;
+    // Without a window manager a full-screen request is not honoured: cover the screen ourselves.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
     showFullScreen();
-    activateWindow();
-    setFocus();
+    QTimer::singleShot(100, this, [this] {
+        activateWindow();
+        setFocus();
+    });
 }
 
 void frmMain::setPreviewSize(int w, int h)

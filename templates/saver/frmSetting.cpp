@@ -156,6 +156,7 @@ void frmSetting::boxChanged(const Pair& p)
     if (p.box->text().isEmpty()) {
         p.box->setText(QString::number(p.bar->value()));
         p.box->selectAll();
+        return;
     }
     if (p.followsEveryEdit)
         boxLostFocus(p);
