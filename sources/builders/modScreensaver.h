@@ -1,0 +1,58 @@
+#pragma once
+// The executable builders: a template program copied out of the resources, followed by the pictures as
+// JPEG and their list (see Payload.h). Each writer takes its pictures, its converter and its progress
+// sink as arguments; questions and messages go through the user-interaction seam.
+#include "FileHelpers.h"  // fncGetTempFolder
+#include "LongOperation.h"
+#include "Payload.h"
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+
+// One picture of the basket as the builders see it.
+struct BuilderEntry {
+    QString title;  // the entry's name in the list
+    QString path;   // the file every output loads
+};
+
+// Turns one picture file into a temporary JPEG; returns its path, or "" when the picture is skipped.
+using JpegConverter =
+    std::function<QString(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks)>;
+
+// What SaveTempJPEG needs of the rest of the program: the program's own loader for files the imaging
+// control cannot open (a null image when it has no picture either), and the task replay in preview mode.
+struct JpegHooks {
+    std::function<QImage(const QString&)> loadPic;
+    std::function<void(QImage&)> replayTasks;
+};
+
+// The options record the slideshow dialog fills before each build.
+extern payload::PayloadOptions SlideShowPayloadOptions;
+
+// Writes the named "PLUGINS" resource ("SCREENSAVER", "GREETING", "SLIDESHOW") to "plugin.tmp" in the
+// private temporary folder and returns that path; "" after an error report.
+QString fncGetExtractPluginPath(const QString& name);
+
+// Converts one picture into "temp000<n>.jpg" at the given quality, replaying the tasks first when
+// processTasks is 1. "" when the picture cannot be loaded (no report) or after an error report.
+QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks,
+                     const JpegHooks& hooks = {});
+
+// The screensaver from every row. With ask, an existing output is replaced only when the user says so.
+void subGenerateScreenSaver(const QString& templatePath, const QString& outputPath, bool ask,
+                            const QVector<BuilderEntry>& rows, int16_t quality, uint8_t processTasks,
+                            const JpegConverter& convert, ProgressSink& progress);
+
+// A one-picture program (greeting or single-image screensaver); writes nothing when the picture could not
+// be converted.
+void subMakeSingleScreensaver(const QString& templatePath, const QString& outputPath, const QString& imagePath,
+                              int16_t quality, uint8_t processTasks, bool ask, const JpegConverter& convert);
+
+// The slideshow from every row, with SlideShowPayloadOptions; asks for the output file itself.
+void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEntry>& rows,
+                 const JpegConverter& convert, ProgressSink& progress);
+
+// The converter the program uses: SaveTempJPEG with the given hooks.
+JpegConverter defaultJpegConverter(JpegHooks hooks = {});
