@@ -73,6 +73,12 @@ void ImageBox::afterLoad(const QString& path, int page) { metadataAfterLoad(path
 
 void ImageBox::afterSave(const QString& path) { metadataAfterSave(path); }
 
+bool ImageBox::saveAsSinglePageTiff(const QString& path)
+{
+    writeSinglePageTiff(path);
+    return true;
+}
+
 void ImageBox::resizeEvent(QResizeEvent*) { update(); }
 
 void ImageBox::paintEvent(QPaintEvent*)

@@ -49,6 +49,8 @@ public:
     void imageChanged() override;
     void afterLoad(const QString& path, int page) override;
     void afterSave(const QString& path) override;
+    // Single-page TIFF saves follow the rules of document pages.
+    bool saveAsSinglePageTiff(const QString& path) override;
 
 Q_SIGNALS:
     // X and Y in view pixels (the pixels of the shown picture); MouseMove also fires without a button.

@@ -7,6 +7,7 @@
 #include "VbError.h"
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 // Runs a document operation; library exceptions become the control's unexpected-failure error.
@@ -22,6 +23,13 @@ void guarded(F&& f)
     } catch (const std::exception& e) {
         vbRaise(vb::errUnexpected, QString::fromLocal8Bit(e.what()));
     }
+}
+
+// QImage keeps resolution in whole dots per metre: 150 dpi comes back as 150.0124. Snap such values.
+double cleanDpi(double dpi)
+{
+    const double whole = std::round(dpi);
+    return std::abs(dpi - whole) < 0.05 ? whole : dpi;
 }
 
 void requireOrdinal(int n)
@@ -103,8 +111,8 @@ TiffPageOptions ImgDocuments::tiffOptions() const
         vbRaise(vb::errInvalidPropertyValue);
     TiffPageOptions o;
     o.compression = ImgTiffCompression;
-    o.dpiX = dpiX();
-    o.dpiY = dpiY();
+    o.dpiX = cleanDpi(dpiX());
+    o.dpiY = cleanDpi(dpiY());
     o.software = exifSoftware();
     return o;
 }
@@ -127,10 +135,10 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
     const QString jpeg = untouchedJpegSource();
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()) {
-        doc.addJpeg(jpeg, info, dpiX(), dpiY());
+        doc.addJpeg(jpeg, info, cleanDpi(dpiX()), cleanDpi(dpiY()));
         return;
     }
-    doc.addRaster(currentRaster(false), dpiX(), dpiY());
+    doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));
 }
 
 void ImgDocuments::ImgTiffAddPage(int ordinal)
@@ -206,6 +214,12 @@ void ImgDocuments::writeSinglePagePdf(const QString& path)
         addCurrentToPdf(doc);
         doc.save(path, producerText, exifSoftware());
     });
+}
+
+bool ImgDocuments::saveAsDocument(const QString& path)
+{
+    writeSinglePagePdf(path);
+    return true;
 }
 
 qint64 ImgDocuments::ImgEncodedSize(int code)

@@ -32,8 +32,7 @@ public:
     ImgDocuments();
     ~ImgDocuments() override;
 
-    int ImgColorFormat = 0;
-    int ImgTiffCompression = 0;
+    // ImgColorFormat and ImgTiffCompression live in ImageState (single-page saves use them too).
     QString producerText = QStringLiteral("Velmora Tessivo");
 
     void ImgTiffAddPage(int ordinal);
@@ -52,6 +51,8 @@ public:
     // beside path and renamed over it.
     void writeSinglePageTiff(const QString& path);
     void writeSinglePagePdf(const QString& path);
+    // ImgSaveFile of a ".pdf" path lands here.
+    bool saveAsDocument(const QString& path) override;
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }

@@ -3,105 +3,134 @@
 #include "TempFolder.h"
 #include "VbError.h"
 #include <QFile>
-#include <map>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace {
 
-class PageDataProvider : public QPDFObjectHandle::StreamDataProvider {
-public:
-    std::map<QPDFObjGen, const PdfPageImage*> sources;
-
-    void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override
-    {
-        const auto it = sources.find(og);
-        if (it == sources.end())
-            throw std::runtime_error("unknown image stream");
-        it->second->readData([&](const char* data, size_t n) {
-            pipeline->write(reinterpret_cast<const unsigned char*>(data), n);
-        });
-        pipeline->finish();
+// PDF text string: UTF-16BE with its byte order mark, as hex.
+std::string textString(const QString& s)
+{
+    QByteArray b("\xFE\xFF", 2);
+    for (const QChar c : s) {
+        b += char(c.unicode() >> 8);
+        b += char(c.unicode() & 0xFF);
     }
+    return "<" + b.toHex().toStdString() + ">";
+}
+
+std::string real(double v)
+{
+    return QByteArray::number(v, 'f', 4).toStdString();
+}
+
+class Out {
+public:
+    explicit Out(const QString& path)
+    {
+        m_f = fopen(QFile::encodeName(path).constData(), "wb");
+        if (!m_f)
+            vbRaise(vb::errPathFileAccess, path);
+        setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
+    }
+    ~Out()
+    {
+        if (m_f)
+            fclose(m_f);
+    }
+    void put(const char* d, size_t n)
+    {
+        if (fwrite(d, 1, n, m_f) != n)
+            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written: %1")
+                                           .arg(QString::fromLocal8Bit(strerror(errno))));
+        m_pos += qint64(n);
+    }
+    void put(const std::string& s) { put(s.data(), s.size()); }
+    void beginObject(int num)
+    {
+        if (size_t(num) >= m_offsets.size())
+            m_offsets.resize(size_t(num) + 1, 0);
+        m_offsets[size_t(num)] = m_pos;
+        put(std::to_string(num) + " 0 obj\n");
+    }
+    qint64 pos() const { return m_pos; }
+    const std::vector<qint64>& offsets() const { return m_offsets; }
+    void close()
+    {
+        const int rc = fclose(m_f);
+        m_f = nullptr;
+        if (rc != 0)
+            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written."));
+    }
+
+private:
+    FILE* m_f = nullptr;
+    qint64 m_pos = 0;
+    std::vector<qint64> m_offsets;
 };
-
-QPDFObjectHandle parsed(const QByteArray& text)
-{
-    return QPDFObjectHandle::parse(text.toStdString());
-}
-
-QPDFObjectHandle box(double w, double h)
-{
-    auto a = QPDFObjectHandle::newArray();
-    a.appendItem(QPDFObjectHandle::newInteger(0));
-    a.appendItem(QPDFObjectHandle::newInteger(0));
-    a.appendItem(QPDFObjectHandle::newReal(w, 4));
-    a.appendItem(QPDFObjectHandle::newReal(h, 4));
-    return a;
-}
 
 }  // namespace
 
 namespace pdfdocument {
 
+// Written directly rather than through QPDFWriter, which copies every stream into a growing buffer
+// first: here each page's bytes go from its source to the file in 1 MB chunks. qpdf --check and poppler
+// read these files in the tests.
 void write(const std::vector<PdfPageImage>& pages, const QString& path, const QString& producer,
            const QString& creator)
 {
     const QString tmp = filereplace::createBeside(path);
     try {
-        QPDF pdf;
-        pdf.emptyPDF();
-        auto provider = std::make_shared<PageDataProvider>();
-        QPDFPageDocumentHelper helper(pdf);
-        for (const PdfPageImage& p : pages) {
-            QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-            auto dict = image.getDict();
-            dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(p.width));
-            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(p.height));
-            dict.replaceKey("/ColorSpace", parsed(p.colorSpace));
-            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(p.bitsPerComponent));
-            if (!p.decode.isEmpty())
-                dict.replaceKey("/Decode", parsed(p.decode));
-            image.replaceStreamData(provider, parsed(p.filter),
-                                    p.decodeParms.isEmpty() ? QPDFObjectHandle::newNull() : parsed(p.decodeParms));
-            provider->sources[image.getObjGen()] = &p;
-
-            auto xobjects = QPDFObjectHandle::newDictionary();
-            xobjects.replaceKey("/Im0", image);
-            auto resources = QPDFObjectHandle::newDictionary();
-            resources.replaceKey("/XObject", xobjects);
-            auto page = QPDFObjectHandle::newDictionary();
-            page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-            page.replaceKey("/MediaBox", box(p.pageWidth(), p.pageHeight()));
-            page.replaceKey("/Resources", resources);
-            page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, p.content().toStdString()));
-            helper.addPage(pdf.makeIndirectObject(page), false);
-        }
-        auto info = QPDFObjectHandle::newDictionary();
+        Out out(tmp);
+        out.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        out.beginObject(1);
+        out.put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+        out.beginObject(3);
+        std::string info = "<<";
         if (!producer.isEmpty())
-            info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer.toStdString()));
+            info += " /Producer " + textString(producer);
         if (!creator.isEmpty())
-            info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator.toStdString()));
-        pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
-
-        const QByteArray name = QFile::encodeName(tmp);
-        QPDFWriter w(pdf, name.constData());
-        // Keep every page's bytes exactly as given (a JPEG stays the file's own JPEG).
-        w.setStreamDataMode(qpdf_s_preserve);
-        w.setCompressStreams(false);
-        w.setDecodeLevel(qpdf_dl_none);
-        w.write();
+            info += " /Creator " + textString(creator);
+        out.put(info + " >>\nendobj\n");
+        std::string kids;
+        int num = 4;
+        for (const PdfPageImage& p : pages) {
+            const int image = num++, content = num++, page = num++;
+            out.beginObject(image);
+            out.put(p.dictionaryText().toStdString() + "\nstream\n");
+            p.readData([&](const char* d, size_t n) { out.put(d, n); });
+            out.put("\nendstream\nendobj\n");
+            const QByteArray c = p.content();
+            out.beginObject(content);
+            out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString() + "endstream\nendobj\n");
+            out.beginObject(page);
+            out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight()) +
+                    "] /Resources << /XObject << /Im0 " + std::to_string(image) +
+                    " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(content) +
+                    " 0 R >>\nendobj\n");
+            kids += " " + std::to_string(page) + " 0 R";
+        }
+        out.beginObject(2);
+        out.put("<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages.size()) + " >>\nendobj\n");
+        const qint64 xref = out.pos();
+        const size_t size = out.offsets().size();
+        std::string table = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f\r\n";
+        for (size_t i = 1; i < size; ++i) {
+            char line[32];
+            snprintf(line, sizeof line, "%010lld 00000 n\r\n", static_cast<long long>(out.offsets()[i]));
+            table += line;
+        }
+        const std::string id = QUuid::createUuid().toRfc4122().toHex().toStdString();
+        table += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id +
+                 ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        out.put(table);
+        out.close();
         filereplace::commit(tmp, path);
-    } catch (const VbError&) {
+    } catch (...) {
         filereplace::removeQuietly(tmp);
         throw;
-    } catch (const std::exception& e) {
-        filereplace::removeQuietly(tmp);
-        vbRaise(vb::errUnexpected, QStringLiteral("The PDF document could not be written: ") +
-                                       QString::fromLocal8Bit(e.what()));
     }
 }
 

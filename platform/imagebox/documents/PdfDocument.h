@@ -1,8 +1,8 @@
 #pragma once
 // A multipage PDF being collected. A page is a small description (PdfPageImage): a JPEG stays in its file,
 // every other page is encoded once into a spool file in the private temporary folder, so memory does not
-// grow with the page count. Saving builds the document with qpdf, whose stream data providers read each
-// page's bytes only while the file is written, to a temporary file beside the target, then renamed.
+// grow with the page count. Saving reads each page's bytes only while the file is written, straight into a
+// temporary file beside the target, which is then renamed over it.
 #include "PdfPageImage.h"
 #include <QString>
 #include <vector>

@@ -17,29 +17,6 @@ void stage(int n)
         g_hook(n);
 }
 
-struct LeafPage {
-    QPDFObjectHandle parent;
-    int index;  // in the parent's /Kids
-};
-
-void collectPages(QPDFObjectHandle node, std::vector<LeafPage>& out, std::set<QPDFObjGen>& seen, int depth)
-{
-    if (depth > 64 || !node.isDictionary())
-        vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
-    QPDFObjectHandle kids = node.getKey("/Kids");
-    if (!kids.isArray())
-        vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
-    for (int i = 0; i < kids.getArrayNItems(); ++i) {
-        QPDFObjectHandle kid = kids.getArrayItem(i);
-        if (!kid.isIndirect() || !kid.isDictionary() || !seen.insert(kid.getObjGen()).second)
-            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
-        if (kid.getKey("/Kids").isArray())
-            collectPages(kid, out, seen, depth + 1);
-        else
-            out.push_back({node, i});
-    }
-}
-
 std::string ref(QPDFObjGen og)
 {
     return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R";
@@ -140,21 +117,44 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
         QPDFObjectHandle pagesRoot = root.getKey("/Pages");
         if (!pagesRoot.isIndirect() || !pagesRoot.isDictionary())
             vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
-        std::vector<LeafPage> leaves;
-        std::set<QPDFObjGen> seen{pagesRoot.getObjGen()};
-        collectPages(pagesRoot, leaves, seen, 0);
-        const int count = int(leaves.size());
+        // Descend by the nodes' /Count to the page at the position (or the last page), so the cost does not
+        // grow with the document: only the nodes on the way and the siblings before it are read.
         QPDFObjectHandle parent = pagesRoot;
         int index = 0;
-        if (count > 0) {
-            const bool atEnd = position == 0 || position > count;
-            const LeafPage& at = leaves[size_t(atEnd ? count - 1 : position - 1)];
-            parent = at.parent;
-            index = atEnd ? at.index + 1 : at.index;
-        } else {
-            index = parent.getKey("/Kids").getArrayNItems();
+        const long long total = pagesRoot.getKey("/Count").isInteger() ? pagesRoot.getKey("/Count").getIntValue() : 0;
+        long long want = position == 0 || position > total ? total : position;  // 1-based page to find
+        const bool after = position == 0 || position > total;
+        std::set<QPDFObjGen> seen{pagesRoot.getObjGen()};
+        for (int depth = 0; want > 0; ++depth) {
+            QPDFObjectHandle kids = parent.getKey("/Kids");
+            if (depth > 64 || !kids.isArray())
+                vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
+            bool descended = false;
+            const int n = kids.getArrayNItems();
+            for (int i = 0; i < n && !descended; ++i) {
+                QPDFObjectHandle kid = kids.getArrayItem(i);
+                if (!kid.isIndirect() || !kid.isDictionary())
+                    vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
+                if (kid.getKey("/Kids").isArray()) {
+                    const long long c = kid.getKey("/Count").isInteger() ? kid.getKey("/Count").getIntValue() : 0;
+                    if (want <= c) {
+                        if (!seen.insert(kid.getObjGen()).second)
+                            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page tree is broken."));
+                        parent = kid;
+                        descended = true;
+                    } else {
+                        want -= c;
+                    }
+                } else if (--want == 0) {
+                    index = after ? i + 1 : i;
+                    descended = true;
+                }
+            }
+            if (!descended)
+                vbRaise(vb::errUnexpected, QStringLiteral("The PDF file's page counts are wrong."));
         }
-
+        if (total == 0)
+            index = parent.getKey("/Kids").isArray() ? parent.getKey("/Kids").getArrayNItems() : 0;
         long long next = pdf.getObjectCount() + 1;
         if (trailer.getKey("/Size").isInteger())
             next = std::max(next, trailer.getKey("/Size").getIntValue());

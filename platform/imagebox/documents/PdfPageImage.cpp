@@ -124,6 +124,7 @@ QByteArray encodeG4(const PageRaster& r)
     TIFFClose(tif);
     QByteArray out;
     if (ok) {
+        ::lseek(fd, 0, SEEK_SET);  // the duplicates share the file offset
         TIFF* rd = TIFFFdOpen(dup(fd), "g4", "r");
         if (rd) {
             const tmsize_t size = TIFFRawStripSize(rd, 0);

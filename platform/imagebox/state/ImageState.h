@@ -60,6 +60,9 @@ public:
     // Saving the current image into a document format (PDF): ImgSaveFile hands such paths here. The
     // joined class lets the documents family write it; true when written, false when nobody can.
     virtual bool saveAsDocument(const QString& /*path*/) { return false; }
+    // Saving the current image as a single-page TIFF: the joined class lets the documents family write
+    // it with the rules of its document pages; false leaves it to the control's own TIFF writer.
+    virtual bool saveAsSinglePageTiff(const QString& /*path*/) { return false; }
 
 private:
     void decodePending() const;

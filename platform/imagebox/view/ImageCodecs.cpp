@@ -164,7 +164,16 @@ QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha)
         return {};
     const auto format = static_cast<FREE_IMAGE_FORMAT>(fif);
     const QByteArray name = nativePath(path);
-    if (FreeImage_FIFSupportsNoPixels(format)) {
+    if (format == FIF_PCX) {
+        // PCX gives its size in the header (window corners, LE16 at 4 to 11).
+        QFile f(path);
+        const QByteArray h = f.open(QIODevice::ReadOnly) ? f.read(12) : QByteArray();
+        if (h.size() < 12)
+            return {};
+        auto le16 = [&h](int i) { return static_cast<unsigned char>(h[i]) | (static_cast<unsigned char>(h[i + 1]) << 8); };
+        if (!fitsAllocationLimit(int64_t(le16(8)) - le16(4) + 1, int64_t(le16(10)) - le16(6) + 1))
+            return {};
+    } else if (FreeImage_FIFSupportsNoPixels(format)) {
         FIBITMAP* head = FreeImage_Load(format, name.constData(), FIF_LOAD_NOPIXELS);
         if (!head)
             return {};

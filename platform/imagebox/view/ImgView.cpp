@@ -99,9 +99,11 @@ void ImgView::ImgLoadFile(const QString& path)
             takeImage(std::move(img), path, 0);
         }
     } else if (ext == u"psd" || ext == u"pcx") {
-        int fif = imgcodecs::freeImageFormatFromContent(path);
-        if (fif < 0)
-            fif = ext == u"psd" ? FIF_PSD : FIF_PCX;
+        // Only the format the extension names: FreeImage's other readers are not asked (some of them
+        // allocate whatever a hostile header says before reading any pixel).
+        const int fif = ext == u"psd" ? FIF_PSD : FIF_PCX;
+        if (imgcodecs::freeImageFormatFromContent(path) != fif)
+            unreadable(path);
         QImage img = imgcodecs::loadWithFreeImage(path, fif, true);
         if (img.isNull())
             unreadable(path);
@@ -168,6 +170,10 @@ void ImgView::ImgSaveFile(const QString& path)
     if (ext == u"pdf") {
         if (!saveAsDocument(path))
             vbRaise(vb::errUnexpected, QStringLiteral("Cannot write the file %1").arg(path));
+        return;
+    }
+    if ((ext == u"tif" || ext == u"tiff") && saveAsSinglePageTiff(path)) {
+        afterSave(path);
         return;
     }
     const QImage img = pixels();

@@ -1,0 +1,220 @@
+#include "LoadPic.h"
+#include "Conversions.h"
+#include "ErrorTrap.h"
+#include "Globals.h"
+#include "ImageCodecs.h"
+#include "Interaction.h"
+#include "TempFolder.h"
+#include "VbError.h"
+#include "cGDIP.h"
+#include <IL/il.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cstdlib>
+
+namespace {
+
+std::function<void()> g_libraryMissing;
+
+const QStringList& devilList()
+{
+    static const QStringList l{"psp", "pic", "pix", "pxr", "raw", "dcx", "lif", "wal", "mdl", "oil", "lmp",
+                               "sgi", "bw",  "rgb", "rgba", "act", "pal", "pbm", "pgm", "ppm", "mng", "hdr"};
+    return l;
+}
+
+const QStringList& gdipList()
+{
+    static const QStringList l{"tiff", "tif", "gif", "jpeg", "jpg", "jpe", "png", "bmp", "emf", "wmf"};
+    return l;
+}
+
+bool isMetafileExtension(const QString& ext) { return ext == u"emf" || ext == u"wmf"; }
+
+// The text after the last "." of the file name (the whole name when it has none), in lower case.
+QString lowerExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot < 0 ? name : name.mid(dot + 1)).toLower();
+}
+
+void initDevil()
+{
+    static bool done = false;
+    if (done)
+        return;
+    ilInit();
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    // The temporary file is created (exclusively) before DevIL writes into it.
+    ilEnable(IL_FILE_OVERWRITE);
+    done = true;
+}
+
+struct RemoveOnExit {
+    QString path;
+    ~RemoveOnExit()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+// The DevIL road: the file read by DevIL, written as a BMP under the private temporary name
+// "thumb.jpg", read back by the picture class, and the temporary file removed again.
+QImage loadThroughDevil(const QString& file, int32_t loadAs, int32_t fw, int32_t fh, uint32_t back,
+                        int32_t& aw, int32_t& ah)
+{
+    initDevil();
+    ILuint id = 0;
+    ilGenImages(1, &id);
+    ilBindImage(id);
+    const QByteArray name = QFile::encodeName(file);
+    if (!ilLoadImage(name.constData())) {
+        ilDeleteImages(1, &id);
+        return {};
+    }
+    if (!imgcodecs::fitsAllocationLimit(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))) {
+        ilDeleteImages(1, &id);
+        return {};
+    }
+    RemoveOnExit temp;
+    try {
+        temp.path = tempfolder::createExclusive(QStringLiteral("thumb.jpg"));
+    } catch (...) {
+        ilDeleteImages(1, &id);
+        throw;
+    }
+    const bool saved = ilSave(IL_BMP, QFile::encodeName(temp.path).constData());
+    ilDeleteImages(1, &id);
+    if (!saved)
+        return {};
+    return currentGdip().LoadPictureGDIPlus(temp.path, loadAs, fw, fh, back, true, aw, ah);
+}
+
+} // namespace
+
+namespace imaging {
+
+void applyImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
+
+void setLibraryMissingHandler(std::function<void()> handler) { g_libraryMissing = std::move(handler); }
+
+bool isDevilExtension(const QString& lowerExt) { return devilList().contains(lowerExt); }
+bool isGdipExtension(const QString& lowerExt) { return gdipList().contains(lowerExt); }
+
+}
+
+void subFitSize(int32_t actualWidth, int32_t actualHeight, int32_t boxWidth, int32_t boxHeight,
+                int32_t& outWidth, int32_t& outHeight)
+{
+    if (boxWidth < actualWidth || boxHeight < actualHeight) {
+        // The ratios are single precision, the products double: 1000 x 500 into 55 x 40 gives 27, not 28.
+        const float rw = static_cast<float>(boxWidth) / static_cast<float>(actualWidth);
+        const float rh = static_cast<float>(boxHeight) / static_cast<float>(actualHeight);
+        if (rw >= rh) {
+            outWidth = conv::toLong(double(actualWidth) * double(rh));
+            outHeight = boxHeight;
+        } else {
+            outWidth = boxWidth;
+            outHeight = conv::toLong(double(actualHeight) * double(rw));
+        }
+    } else {
+        outWidth = actualWidth;
+        outHeight = actualHeight;
+    }
+}
+
+QImage fncResizeStdPicture(const QImage& picture, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
+                           uint32_t BackColor)
+{
+    try {
+        return currentGdip().ResizePicture(picture, picture.width(), picture.height(), 1, FixedWidth,
+                                           FixedHeight, loadAs, BackColor, true);
+    } catch (...) {
+        return {};
+    }
+}
+
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
+               uint32_t BackColor)
+{
+    int32_t w = 0, h = 0;
+    return LoadPic(FileName, loadAs, FixedWidth, FixedHeight, BackColor, w, h);
+}
+
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
+               uint32_t BackColor, int32_t& actualWidth, int32_t& actualHeight)
+{
+    ErrorTrap trap(QStringLiteral("LoadPic"));
+    try {
+        trap.step(1);
+        const QString ext = lowerExtension(FileName);
+        TrappingString = QStringLiteral("loading format - ") + ext;
+
+        trap.step(2);
+        const int contentFormat = imgcodecs::freeImageFormatFromContent(FileName);
+
+        trap.step(3);
+        if (contentFormat < 0) {
+            if (imaging::isDevilExtension(ext))
+                return loadThroughDevil(FileName, loadAs, FixedWidth, FixedHeight, BackColor, actualWidth,
+                                        actualHeight);
+            if (!isMetafileExtension(ext))
+                return {};
+        }
+
+        trap.step(4);
+        if (imaging::isGdipExtension(ext)) {
+            QImage pic = currentGdip().LoadPictureGDIPlus(FileName, loadAs, FixedWidth, FixedHeight, BackColor,
+                                                          true, actualWidth, actualHeight);
+            if (!pic.isNull())
+                return pic;
+        }
+
+        trap.step(5);
+        const int fif = imgcodecs::freeImageFormatFromName(FileName);
+        if (!imgcodecs::freeImageCanRead(fif))
+            vbRaise(vb::errInvalidPicture);
+        QImage pic = imgcodecs::loadWithFreeImage(FileName, fif, false);
+        if (pic.isNull())
+            vbRaise(vb::errInvalidPicture);
+        // Every road tells a thumbnail caller the image's own size.
+        if (loadAs == 2) {
+            actualWidth = pic.width();
+            actualHeight = pic.height();
+        }
+
+        trap.step(6);
+        if (loadAs == 0)
+            return pic;
+        return fncResizeStdPicture(pic, loadAs, FixedWidth, FixedHeight, BackColor);
+    } catch (...) {
+        int32_t number = 0;
+        QString description;
+        describeException(std::current_exception(), number, description);
+        switch (number) {
+        case vb::errOverflow:
+        case -2:
+        case static_cast<int32_t>(0x80020009):
+        case vb::errInvalidPicture:
+            return {};
+        case vb::errFileNotFound: {
+            const QString title = defaultMessageTitle();
+            MsgBox(QStringLiteral("An application library file is either corrupted/not registered!\n"
+                                  "Please re-install %1 by running repair from Add/Remove programs under "
+                                  "Control Panel.")
+                       .arg(title),
+                   vbmsg::vbCritical, title);
+            if (g_libraryMissing)
+                g_libraryMissing();
+            std::exit(1);
+        }
+        default:
+            trap.report(std::current_exception());
+            return {};
+        }
+    }
+}

@@ -1,0 +1,157 @@
+// Untouched JPEG pages in PDFs: embedded as their own bytes, CMYK and EXIF orientation shown right.
+#include "ImgDocuments.h"
+#include "JpegInfo.h"
+#include "TestEnv.h"
+#include "VbError.h"
+#include "documents_fixture.h"
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+// Four quadrants of distinct colours, so any rotation or mirror shows.
+QImage quadrants(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(220, 20, 20));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(20, 200, 20));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(20, 20, 220));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 20));
+    return img;
+}
+
+QList<QRgb> quadrantColours(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    return {img.pixel(w / 4, h / 4), img.pixel(3 * w / 4, h / 4), img.pixel(w / 4, 3 * h / 4),
+            img.pixel(3 * w / 4, 3 * h / 4)};
+}
+
+QString pendingPdf(const QString& dir, const QString& jpeg)
+{
+    JpegInfo info;
+    EXPECT_TRUE(jpeginfo::read(jpeg, info));
+    ImgDocuments box;
+    box.setPendingJpeg(jpeg, QSize(info.width, info.height), 72, 72);
+    box.ImgPdfAddPage(1);
+    const QString pdf = dir + QStringLiteral("/j.pdf");
+    box.ImgPdfSaveDocument(pdf);
+    EXPECT_TRUE(fx::qpdfCheck(pdf));
+    return pdf;
+}
+
+TEST(JpegPages, StreamIsTheSourceFileByteForByte)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("bytes"));
+    const QString jpeg = dir + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 85));
+    const QString pdf = pendingPdf(dir, jpeg);
+    ASSERT_EQ(fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, dir + QStringLiteral("/x")}).exitCode, 0);
+    EXPECT_EQ(fx::readAll(dir + QStringLiteral("/x-000.jpg")), fx::readAll(jpeg));
+
+    // Inserted into an existing PDF the same way.
+    ImgDocuments box;
+    box.setPendingJpeg(jpeg, QSize(120, 80), 72, 72);
+    box.ImgPdfAppendToFile(pdf, QString(), 1);
+    ASSERT_EQ(fx::pdfPages(pdf), 2);
+    fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, dir + QStringLiteral("/y")});
+    EXPECT_EQ(fx::readAll(dir + QStringLiteral("/y-000.jpg")), fx::readAll(jpeg));
+}
+
+TEST(JpegPages, ChangedPixelsOrAColourFormatAreEncodedLosslessly)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("changed"));
+    const QString jpeg = dir + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 85));
+    ImgDocuments box;
+    box.setPendingJpeg(jpeg, QSize(120, 80), 72, 72);
+    box.mutablePixels().setPixel(0, 0, qRgb(1, 2, 3));
+    box.ImgPdfAddPage(1);
+    box.setPendingJpeg(jpeg, QSize(120, 80), 72, 72);
+    box.ImgColorFormat = 2;
+    box.ImgPdfAddPage(2);
+    box.ImgPdfSaveDocument(dir + QStringLiteral("/c.pdf"));
+    const auto list = fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), dir + QStringLiteral("/c.pdf")});
+    EXPECT_FALSE(list.out.contains("jpeg")) << list.out.constData();
+    EXPECT_TRUE(list.out.contains("image")) << list.out.constData();
+}
+
+TEST(JpegPages, SourceChangedBeforeSaveFailsAndWritesNothing)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("gone"));
+    const QString jpeg = dir + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(quadrants(60, 40).save(jpeg, "JPEG"));
+    ImgDocuments box;
+    box.setPendingJpeg(jpeg, QSize(60, 40), 72, 72);
+    box.ImgPdfAddPage(1);
+    ASSERT_TRUE(quadrants(90, 40).save(jpeg, "JPEG"));
+    EXPECT_THROW(box.ImgPdfSaveDocument(dir + QStringLiteral("/j.pdf")), VbError);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/j.pdf")));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(JpegPages, AdobeCmykKeepsItsColours)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("cmyk"));
+    const QString rgb = dir + QStringLiteral("/rgb.png"), cmyk = dir + QStringLiteral("/cmyk.jpg");
+    quadrants(120, 80).save(rgb);
+    ASSERT_EQ(fx::run(QStringLiteral("convert"), {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk}).exitCode, 0);
+    JpegInfo info;
+    ASSERT_TRUE(jpeginfo::read(cmyk, info));
+    ASSERT_EQ(info.components, 4);
+    ASSERT_TRUE(info.adobe);
+    const QImage page = fx::pdfPage(pendingPdf(dir, cmyk), 1);
+    const QImage decoded = QImage(cmyk).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(page.size(), decoded.size());
+    // Readers convert CMYK with their own ink model, so shades differ a little; stored inverted data read
+    // without its Decode array would turn every colour into its complement.
+    const auto want = quadrantColours(decoded), got = quadrantColours(page);
+    auto dist = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QRgb inverted = qRgb(255 - qRed(want[i]), 255 - qGreen(want[i]), 255 - qBlue(want[i]));
+        EXPECT_LT(dist(got[i], want[i]), 160) << i << ' ' << std::hex << got[i] << ' ' << want[i];
+        EXPECT_LT(dist(got[i], want[i]) * 3, dist(got[i], inverted)) << i;
+    }
+}
+
+class Orientation : public ::testing::TestWithParam<int> {};
+
+TEST_P(Orientation, PageShowsTheJpegUpright)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("orient"));
+    const QString jpeg = dir + QStringLiteral("/r.jpg");
+    ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 95));
+    ASSERT_EQ(fx::run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
+                                                   QStringLiteral("-Orientation=%1").arg(GetParam()), jpeg}).exitCode, 0);
+    QImageReader reader(jpeg);
+    reader.setAutoTransform(true);
+    const QImage upright = reader.read().convertToFormat(QImage::Format_RGB32);
+    const QImage page = fx::pdfPage(pendingPdf(dir, jpeg), 1);
+    ASSERT_EQ(page.size(), upright.size());
+    const auto want = quadrantColours(upright), got = quadrantColours(page);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(fx::near(got[i], want[i], 40)) << "quadrant " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEight, Orientation, ::testing::Range(1, 9));
+
+TEST(JpegInfoReader, OrientationOutsideOneToEightCountsAsOne)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("bad-orient"));
+    const QString jpeg = dir + QStringLiteral("/r.jpg");
+    ASSERT_TRUE(quadrants(40, 20).save(jpeg, "JPEG"));
+    fx::run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
+                                         QStringLiteral("-Orientation=9"), jpeg});
+    JpegInfo info;
+    ASSERT_TRUE(jpeginfo::read(jpeg, info));
+    EXPECT_EQ(info.orientation, 1);
+    EXPECT_EQ(info.width, 40);
+    EXPECT_FALSE(jpeginfo::read(dir, info));
+}
+
+}  // namespace
