@@ -3,12 +3,16 @@
 #include "Startup.h"
 #include "frmMain.h"
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoraTessivoF"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-tessivo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VelmoraTessivo.svg")));
     setDefaultMessageTitle(QString::fromLatin1(kAppTitle));
     subInstallMessageEchoWhenRequested();
     subFormInitialize();

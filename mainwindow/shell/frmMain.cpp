@@ -4,24 +4,54 @@
 #include "LongOperation.h"
 #include "Settings.h"
 #include "Startup.h"
+#include "VbError.h"
+#include "FileHelpers.h"
+#include "FileSystemObject.h"
+#include "TaskValues.h"
+#include "cGDIP.h"
+#include "frmDummy.h"
+#include "frmFrameDummy.h"
+#include "PaneWidgets.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Velmora Tessivo"));
     resize(1024, 700);
+    subCompose();
+    subConnectCommands();
     Form_Load();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    delete m_dummy;
+    delete m_frameDummy;
+    if (gdip)
+        setCurrentGdip(nullptr);
+}
 
 void frmMain::Form_Load()
 {
     runTrappedSub(QStringLiteral("FrmMain.Form_Load"), [&](ErrorTrap& t) {
         t.step(1);
         TrappingString = QStringLiteral("Loading all controls and settings");
+        // Steps 2 and 3 (error reporting, single instance) ran before the window was created.
+        t.step(4);
+        gdip = std::make_unique<cGDIP>();
+        setCurrentGdip(gdip.get());
         t.step(5);
-        subLoadSettings();
+        subSetup();
+        t.step(6);
+        if (!FileSystem)
+            vbRaise(91, QStringLiteral("Object variable or With block variable not set"));
+        if (FileSystem->FolderExists(BrowsePath))
+            ftvBrowse->setSelectedFolder(BrowsePath);
+        t.step(7);
+        fncFrameDummy();
+        fncDummy();
+        t.step(8);
+        bSkipPreview = true;
     });
 }
 
@@ -33,12 +63,25 @@ void frmMain::subEnd()
     runTrappedSub(QStringLiteral("FrmMain.subEnd"), [&](ErrorTrap& t) {
         t.step(1);
         TrappingString = QStringLiteral("Saving Settings before termination");
+        t.step(2);
+        subCopyWindowStateToSettings();
         t.step(3);
         subShutdownSaveSettings();
+        t.step(7);
+        TrappingString = QStringLiteral("UnSubclass all controls");
+        subRemoveButtonPictures();
+        // The other windows go first, while the picture object, FileSystem and the snapshots they
+        // may use still exist.
+        subUnloadOtherForms();
         t.step(4);
         TrappingString = QStringLiteral("Trying to stop Graphic Engine");
+        setCurrentGdip(nullptr);
+        gdip.reset();
         t.step(5);
         subShutdownRelease();
+        t.step(6);
+        vntImageSnapshot = QVariant();
+        vntOriginalImage = QVariant();
     });
 }
 
@@ -48,6 +91,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     if (LongOperation::busy()) {
         bCancelProcess = -1;
         event->ignore();
+        subCloseWhenIdle();
         return;
     }
     subEnd();

@@ -1,0 +1,100 @@
+#include "MainMenus.h"
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace mainmenus {
+
+const MenuTable& previewMenu()
+{
+    static const MenuTable t{"mnuPreviewParent", "Preview", "mnuPreview",
+                             {"Edit/Enhance image", "-", "Previous file", "Next file", "Print", "-"}};
+    return t;
+}
+const MenuTable& savePreviewAsMenu()
+{
+    static const MenuTable t{"mnuSavePreviewAsParent", "Save Preview As", "mnuSavePreviewAs",
+                             {"Image document", "Save As greeting image", "Save as single-image screensaver"}};
+    return t;
+}
+const MenuTable& previewFitMenu()
+{
+    static const MenuTable t{"mnuPreviewFitParent", "Preview zoom", "mnuPreviewFit", {"Best Fit", "Actual Size"}};
+    return t;
+}
+const MenuTable& previewTypeMenu()
+{
+    static const MenuTable t{"mnuPreviewTypeParent", "Preview selection", "mnuPreviewType", {"Original", "Optimized"}};
+    return t;
+}
+const MenuTable& contextFolderMenu()
+{
+    static const MenuTable t{"mnuContextFolderParent", "Context Folder", "mnuContextFolder", {"Add to basket"}};
+    return t;
+}
+const MenuTable& contextBasketMenu()
+{
+    static const MenuTable t{"mnuContextBasket", "Context Basket", "mnuContext",
+                             {"Save as image document", "Save as greeting image", "Save as single-image screensaver",
+                              "-", "Rename title", "Remove from basket"}};
+    return t;
+}
+const MenuTable& saveAsMenu()
+{
+    static const MenuTable t{"mnuSaveAsParent", "SaveAs", "mnuSaveAs",
+                             {"Single Page files (batch mode)", "Multi-page file ", "Screensaver", "Slide Show"}};
+    return t;
+}
+const MenuTable& aboutMenu()
+{
+    static const MenuTable t{"mnuAboutParent", "About", "mnuAbout",
+                             {"Online tutorials", "Visit homepage", "-", "Help Manual", "About Velmora Tessivo"}};
+    return t;
+}
+
+QMenu* buildMenuImpl(QWidget* parent, const MenuTable& table, QList<QAction*>& entries,
+                     const std::function<void(int)>& onClick)
+{
+    auto* menu = new QMenu(QString::fromLatin1(table.caption), parent);
+    menu->setObjectName(QString::fromLatin1(table.objectName));
+    for (int i = 0; i < int(table.entries.size()); ++i) {
+        QAction* a = nullptr;
+        if (QLatin1String(table.entries[size_t(i)]) == QLatin1String("-")) {
+            a = menu->addSeparator();
+        } else {
+            a = menu->addAction(QString::fromLatin1(table.entries[size_t(i)]));
+            QObject::connect(a, &QAction::triggered, menu, [onClick, i] { onClick(i); });
+        }
+        a->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(table.entryName)).arg(i));
+        entries << a;
+    }
+    return menu;
+}
+
+QString homePageAddress(const QString& site, const QString& product)
+{
+    QUrl u(site);
+    QUrlQuery q(u);
+    q.addQueryItem(QStringLiteral("product"), product);
+    u.setQuery(q);
+    return u.toString();
+}
+
+QString tutorialsAddress(const QString& site, const QString& product)
+{
+    QUrl u(homePageAddress(site, product));
+    QUrlQuery q(u);
+    q.addQueryItem(QStringLiteral("action"), QStringLiteral("tutorial"));
+    u.setQuery(q);
+    return u.toString();
+}
+
+QString helpManualPath(const QString& programFolder, bool (*fileExists)(const QString&))
+{
+    const QString withSlash = programFolder + QStringLiteral("/Help.chm");
+    if (fileExists && fileExists(withSlash))
+        return withSlash;
+    return programFolder + QStringLiteral("Help.chm");
+}
+}

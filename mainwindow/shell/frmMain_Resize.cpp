@@ -1,0 +1,291 @@
+// The layout pass: every pane placed for the active layout, the preview sized and centred, the preview
+// buttons and the zoom text in step with the shown image.
+#include "ErrorTrap.h"
+#include "ImageBox.h"
+#include "ListView.h"
+#include "MainWindowGlobals.h"
+#include "PaneWidgets.h"
+#include "Splitter.h"
+#include "StatusBar.h"
+#include "ViewHelpers.h"
+#include "WindowLayout.h"
+#include "frmMain.h"
+#include <QEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+// The preview box as the scroll helpers see it.
+class PreviewOf : public PreviewBox {
+public:
+    explicit PreviewOf(ImageBox& b) : m_b(b) {}
+    QWidget* widget() override { return &m_b; }
+    bool ImgFitToView() const override { return m_b.ImgFitToView(); }
+    int ImgViewWidth() const override { return m_b.ImgViewWidth(); }
+    int ImgViewHeight() const override { return m_b.ImgViewHeight(); }
+    int ImgWidth() const override { return m_b.ImgWidth(); }
+    int ImgHeight() const override { return m_b.ImgHeight(); }
+
+private:
+    ImageBox& m_b;
+};
+
+constexpr int kCaptionHeight = 26;
+
+int captionTextWidth(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 12; }
+}
+
+mainlayout::Layout frmMain::currentLayout() const
+{
+    return mainlayout::detect(splMain->LeftOrTopControl() != nullptr, splView->LeftOrTopControl() != nullptr,
+                              splView->RightOrBottomControl() != nullptr);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    subResize();  // Form_Resize
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Restoring from minimised lays everything out again.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        QTimer::singleShot(0, this, [this] { subResize(); });
+}
+
+// The toolbars that share their pane's caption row, right-aligned over the caption; the row grows
+// when a narrow pane makes a bar wrap. Also the progress bars and the side bars of the panes.
+void frmMain::subLayoutPaneBars()
+{
+    auto captionRow = [](ClickLabel* label, FlowBar* bar, int W) {
+        const int textWidth = captionTextWidth(label);
+        const int room = std::max(40, W - textWidth - 2);
+        const int barWidth = std::min(bar->naturalWidth(), room);
+        const int barHeight = bar->heightForWidth(barWidth);
+        const int rowHeight = std::max(kCaptionHeight, barHeight + 2);
+        label->setFixedHeight(rowHeight);
+        bar->setGeometry(W - barWidth - 1, 1, barWidth, barHeight);
+        bar->raise();
+        return QRect(W - barWidth - 1, 1, barWidth, barHeight);
+    };
+    ignoringErrors([&] { captionRow(lblFolder, PicToolbarFolder, picFolder->width()); });
+    ignoringErrors([&] {
+        const QRect bar = captionRow(lblQueue, PicToolBarQueue, PicQueue->width());
+        const int x = captionTextWidth(lblQueue) + 4;
+        const QRect progress(x, (lblQueue->height() - 14) / 2, std::max(0, bar.left() - x - 6), 14);
+        pbQueue->setGeometry(progress);
+        pbAddToBasket->setGeometry(progress);
+        pbQueue->raise();
+        pbAddToBasket->raise();
+        picLiveBar->setGeometry(0, lblQueue->height(), cmdAddToQueue->width(),
+                                std::max(0, PicQueue->height() - lblQueue->height()));
+    });
+    ignoringErrors([&] {
+        lblBrowse->setFixedHeight(kCaptionHeight);
+        picEditBar->move(picBrowse->width() - picEditBar->width() - 1, 1);
+        picEditBar->raise();
+    });
+    ignoringErrors([&] { lblMetadata->setFixedHeight(kCaptionHeight); });
+}
+
+void frmMain::subResize()
+{
+    if (m_inResize || !sbMain)
+        return;
+    m_inResize = true;
+    using namespace mainlayout;
+    // 1. Nothing is laid out while minimised.
+    if (isMinimized()) {
+        m_inResize = false;
+        return;
+    }
+    // 2. The minimum size.
+    ignoringErrors([&] {
+        const QSize outer = frameGeometry().size();
+        const QSize snapped = snapToMinimum(outer);
+        if (snapped != outer)
+            resize(size() + (snapped - outer));
+    });
+    QWidget* client = centralWidget();
+    const int clientW = client->width(), clientH = client->height();
+    // 3. The splitter tree over the window above the status bar.
+    int statusH = 0;
+    ignoringErrors([&] {
+        statusH = sbMain->sizeHint().height();
+        sbMain->setGeometry(0, clientH - statusH, clientW, statusH);
+        splMain->setGeometry(0, 0, clientW, clientH - statusH);
+    });
+    const Layout layout = currentLayout();
+    ignoringErrors([&] {
+        for (Splitter* s : {splMain, splRight, splView})
+            s->picSplitter()->setVisible(layout == Layout::Explorer ||
+                                         (layout == Layout::PreviewWithoutMetadata && s != splView));
+    });
+    ignoringErrors([&] { subLayoutPaneBars(); });
+    // 4. Browse pane.
+    ignoringErrors([&] {
+        const BrowsePane b = browsePane(picBrowse->width(), picBrowse->height(), lblBrowse->height(),
+                                        tbsBrowse->TabRowHeight());
+        lblBrowse->setGeometry(b.lblBrowse);
+        tbsBrowse->setGeometry(b.tbsBrowse);
+        picFileSystem->setGeometry(b.picFileSystem);
+        picFileSystem->raise();
+        ftvBrowse->setGeometry(b.ftvBrowse);
+        lvEdit->setGeometry(b.lvEdit);
+        lvEdit->raise();
+        picEditBar->raise();
+    });
+    // 5. Metadata pane.
+    ignoringErrors([&] {
+        const int T = tbsMetadata->TabRowHeight();
+        const MetadataPane m = metadataPane(PicMetadata->width(), PicMetadata->height(), lblMetadata->height(), T);
+        lblMetadata->setGeometry(m.lblMetadata);
+        tbsMetadata->setGeometry(m.tbsMetadata);
+        lvExif->setGeometry(m.lvExif);
+        lvIPTC->setGeometry(m.lvIPTC);
+        lvExif->raise();
+        lvIPTC->raise();
+        const int barLeft = m.tbsMetadata.right() + 1;
+        picEXIFBar->setGeometry(barLeft, m.lvExif.top(), 20, picEXIFBar->heightForWidth(20));
+        picIPTCBar->setGeometry(barLeft, picIPTCBar->y(), 20, picIPTCBar->heightForWidth(20));
+        picIPTCBar->move(picIPTCBar->x(), picEXIFBar->y());
+    });
+    // 6. Folder pane.
+    ignoringErrors([&] {
+        const FolderPane f = folderPane(picFolder->width(), picFolder->height(), lblFolder->height());
+        lblFolder->setGeometry(0, 0, f.lblFolder.width(), lblFolder->height());
+        lvFolder->setGeometry(f.lvFolder);
+        PicToolbarFolder->raise();
+    });
+    // 7. Preview, by layout; picView first where the layout places it, then its caption row.
+    ignoringErrors([&] {
+        if (layout == Layout::Edit) {
+            splRight->setGeometry(QRect(QPoint(0, 0), splMain->size()));
+            splRight->raise();
+            splView->setGeometry(QRect(QPoint(0, 0), splRight->size()));
+            splView->raise();
+            picView->setGeometry(0, 0, clientW, clientH - statusH);
+            picView->raise();
+        } else if (layout == Layout::PreviewWithoutMetadata) {
+            picView->setGeometry(QRect(QPoint(0, 0), splView->size()));
+            picView->raise();
+        }
+        PicMetadata->setVisible(layout == Layout::Explorer);
+    });
+    ignoringErrors([&] {
+        // The preview's caption sits left of its toolbar, in the same row.
+        const int labelWidth = captionTextWidth(Label4);
+        const int room = std::max(40, picView->width() - labelWidth - 2);
+        const int barHeight = picToolbarPreview->heightForWidth(room);
+        const int rowHeight = std::max(kCaptionHeight, barHeight + 2);
+        Label4->setFixedHeight(rowHeight);
+        Label4->setGeometry(0, 0, picView->width(), rowHeight);
+        picToolbarPreview->setGeometry(labelWidth, 1, room, barHeight);
+        picToolbarPreview->resize(room, rowHeight - 1);
+        picToolbarPreview->raise();
+    });
+    ignoringErrors([&] {
+        PreviewIn in;
+        in.W = picView->width();
+        in.H = picView->height();
+        in.B = picToolbarPreview->height();
+        in.V = vsbView->width();
+        in.S = hsbView->height();
+        in.splMain = splMain->size();
+        in.client = QSize(clientW, clientH - statusH);
+        in.ebWidth = eb->width();
+        in.splRight = splRight->size();
+        in.splView = splView->size();
+        const PreviewPane p = previewPaneFor(layout, in);
+        if (p.setPicView) {
+            picView->setGeometry(p.picView);
+            picView->raise();
+        }
+        PicViewImage->setGeometry(p.PicViewImage);
+        vsbView->setGeometry(p.vsbView);
+        hsbView->setGeometry(p.hsbView);
+        if (p.ebVisible) {
+            eb->setGeometry(p.eb);
+            eb->raise();
+        }
+        eb->setVisible(p.ebVisible);
+    });
+    // 8. Scroll bars shown.
+    ignoringErrors([&] {
+        vsbView->setVisible(true);
+        hsbView->setVisible(true);
+    });
+    // 9. Basket pane.
+    ignoringErrors([&] {
+        const BasketPane q = basketPane(PicQueue->width(), PicQueue->height(), lblQueue->height(), picLiveBar->geometry());
+        lblQueue->setGeometry(q.lblQueue);
+        lvPages->setGeometry(q.lvPages);
+        PicToolBarQueue->raise();
+        pbQueue->raise();
+        pbAddToBasket->raise();
+    });
+    // 10. The preview box sized, centred and scrollable.
+    ignoringErrors([&] {
+        PreviewOf box(*ibMain);
+        subSetScrollBars(PicViewImage, box, hsbView, vsbView);
+    });
+    // 11. The preview buttons follow whether an image is shown.
+    ignoringErrors([&] {
+        const bool shown = ibMain->ImgHasImage();
+        ibMain->setVisible(shown);
+        for (QPushButton* b : {CmdPreviewEdit, cmdPreviewPrint, cmdPreviewSave}) {
+            b->setEnabled(shown);
+            if (shown)
+                b->update();
+        }
+    });
+    // 12.
+    ignoringErrors([&] { PicViewImage->setVisible(true); });
+    // 13. The zoom.
+    ignoringErrors([&] {
+        const QString z = zoomText(ibMain->ImgZoom());
+        if (!z.isEmpty())
+            sbMain->Panel(QStringLiteral("status"))->setText(z);
+    });
+    // 14. The task option panels at the top-left corner of their host.
+    ignoringErrors([&] {
+        for (PictureBox* p : {picContrast, picBrightness, picSharpen, picBlur, picFlip, picResize, picRotate, picCrop,
+                              picWatermark, picText, picNothing, picCanvas, picFrame, picMask, picShadow, picRedEye})
+            p->move(0, 0);
+    });
+    m_inResize = false;
+}
+
+void frmMain::tbsBrowse_Click()
+{
+    ignoringErrors([&] {
+        if (tbsBrowse->SelectedItem() == 1) {
+            picFileSystem->setVisible(true);
+            lvEdit->setVisible(false);
+            picEditBar->setVisible(false);
+            lblBrowse->setText(QStringLiteral("Browse File System"));
+        } else if (tbsBrowse->SelectedItem() == 2) {
+            picFileSystem->setVisible(false);
+            lvEdit->setVisible(true);
+            picEditBar->setVisible(true);
+            lblBrowse->setText(QStringLiteral("Task Basket"));
+        }
+    });
+}
+
+void frmMain::tbsMetadata_Click()
+{
+    ignoringErrors([&] {
+        const bool exif = tbsMetadata->SelectedItem() == 1;
+        lvExif->setVisible(exif);
+        picEXIFBar->setVisible(exif);
+        lvIPTC->setVisible(!exif);
+        picIPTCBar->setVisible(!exif);
+        bytMetadataTab = exif ? 0 : 1;
+    });
+}
