@@ -57,6 +57,7 @@ QStringList RecordReader::readRecord()
         vbRaise(vb::errInputPastEndOfFile);
     const qsizetype n = m_text.size();
     QStringList fields;
+    m_quoted = true;
     for (;;) {
         while (m_pos < n && isBlank(m_text[m_pos]))
             ++m_pos;
@@ -83,6 +84,7 @@ QStringList RecordReader::readRecord()
             while (m_pos < n && m_text[m_pos] != u',' && !isLineEnd(m_text[m_pos]))
                 ++m_pos;
         } else {
+            m_quoted = false;
             const qsizetype start = m_pos;
             while (m_pos < n && m_text[m_pos] != u',' && !isLineEnd(m_text[m_pos]))
                 ++m_pos;

@@ -24,12 +24,15 @@ public:
     // The next record, which must hold exactly `count` fields: fewer raise 62 (a record cut short), more
     // raise 13 (not a file of this kind).
     QStringList readRecord(int count);
+    // True when every field of the record read last was written inside quotes.
+    bool lastRecordQuoted() const { return m_quoted; }
 
 private:
     RecordReader() = default;
     void skipBlankLines();
     QString m_text;
     qsizetype m_pos = 0;
+    bool m_quoted = false;
 };
 
 }

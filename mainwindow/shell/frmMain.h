@@ -12,6 +12,11 @@
 class cGDIP;
 class frmDummy;
 class frmFrameDummy;
+class ListItem;
+class FolderBrowser;
+class PreviewDisplay;
+class PreviewMouseTools;
+struct BrowsePreviewWiring;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public SelectionOutline {
     Q_OBJECT
@@ -104,6 +109,21 @@ public:
     void subAppendBasketToFile();
     bool fncSaveToFileDialog(int32_t& Filter);
     bool fncAppendToFileDialog(int32_t Filter);
+
+    // --- folder browsing, preview and its mouse tools (mainwindow/browse/wiring/frmMain_BrowsePreview.cpp)
+    // Builds them over the composed controls and connects the file list, the preview box's mouse, the
+    // scroll bars and timerShowFiles; run once after the composition, before the remembered folder is chosen.
+    void subSetupBrowseAndPreview();
+    FolderBrowser* fncFolderBrowser();
+    PreviewDisplay* fncPreviewDisplay();
+    PreviewMouseTools* fncMouseTools();
+    void subShowItem(ListItem* row);
+    void subFixedSizeTiff();
+    void subShowViewPanes(bool showPreview, bool showMetadata);
+    // What the entry points forward to (index: the menu entry; path: the chosen folder).
+    enum class BrowsePreviewCommand { FolderSelected, ThumbnailView, DetailView, Previous, Next, Print, Fit, Type, ClearSelection };
+    void subBrowsePreviewCommand(BrowsePreviewCommand command, int index = 0, const QString& path = {});
+    std::shared_ptr<BrowsePreviewWiring> m_browsePreview;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,231 @@
+#include "BasketHandlers.h"
+#include "BasketEntry.h"
+#include "BasketIntake.h"
+#include "BasketList.h"
+#include "ErrorTrap.h"
+#include "ImageBox.h"
+#include "Interaction.h"
+#include "ListView.h"
+#include "Settings.h"
+#include "StatusBar.h"
+#include "modSaveOpenImageList.h"
+#include <QAction>
+#include <QCursor>
+#include <QListWidget>
+#include <QMenu>
+
+BasketHost::~BasketHost() = default;
+
+BasketHandlers::BasketHandlers(const BasketControls& controls, BasketHost& host, QObject* parent)
+    : QObject(parent), m_c(controls), m_host(host)
+{
+}
+
+void BasketHandlers::attach()
+{
+    if (m_c.lvFolder)
+        m_c.lvFolder->setDragEnabled(true);
+    ListView* lv = m_c.lvPages;
+    if (!lv)
+        return;
+    lv->setDragEnabled(true);
+    lv->setDropEnabled(true);
+    connect(lv, &ListView::ColumnClick, this, &BasketHandlers::lvPages_ColumnClick);
+    connect(lv, &ListView::GotFocus, this, &BasketHandlers::lvPages_GotFocus);
+    connect(lv, &ListView::LostFocus, this, &BasketHandlers::lvPages_LostFocus);
+    connect(lv, &ListView::ItemClick, this, &BasketHandlers::lvPages_ItemClick);
+    connect(lv, &ListView::KeyPress, this, &BasketHandlers::lvPages_KeyPress);
+    connect(lv, &ListView::KeyUp, this, &BasketHandlers::lvPages_KeyUp);
+    connect(lv, &ListView::MouseUp, this, &BasketHandlers::lvPages_MouseUp);
+    connect(lv, &ListView::OLEDragOver, this, &BasketHandlers::lvPages_OLEDragOver);
+    connect(lv, &ListView::OLEDragDrop, this, &BasketHandlers::lvPages_OLEDragDrop);
+}
+
+void BasketHandlers::setSkipPreview(bool on)
+{
+    if (m_c.bSkipPreview)
+        *m_c.bSkipPreview = on;
+}
+
+void BasketHandlers::cmdAddToQueue_Click()
+{
+    BasketIntake in;
+    in.fileList = m_c.lvFolder;
+    in.fileThumbs = m_c.ilFolder;
+    in.basket = m_c.lvPages;
+    in.basketThumbs = m_c.ilPages;
+    in.progress = m_c.pbAddToBasket;
+    in.status = m_c.sbMain;
+    in.workImage = m_c.ibMain;
+    in.listedFolder = m_host.listedFolder();
+    in.basketThumbSize = m_host.basketThumbSize();
+    in.fileSizeMode = FolderSettings.FileSize;
+    subAddSelectedFilesToBasket(in);
+}
+
+void BasketHandlers::cmdPages_Click(int16_t Index)
+{
+    BasketCommandTarget t;
+    t.basket = m_c.lvPages;
+    t.thumbnails = m_c.ilPages;
+    t.status = m_c.sbMain;
+    t.workImage = m_c.ibMain;
+    t.progress = m_c.pbQueue;
+    QStringList unique;
+    t.uniquePaths = &unique;
+    t.style.thumbSize = m_host.basketThumbSize();
+    t.style.fileSizeMode = FolderSettings.FileSize;
+    subImageBasketCommand(Index, t);
+    if (Index == 2 && m_c.lstUniqueFiles) {
+        m_c.lstUniqueFiles->clear();
+        m_c.lstUniqueFiles->addItems(unique);
+    }
+}
+
+void BasketHandlers::mnuContext_Click(int Index)
+{
+    ListView* lv = m_c.lvPages;
+    if (!lv)
+        return;
+    switch (Index) {
+    case 0:
+    case 1:
+    case 2: {
+        // Saving needs a row to show; without a current row there is nothing to save.
+        ListItem* row = lv->currentItem();
+        if (!row)
+            return;
+        if (!m_c.ibMain || row->Tag() != m_c.ibMain->Tag) {
+            m_host.showItem(row);
+            m_host.resize();
+        }
+        m_host.savePreviewAs(Index);
+        break;
+    }
+    case 4:
+        lv->StartLabelEdit();
+        break;
+    case 5:
+        cmdPages_Click(3);
+        break;
+    default:
+        break;
+    }
+}
+
+void BasketHandlers::mnuContextFolder_Click() { cmdAddToQueue_Click(); }
+
+void BasketHandlers::mnuSaveAs_Click(int Index) { subGenerateDocument(int16_t(Index)); }
+
+void BasketHandlers::subGenerateDocument(int16_t Index)
+{
+    ::subGenerateDocument(Index, m_c.lvPages ? m_c.lvPages->Count() : 0, m_host.outputTargets());
+}
+
+void BasketHandlers::lvPages_ColumnClick(int column)
+{
+    ignoringErrors([&] { subSortListViewByColumn(*m_c.lvPages, column); });
+}
+
+void BasketHandlers::lvPages_GotFocus()
+{
+    if (m_c.strActiveList)
+        *m_c.strActiveList = QStringLiteral("lvPages");
+}
+
+void BasketHandlers::lvPages_LostFocus() { setSkipPreview(true); }
+
+void BasketHandlers::lvPages_ItemClick(ListItem*)
+{
+    ignoringErrors([&] {
+        const int n = m_c.lvPages->SelectedCount();
+        if (m_c.intSelectedCount)
+            *m_c.intSelectedCount = int16_t(qMin(n, 32767));
+        if (n < 2)
+            setSkipPreview(false);
+    });
+}
+
+void BasketHandlers::lvPages_KeyPress(int& KeyAscii)
+{
+    ignoringErrors([&] {
+        if (m_c.lvPages->Count() > 0 && KeyAscii == 1)
+            m_c.lvPages->selectAll();
+    });
+}
+
+void BasketHandlers::lvPages_KeyUp(int KeyCode, Qt::KeyboardModifiers)
+{
+    ignoringErrors([&] {
+        if (m_c.lvPages->Count() == 0)
+            return;
+        if (KeyCode == 46) {
+            cmdPages_Click(3);
+        } else if (KeyCode >= 37 && KeyCode <= 40) {
+            if (!skipPreview()) {
+                m_host.showItem(m_c.lvPages->currentItem());
+                m_host.resize();
+            }
+        }
+    });
+}
+
+void BasketHandlers::lvPages_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint)
+{
+    ignoringErrors([&] {
+        ListView* lv = m_c.lvPages;
+        if (lv->Count() == 0)
+            return;
+        if (Button == Qt::RightButton) {
+            const bool single = selectedCount() < 2;
+            for (int i : {0, 1, 2, 4})
+                if (i < m_c.mnuContext.size() && m_c.mnuContext[i])
+                    m_c.mnuContext[i]->setEnabled(single);
+            if (m_c.mnuContext.size() > 5 && m_c.mnuContext[5])
+                m_c.mnuContext[5]->setEnabled(true);
+            if (m_c.mnuContextBasket)
+                ui().popupMenu(*m_c.mnuContextBasket, QCursor::pos());
+            return;
+        }
+        if (skipPreview()) {
+            lv->setFocus();
+        } else if (selectedCount() < 2) {
+            m_host.showItem(lv->currentItem());
+            m_host.resize();
+            lv->setFocus();
+        }
+    });
+}
+
+void BasketHandlers::lvPages_OLEDragOver(QPoint pos)
+{
+    ignoringErrors([&] {
+        if (m_c.ilPages && m_c.ilPages->Count() > 0 && activeList() == QLatin1String("lvPages"))
+            m_c.lvPages->setDropHighlight(m_c.lvPages->HitTest(pos));
+    });
+}
+
+void BasketHandlers::lvPages_OLEDragDrop(QPoint pos)
+{
+    ignoringErrors([&] {
+        setSkipPreview(true);
+        const QString active = activeList();
+        if (active == QLatin1String("lvFolder")) {
+            BasketIntake in;
+            in.fileList = m_c.lvFolder;
+            in.fileThumbs = m_c.ilFolder;
+            in.basket = m_c.lvPages;
+            in.basketThumbs = m_c.ilPages;
+            in.progress = m_c.pbQueue;
+            in.status = m_c.sbMain;
+            in.workImage = m_c.ibMain;
+            in.basketThumbSize = m_host.basketThumbSize();
+            in.fileSizeMode = FolderSettings.FileSize;
+            in.relayout = [this] { m_host.resize(); };
+            subDragFilesToNewControl_OwnImageList(in);
+            subShowBasketCount(m_c.sbMain, *m_c.lvPages);
+        } else if (active == QLatin1String("lvPages")) {
+            subMoveDraggedItems(*m_c.lvPages, pos, m_c.lvPages->ColumnCount() - 1);
+        }
+    });
+}

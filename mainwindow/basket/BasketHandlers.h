@@ -1,0 +1,130 @@
+#pragma once
+// The basket pane of the main window: the basket list's events (sort, focus, clicks, keys, context menu,
+// drops from the file list and moves within the basket), the add command, the four basket commands and
+// the output dispatcher with its "SaveAs" menu. The window hands over its controls and fields by
+// pointer and answers the rest through BasketHost, so a test drives the pane without the window.
+#include "OutputDispatcher.h"
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QList>
+#include <cstdint>
+#include <functional>
+
+class ImageBox;
+class ImageList;
+class ListItem;
+class ListView;
+class QAction;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class StatusBar;
+
+// The main window's controls and fields that the pane works on (all owned by the window).
+struct BasketControls {
+    ListView* lvFolder = nullptr;
+    ImageList* ilFolder = nullptr;
+    ListView* lvPages = nullptr;
+    ImageList* ilPages = nullptr;
+    QProgressBar* pbAddToBasket = nullptr;
+    QProgressBar* pbQueue = nullptr;
+    StatusBar* sbMain = nullptr;
+    ImageBox* ibMain = nullptr;
+    QListWidget* lstUniqueFiles = nullptr;
+    QMenu* mnuContextBasket = nullptr;
+    QList<QAction*> mnuContext;  // 0..5
+    QString* strActiveList = nullptr;
+    bool* bSkipPreview = nullptr;
+    int16_t* intSelectedCount = nullptr;
+};
+
+// The controls and fields of a window that names them as the main window does (frmMainControls).
+template <class Window>
+BasketControls basketControlsOf(Window& w)
+{
+    BasketControls c;
+    c.lvFolder = w.lvFolder;
+    c.ilFolder = w.ilFolder;
+    c.lvPages = w.lvPages;
+    c.ilPages = w.ilPages;
+    c.pbAddToBasket = w.pbAddToBasket;
+    c.pbQueue = w.pbQueue;
+    c.sbMain = w.sbMain;
+    c.ibMain = w.ibMain;
+    c.lstUniqueFiles = w.lstUniqueFiles;
+    c.mnuContextBasket = w.mnuContextBasket;
+    c.mnuContext = w.mnuContext;
+    c.strActiveList = &w.strActiveList;
+    c.bSkipPreview = &w.bSkipPreview;
+    c.intSelectedCount = &w.intSelectedCount;
+    return c;
+}
+
+// What the pane asks of the main window.
+class BasketHost {
+public:
+    virtual ~BasketHost();
+    virtual void showItem(ListItem* /*row*/) {}       // subShowItem
+    virtual void resize() {}                          // subResize
+    virtual void savePreviewAs(int /*index*/) {}      // mnuSavePreviewAs_Click
+    virtual QString listedFolder() { return {}; }     // the folder the file list shows
+    virtual QSize basketThumbSize() { return {55, 40}; }  // QueueThumbWidth x QueueThumbHeight
+    virtual OutputTargets outputTargets() { return {}; }  // the writers, builders and sources
+};
+
+// A host made of functions, for a window that would rather not derive from BasketHost; each one left
+// empty takes BasketHost's default.
+struct BasketHostFunctions : BasketHost {
+    std::function<void(ListItem*)> onShowItem;
+    std::function<void()> onResize;
+    std::function<void(int)> onSavePreviewAs;
+    std::function<QString()> onListedFolder;
+    std::function<QSize()> onBasketThumbSize;
+    std::function<OutputTargets()> onOutputTargets;
+
+    void showItem(ListItem* row) override { if (onShowItem) onShowItem(row); }
+    void resize() override { if (onResize) onResize(); }
+    void savePreviewAs(int index) override { if (onSavePreviewAs) onSavePreviewAs(index); }
+    QString listedFolder() override { return onListedFolder ? onListedFolder() : BasketHost::listedFolder(); }
+    QSize basketThumbSize() override { return onBasketThumbSize ? onBasketThumbSize() : BasketHost::basketThumbSize(); }
+    OutputTargets outputTargets() override { return onOutputTargets ? onOutputTargets() : OutputTargets{}; }
+};
+
+class BasketHandlers : public QObject {
+    Q_OBJECT
+public:
+    BasketHandlers(const BasketControls& controls, BasketHost& host, QObject* parent = nullptr);
+
+    // Connects the basket list's events and enables dragging from the file list and drops on the basket.
+    void attach();
+
+    // Entry points of the main window.
+    void cmdAddToQueue_Click();
+    void cmdPages_Click(int16_t Index);
+    void mnuContext_Click(int Index);
+    void mnuContextFolder_Click();
+    void mnuSaveAs_Click(int Index);
+    void subGenerateDocument(int16_t Index);
+
+    // Events of lvPages.
+    void lvPages_ColumnClick(int column);
+    void lvPages_GotFocus();
+    void lvPages_LostFocus();
+    void lvPages_ItemClick(ListItem* row);
+    void lvPages_KeyPress(int& KeyAscii);
+    void lvPages_KeyUp(int KeyCode, Qt::KeyboardModifiers Shift);
+    void lvPages_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint pos);
+    void lvPages_OLEDragOver(QPoint pos);
+    void lvPages_OLEDragDrop(QPoint pos);
+
+private:
+    bool skipPreview() const { return m_c.bSkipPreview && *m_c.bSkipPreview; }
+    void setSkipPreview(bool on);
+    int16_t selectedCount() const { return m_c.intSelectedCount ? *m_c.intSelectedCount : 0; }
+    QString activeList() const { return m_c.strActiveList ? *m_c.strActiveList : QString(); }
+
+    BasketControls m_c;
+    BasketHost& m_host;
+};

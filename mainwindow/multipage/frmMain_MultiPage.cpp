@@ -1,0 +1,80 @@
+// The main window's multipage commands: the basket rows, the task basket and the scratch boxes handed
+// to the multipage roads.
+#include "ErrorTrap.h"
+#include "Globals.h"
+#include "ImageBox.h"
+#include "ListView.h"
+#include "MultiPageRoads.h"
+#include "TaskProcessor.h"
+#include "frmFrameDummy.h"
+#include "frmMain.h"
+#include <QPushButton>
+#include <memory>
+
+namespace {
+// The records of the hidden task list: text = id, tag = key, sub-items 1..17 = p1..p17.
+std::vector<TaskRecord> taskRecordsOf(const ListView* list)
+{
+    std::vector<TaskRecord> records;
+    if (!list)
+        return records;
+    for (int i = 1; i <= list->Count(); ++i) {
+        const ListItem* row = list->Item(i);
+        TaskRecord r;
+        r.strId = row->Text();
+        r.strKey = row->Tag();
+        for (int n = 1; n <= kTaskParamCount; ++n)
+            r.param(n) = row->SubItem(n);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+multipage::BasketRun basketRun(frmMain& w)
+{
+    multipage::BasketRun run;
+    run.owner = &w;
+    run.work = w.ibTemp;
+    if (w.lvPages)
+        for (int i = 1; i <= w.lvPages->Count(); ++i)
+            run.pages << w.lvPages->Item(i)->Tag();
+    // The task basket as it stands when the run starts.
+    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(w.lvEditBatch));
+    frmFrameDummy* host = w.fncFrameDummy();
+    ImageBox* scratch = host ? host->ibTemp : nullptr;
+    if (!records->empty() && scratch)
+        run.tasks = [records, scratch](ImageBox& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
+    return run;
+}
+}
+
+void frmMain::subSaveAsMultiPage()
+{
+    runTrappedSub(QStringLiteral("FrmMain.subSaveAsMultiPage"), [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("Saving a MultiPage file");
+        t.step(2);
+        if (lvPages && lvPages->Count() >= 1) {
+            int32_t filter = 2;
+            fncSaveToFileDialog(filter);
+        }
+    });
+}
+
+void frmMain::subAppendBasketToFile()
+{
+    runTrappedSub(QStringLiteral("FrmMain.cmdsaveAppend_Click"), [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("Saving a file in Append mode");
+        t.step(2);
+        if (cmdsaveAppend)
+            cmdsaveAppend->update();
+        t.step(3);
+        if (lvPages && lvPages->Count() >= 1)
+            fncAppendToFileDialog(2);
+    });
+}
+
+bool frmMain::fncSaveToFileDialog(int32_t& Filter) { return multipage::fncSaveToFileDialog(Filter, basketRun(*this)); }
+
+bool frmMain::fncAppendToFileDialog(int32_t Filter) { return multipage::fncAppendToFileDialog(Filter, basketRun(*this)); }

@@ -1,0 +1,88 @@
+#include "frmMain_SinglePage.h"
+#include "ErrorTrap.h"
+#include "ImageBox.h"
+#include "ListView.h"
+#include "PageRun.h"
+#include "Settings.h"
+#include "frmFrameDummy.h"
+#include "frmMain.h"
+#include "frmStatus.h"
+#include "modBatchPrint.h"
+#include "modMultiPage.h"
+#include "modSaveSinglePage.h"
+#include <memory>
+
+namespace mainsinglepage {
+std::vector<BasketEntry> basketRows(const ListView* lvPages)
+{
+    std::vector<BasketEntry> rows;
+    if (!lvPages)
+        return rows;
+    for (int i = 1; i <= lvPages->Count(); ++i)
+        rows.push_back(basketEntryOf(*lvPages->Item(i)));
+    return rows;
+}
+
+std::vector<TaskRecord> taskRecords(const ListView* lvEditBatch)
+{
+    std::vector<TaskRecord> records;
+    if (!lvEditBatch)
+        return records;
+    for (int i = 1; i <= lvEditBatch->Count(); ++i) {
+        const ListItem* row = lvEditBatch->Item(i);
+        TaskRecord r;
+        r.strId = row->Text();
+        r.strKey = row->Tag();
+        for (int n = 1; n <= kTaskParamCount; ++n)
+            r.param(n) = row->SubItem(n);
+        records.push_back(r);
+    }
+    return records;
+}
+}  // namespace mainsinglepage
+
+namespace {
+// The preview box shows each row before it is printed; the status window lives for the loop.
+class MainPrintHost : public BatchPrintHost {
+public:
+    MainPrintHost(frmMain& w, const std::vector<BasketEntry>& rows) : m_w(w), m_rows(rows) {}
+    void showItem(int row) override
+    {
+        const BasketEntry& e = m_rows[size_t(row - 1)];
+        m_w.ibMain->ImgClear();
+        if (!multipage::loadPage(*m_w.ibMain, e.loadPath, false))
+            multipage::loadPage(*m_w.ibMain, e.loadPath, true);
+        m_w.ibMain->Tag = e.loadPath;
+    }
+    ProgressSink& showStatus(int maximum) override
+    {
+        m_status = std::make_unique<frmStatus>(&m_w);
+        m_status->setRange(maximum);
+        m_status->show();
+        return *m_status;
+    }
+    void unloadStatus() override { m_status.reset(); }
+
+private:
+    frmMain& m_w;
+    const std::vector<BasketEntry>& m_rows;
+    std::unique_ptr<frmStatus> m_status;
+};
+}  // namespace
+
+void frmMain::subSaveAsSinglePage()
+{
+    const std::vector<BasketEntry> rows = mainsinglepage::basketRows(lvPages);
+    const std::vector<TaskRecord> tasks = mainsinglepage::taskRecords(lvEditBatch);
+    frmFrameDummy* frame = fncFrameDummy();
+    const TaskReplay replay = pagerun::bindTaskReplay(&tasks, frame ? frame->ibTemp : nullptr);
+    QImage picTiff;
+    ::subSaveAsSinglePage(this, rows, replay, *ibTemp, &picTiff);
+}
+
+void frmMain::subPrintBasket()
+{
+    const std::vector<BasketEntry> rows = mainsinglepage::basketRows(lvPages);
+    MainPrintHost host(*this, rows);
+    subBatchPrintBasket(rows, *ibMain, host, PrintSettings);
+}

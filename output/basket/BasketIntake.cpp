@@ -1,0 +1,291 @@
+#include "BasketIntake.h"
+#include "BasketEntry.h"
+#include "ErrorTrap.h"
+#include "FileHelpers.h"
+#include "FileSystemObject.h"
+#include "Globals.h"
+#include "ImgView.h"
+#include "ListView.h"
+#include "LoadPic.h"
+#include "LongOperation.h"
+#include "StatusBar.h"
+#include "TiffPageSplit.h"
+#include "VbError.h"
+#include "cGDIP.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProgressBar>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+enum class Road { Intake, Drop };
+
+void setFolderPanel(StatusBar* status, const QString& text)
+{
+    if (status)
+        if (StatusPanel* p = status->find(QStringLiteral("folder")))
+            p->setText(text);
+}
+
+void setBar(QProgressBar* bar, int max, int value)
+{
+    if (!bar)
+        return;
+    bar->setMaximum(max);
+    bar->setValue(std::min(value, max));
+}
+
+// Errors that both roads pass over (the drop only the first).
+bool passedOver(const VbError& e, Road road)
+{
+    return e.number() == vb::errUnexpected || (road == Road::Intake && e.number() == lvw::errIndexOutOfBounds);
+}
+
+QString typeNameOf(const QString& path)
+{
+    if (FileSystem)
+        return FileSystem->GetFile(path)->Type();
+    return FileObject(path).Type();
+}
+
+// What the road needs of one file row, copied out before anything yields (the list may be refilled).
+struct FileRow {
+    QString key, path, name, resolution, size, type;
+    int pages = 0;
+};
+
+FileRow readFileRow(const ListItem& row)
+{
+    FileRow f;
+    f.key = row.Key();
+    f.path = row.Tag();
+    f.name = row.Text();
+    f.resolution = row.SubItem(1);
+    f.size = row.SubItem(2);
+    f.pages = row.SubItem(3).trimmed().toInt();
+    f.type = row.SubItem(4);
+    return f;
+}
+
+// Whole file: one row. Returns the row, or nullptr when no thumbnail could be made.
+ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow, Road road)
+{
+    const QSize t = in.basketThumbSize;
+    const bool thumbView = in.fileThumbs && in.fileThumbs->Count() > 0;
+    QImage thumb;
+    int32_t w = 0, h = 0;
+    if (thumbView) {
+        thumb = in.fileThumbs->Picture(f.key).toImage();
+        if (road == Road::Drop && !thumb.isNull())
+            thumb = currentGdip().ResizePicture(thumb, thumb.width(), thumb.height(), 1, t.width(), t.height(), 2,
+                                                kWhite, true);
+    } else {
+        thumb = LoadPic(f.path, 2, t.width(), t.height(), kWhite, w, h);
+    }
+    if (thumb.isNull())
+        return nullptr;
+
+    if (f.resolution.trimmed().isEmpty()) {
+        if (!thumbView) {
+            f.resolution = basketResolutionText(w, h);
+            if (fileRowNow)
+                fileRowNow->setSubItem(1, f.resolution);
+        } else {
+            // The listing found no size; the header tells it without decoding the image.
+            const QSize s = QImageReader(f.path).size();
+            if (s.isValid())
+                f.resolution = basketResolutionText(s.width(), s.height());
+        }
+    }
+    BasketEntry e;
+    e.title = basketTitleOf(f.name);
+    e.loadPath = f.path;
+    e.resolution = f.resolution;
+    e.size = f.size;
+    e.type = f.type;
+    e.source = f.path;
+    return appendBasketRow(*in.basket, *in.basketThumbs, e, thumb);
+}
+
+// Writes page p of the multipage file into a new page file; the page's own data when it can be copied,
+// else the page as the work image holds it.
+QString writePageFile(const BasketIntake& in, const QString& stem, const QString& source, int p)
+{
+    const QString pageFile = pagefiles::createPageFile(stem, p);
+    TempPageFiles << pageFile;
+    try {
+        pagefiles::copyTiffPage(source, p, pageFile);
+    } catch (const VbError&) {
+        in.workImage->ImgSaveFile(pageFile);
+    }
+    return pageFile;
+}
+
+// Split: one row per page. Returns the row of the last page added.
+ListItem* addSplitFile(const BasketIntake& in, const FileRow& f, Road road)
+{
+    const QSize t = in.basketThumbSize;
+    const QString base = basketTitleOf(f.name);
+    const QString stem = road == Road::Intake ? f.name : base;
+    const QString what = road == Road::Intake ? QStringLiteral("file") : QStringLiteral("document");
+    ListItem* last = nullptr;
+    setBar(in.progress, f.pages, 0);
+    for (int p = 1; p <= f.pages; ++p) {
+        QCoreApplication::processEvents();
+        if (!in.basket || !in.workImage)
+            return last;
+        setFolderPanel(in.status, QStringLiteral("Please wait... extracting multipage %1 - '%2' Pages %3 of %4")
+                                      .arg(what, f.name)
+                                      .arg(p)
+                                      .arg(f.pages));
+        try {
+            in.workImage->ImgPageIndex = p;
+            in.workImage->ImgLoadFile(f.path);
+            QImage thumb;
+            QString pageFile;
+            int32_t w = in.workImage->ImgWidth(), h = in.workImage->ImgHeight();
+            if (road == Road::Intake) {
+                thumb = currentGdip().ResizePicture(in.workImage->ImgPicture(), w, h, 1, t.width(), t.height(), 2,
+                                                    kWhite, true);
+                if (thumb.isNull())
+                    continue;
+                pageFile = writePageFile(in, stem, f.path, p);
+            } else {
+                pageFile = writePageFile(in, stem, f.path, p);
+                if (in.relayout)
+                    in.relayout();
+                thumb = LoadPic(pageFile, 2, t.width(), t.height(), kWhite, w, h);
+                if (thumb.isNull())
+                    continue;  // a page without a picture is left out, as the add command does
+            }
+            BasketEntry e;
+            e.title = road == Road::Intake ? base + QString::number(p)
+                                           : base + u'(' + QString::number(p) + u')';
+            e.loadPath = pageFile;
+            e.resolution = basketResolutionText(w, h);
+            e.size = fncFormatFileSize(QFileInfo(pageFile).size(), in.fileSizeMode);
+            e.type = typeNameOf(pageFile);
+            e.source = f.path;
+            last = appendBasketRow(*in.basket, *in.basketThumbs, e, thumb);
+        } catch (const VbError& err) {
+            if (!passedOver(err, road))
+                throw;
+        }
+        if (in.progress)
+            in.progress->setValue(p);
+    }
+    return last;
+}
+
+// The busy guard of long operations, keeping the cancel flag as the user left it: neither road reads or
+// resets it.
+struct IntakeOperation {
+    int16_t kept = bCancelProcess;
+    LongOperation op;
+    IntakeOperation() { bCancelProcess = kept; }
+};
+
+}
+
+QString basketTitleOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+void subAddSelectedFilesToBasket(const BasketIntake& in)
+{
+    if (LongOperation::busy() || !in.fileList || !in.basket || !in.basketThumbs)
+        return;
+    IntakeOperation guard;
+    bool finished = false;
+    runTrappedSub(QStringLiteral("FrmMain.cmdAddToQueue_Click"), [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("Adding selected files to basket!");
+        if (in.fileList->Count() > 0) {
+            t.step(2);
+            if (in.progress) {
+                setBar(in.progress, in.fileList->Count(), 0);
+                in.progress->setVisible(true);
+            }
+            for (int i = 1; i <= in.fileList->Count(); ++i) {
+                t.step(3);
+                QCoreApplication::processEvents();
+                if (i > in.fileList->Count())
+                    break;  // the list was refilled meanwhile
+                ListItem* row = in.fileList->Item(i);
+                if (row->Selected() && !basketHasPath(*in.basket, row->Tag())) {
+                    FileRow f = readFileRow(*row);
+                    setFolderPanel(in.status, QStringLiteral("Adding file to basket - '%1'").arg(f.name));
+                    try {
+                        t.step(4);
+                        if (f.pages < 2)
+                            addWholeFile(in, f, row, Road::Intake);
+                        else
+                            addSplitFile(in, f, Road::Intake);
+                    } catch (const VbError& err) {
+                        if (!passedOver(err, Road::Intake))
+                            throw;
+                    }
+                }
+                setBar(in.progress, in.fileList->Count(), i);
+            }
+            t.step(5);
+            setFolderPanel(in.status, in.listedFolder);
+            if (in.progress)
+                in.progress->setVisible(false);
+            subShowBasketCount(in.status, *in.basket);
+        }
+        finished = true;
+    });
+    if (finished)
+        in.basket->clearSelection();
+}
+
+void subDragFilesToNewControl_OwnImageList(const BasketIntake& in)
+{
+    if (LongOperation::busy() || !in.fileList || !in.basket || !in.basketThumbs)
+        return;
+    IntakeOperation guard;
+    runTrappedSub(QStringLiteral("subDragFilesToNewControl_OwnImageList"), [&](ErrorTrap& t) {
+        t.step(1);
+        if (!in.fileList->currentItem())
+            return;
+        std::vector<FileRow> rows;
+        for (ListItem* r : in.fileList->SelectedItems())
+            rows.push_back(readFileRow(*r));
+        t.step(2);
+        if (in.progress) {
+            setBar(in.progress, int(rows.size()), 0);
+            in.progress->setVisible(true);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            t.step(3);
+            QCoreApplication::processEvents();
+            FileRow& f = rows[i];
+            if (!basketHasPath(*in.basket, f.path)) {
+                try {
+                    t.step(4);
+                    ListItem* added = nullptr;
+                    if (f.pages < 2)
+                        added = addWholeFile(in, f, in.fileList->find(f.key), Road::Drop);
+                    else
+                        added = addSplitFile(in, f, Road::Drop);
+                    if (added)
+                        added->setSelected(true);
+                } catch (const VbError& err) {
+                    if (!passedOver(err, Road::Drop))
+                        throw;
+                }
+            }
+            setBar(in.progress, int(rows.size()), int(i + 1));
+        }
+        t.step(5);
+        setFolderPanel(in.status, QString());
+        if (in.progress)
+            in.progress->setVisible(false);
+    });
+}

@@ -1,0 +1,335 @@
+#include "modSaveOpenImageList.h"
+#include "BasketEntry.h"
+#include "BasketIntake.h"
+#include "BasketList.h"
+#include "CommonDialogs.h"
+#include "ErrorTrap.h"
+#include "FileHelpers.h"
+#include "FileSystemObject.h"
+#include "Globals.h"
+#include "ImgView.h"
+#include "Interaction.h"
+#include "ListView.h"
+#include "LoadPic.h"
+#include "LongOperation.h"
+#include "StatusBar.h"
+#include "TiffPageSplit.h"
+#include "VbError.h"
+#include "cGDIP.h"
+#include "clsFile.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// Appends ext when the name's last four characters, in any case, are not ext already.
+void ensureExtension(QString& fileName, const QString& ext)
+{
+    if (fileName.right(4).toLower() != ext)
+        fileName += ext;
+}
+
+QString typeNameOf(const QString& path)
+{
+    if (FileSystem)
+        return FileSystem->GetFile(path)->Type();
+    return FileObject(path).Type();
+}
+
+void setQueuePanel(StatusBar* status, const QString& text)
+{
+    if (status)
+        if (StatusPanel* p = status->find(QStringLiteral("queue")))
+            p->setText(text);
+}
+
+}
+
+QString fncStripQuotes(const QString& text)
+{
+    if (text.size() < 2)
+        vbRaise(vb::errInvalidProcedureCall);
+    return text.mid(1, text.size() - 2);
+}
+
+bool fncSaveImageBasket(int kind, QString& fileName, const ListView& basket, QStringList& uniquePaths)
+{
+    return runTrapped(QStringLiteral("modSaveOpenImageList.fncSaveImageBasket"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        if (basket.Count() == 0)
+            return false;
+        t.step(2);
+        uniquePaths.clear();
+        std::vector<QString> descriptions;
+        for (int i = 1; i <= basket.Count(); ++i) {
+            const ListItem* row = basket.Item(i);
+            const QString source = row->SubItem(basketcol::Source);
+            if (!uniquePaths.contains(source)) {
+                uniquePaths << source;
+                descriptions.push_back(row->SubItem(basketcol::Description));
+            }
+        }
+        t.step(3);
+        ensureExtension(fileName, kind == 1 ? QStringLiteral(".ibf") : QStringLiteral(".ibd"));
+        t.step(4);
+        clsFile file;
+        if (!file.OpenForWrite(fileName))
+            return false;
+        t.step(5);
+        for (qsizetype i = 0; i < uniquePaths.size(); ++i) {
+            if (kind == 1)
+                file.writeline(uniquePaths[i]);
+            else
+                file.write_ImageBasket(uniquePaths[i], descriptions[size_t(i)]);
+        }
+        t.step(6);
+        file.closefile();
+        return true;
+    });
+}
+
+QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, ImgView& workImage,
+                                       ImageList& thumbnails, const BasketRowStyle& style)
+{
+    QList<ListItem*> added;
+    runTrappedSub(QStringLiteral("subAddEntryToListView"), [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("Opening image list from file!");
+        t.step(2);
+        const QString ext = fncGetExtension(fncGetFileName(path)).toLower();
+        int pages = 1;
+        if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+            pages = workImage.ImgFilePageCount(path);
+        t.step(3);
+        const QString title = basketTitleOf(fncGetFileName(path));
+        const QSize ts = style.thumbSize;
+        if (pages < 2) {
+            t.step(4);
+            if (basketHasPath(basket, path))
+                return;
+            int32_t w = 0, h = 0;
+            const QImage thumb = LoadPic(path, 2, ts.width(), ts.height(), kWhite, w, h);
+            if (thumb.isNull())
+                return;
+            t.step(5);
+            BasketEntry e;
+            e.title = title;
+            e.loadPath = path;
+            e.resolution = basketResolutionText(w, h);
+            e.size = fncFormatFileSize(QFileInfo(path).size(), style.fileSizeMode);
+            e.type = typeNameOf(path);
+            e.source = path;
+            added << appendBasketRow(basket, thumbnails, e, thumb);
+            return;
+        }
+        for (int n = 1; n <= pages; ++n) {
+            t.step(6);
+            QCoreApplication::processEvents();
+            workImage.ImgPageIndex = n;
+            workImage.ImgLoadFile(path);
+            t.step(7);
+            const QImage thumb = currentGdip().ResizePicture(workImage.ImgPicture(), workImage.ImgWidth(),
+                                                             workImage.ImgHeight(), 1, ts.width(), ts.height(), 2,
+                                                             kWhite, true);
+            if (thumb.isNull())
+                continue;
+            t.step(8);
+            const QString pageFile = pagefiles::createPageFile(title, n);
+            TempPageFiles << pageFile;
+            try {
+                pagefiles::copyTiffPage(path, n, pageFile);
+            } catch (const VbError&) {
+                workImage.ImgSaveFile(pageFile);  // a page whose data cannot be copied as it stands
+            }
+            t.step(9);
+            BasketEntry e;
+            e.title = title + QString::number(n);
+            e.loadPath = pageFile;
+            e.resolution = basketResolutionText(workImage.ImgWidth(), workImage.ImgHeight());
+            e.size = fncFormatFileSize(QFileInfo(pageFile).size(), style.fileSizeMode);
+            e.type = typeNameOf(pageFile);
+            e.source = path;
+            added << appendBasketRow(basket, thumbnails, e, thumb);
+        }
+    });
+    return added;
+}
+
+bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& thumbnails, ImgView& workImage,
+                        QProgressBar* progress, const BasketRowStyle& style)
+{
+    // Every record is read and checked before the basket changes.
+    std::vector<std::pair<QString, QString>> records;
+    const bool read = runTrapped(QStringLiteral("modSaveOpenImageList.fncOpenImageBasket"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        clsFile file;
+        if (!file.OpenForRead(fileName))
+            return false;
+        t.step(2);
+        const QString ext = fileName.right(4).toLower();
+        if (ext == QLatin1String(".ibf")) {
+            while (!file.fEof())
+                records.emplace_back(file.readLine(), QString());
+        } else if (ext == QLatin1String(".ibd")) {
+            while (!file.fEof()) {
+                QString path, description;
+                file.read_ImageBasket(path, description);
+                records.emplace_back(path, description);
+            }
+        } else {
+            return false;  // not a basket file name
+        }
+        t.step(3);
+        file.closefile();
+        // A saved basket always holds a record: an empty file is not one.
+        return !records.empty();
+    });
+    if (!read) {
+        if (progress)
+            progress->setVisible(false);
+        return false;
+    }
+
+    basket.setSmallIcons(nullptr);
+    basket.Clear();
+    thumbnails.Clear();
+    if (progress) {
+        progress->setMaximum(int(records.size()));
+        progress->setValue(1);
+        progress->setVisible(true);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& [path, description] = records[i];
+        if (QFileInfo(path).isFile()) {
+            for (ListItem* row : subAddEntryToListView(path, basket, workImage, thumbnails, style))
+                row->setSubItem(basketcol::Description, description);
+        }
+        if (progress)
+            progress->setValue(int(i + 1));
+    }
+    if (progress)
+        progress->setVisible(false);
+    return true;
+}
+
+bool fncSaveTaskBasket(QString& fileName, const TaskBasket& tasks)
+{
+    return runTrapped(QStringLiteral("modSaveOpenImageList.fncSaveTaskBasket"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        if (tasks.count() == 0)
+            return false;
+        t.step(2);
+        ensureExtension(fileName, QStringLiteral(".tbf"));
+        t.step(3);
+        clsFile file;
+        if (!file.OpenForWrite(fileName))
+            return false;
+        t.step(4);
+        for (const TaskRecord& r : tasks.rows())
+            file.write_EditingList(r);
+        t.step(5);
+        file.closefile();
+        return true;
+    });
+}
+
+bool fncOpenTaskBasket(const QString& fileName, TaskBasket& tasks)
+{
+    return runTrapped(QStringLiteral("modSaveOpenImageList.fncOpenTaskBasket"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        clsFile file;
+        if (!file.OpenForRead(fileName))
+            return false;
+        t.step(2);
+        std::vector<TaskRecord> records;
+        while (!file.fEof()) {
+            TaskRecord r;
+            file.read_EditingList(r);
+            bool whole = false;
+            r.strId.trimmed().toInt(&whole);
+            if (!whole)
+                vbRaise(vb::errTypeMismatch);
+            records.push_back(std::move(r));
+        }
+        t.step(3);
+        file.closefile();
+        t.step(4);
+        return tasks.replaceAll(std::move(records));
+    });
+}
+
+void subImageBasketCommand(int16_t Index, const BasketCommandTarget& target)
+{
+    if (!target.basket || !target.thumbnails)
+        return;
+    ListView& basket = *target.basket;
+    switch (Index) {
+    case 0:
+        // Every step runs whatever the one before it did.
+        ignoringErrors([&] { basket.Clear(); });
+        ignoringErrors([&] { basket.setSmallIcons(nullptr); });
+        ignoringErrors([&] { target.thumbnails->Clear(); });
+        ignoringErrors([&] { setQueuePanel(target.status, QStringLiteral("New Basket")); });
+        ignoringErrors([&] { subDeleteTempPageFiles(); });
+        break;
+    case 1: {
+        if (LongOperation::busy() || !target.workImage)
+            return;
+        if (basket.Count() > 0) {
+            const int answer = MsgBox(QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"),
+                                      vbmsg::vbInformation | vbmsg::vbOKCancel);
+            if (answer == vbmsg::vbCancel)
+                return;
+        }
+        strDialogTitle = QStringLiteral("Open Image Basket");
+        strDialogFileName.clear();
+        strDialogFilter = QStringLiteral("Image basket formats (*.ibf;*.ibd)|*.ibf;*.ibd|"
+                                         "Image basket favorite file (*.ibf)|*.ibf|"
+                                         "Image basket description file (*.ibd)|*.ibd|");
+        lngDialogFilterIndex = 1;
+        lngDialogFlags = 5;
+        fncShowOpenDialog();
+        if (strDialogFileName.isEmpty())
+            return;
+        int16_t keptCancel = bCancelProcess;
+        LongOperation busy;
+        bCancelProcess = keptCancel;
+        if (!fncOpenImageBasket(strDialogFileName, basket, *target.thumbnails, *target.workImage, target.progress,
+                                target.style))
+            MsgBox(QStringLiteral("Error opening image basket!\nPlease select a valid image basket file."),
+                   vbmsg::vbInformation);
+        subShowBasketCount(target.status, basket);
+        break;
+    }
+    case 2: {
+        if (basket.Count() == 0)
+            return;
+        strDialogTitle = QStringLiteral("Save image basket");
+        strDialogFileName.clear();
+        strDialogFilter = QStringLiteral("Image basket favorite file (*.ibf)|*.ibf|"
+                                         "Image basket description file (*.ibd)|*.ibd|");
+        lngDialogFlags = 5;
+        fncShowSaveDialog();
+        if (strDialogFileName.isEmpty())
+            return;
+        QStringList scratch;
+        QStringList& unique = target.uniquePaths ? *target.uniquePaths : scratch;
+        QString name = strDialogFileName;
+        const int kind = lngDialogFilterIndex == 2 ? 2 : 1;
+        if (!fncSaveImageBasket(kind, name, basket, unique))
+            MsgBox(QStringLiteral("Error saving image basket!\nPlease try again!"), vbmsg::vbInformation);
+        break;
+    }
+    case 3:
+        subDeleteSelectedItems(basket, target.thumbnails);
+        subShowBasketCount(target.status, basket);
+        break;
+    default:
+        break;
+    }
+}

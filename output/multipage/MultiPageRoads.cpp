@@ -1,0 +1,88 @@
+#include "MultiPageRoads.h"
+#include "ErrorTrap.h"
+#include "Globals.h"
+#include "Settings.h"
+#include "frmDialogExtension.h"
+#include "frmStatus.h"
+#include "modDialogBox.h"
+#include <QFileInfo>
+#include <memory>
+
+namespace multipage {
+
+QString fncMultiPageFilter(int32_t filter)
+{
+    switch (filter) {
+    case 0: return QStringLiteral("Tag Image format (*.tif;*.tiff)|*.tif;*.tiff");
+    case 1: return QStringLiteral("Portable document (*.pdf)|*.pdf");
+    default:
+        return QStringLiteral("All multipage formats (*.tif;*.tiff;*.pdf)|*.tif;*.tiff;*.pdf|"
+                              "Tag Image format (*.tif;*.tiff)|*.tif;*.tiff|Portable document (*.pdf)|*.pdf");
+    }
+}
+
+namespace {
+// The status window of one run: shown modeless over the main window, closed when the run ends.
+std::unique_ptr<frmStatus> showStatus(QWidget* owner)
+{
+    auto status = std::make_unique<frmStatus>(owner);
+    status->show();
+    return status;
+}
+}
+
+bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
+{
+    if (LongOperation::busy() || !run.work)
+        return false;
+    return runTrapped(QStringLiteral("FrmMain.fncSaveToFileDialog"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("saving pages to a single new file");
+        t.step(2);
+        QString path;
+        {
+            auto panel = std::make_unique<frmDialogExtension>();
+            int32_t index = 0;
+            path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
+                                       QStringLiteral("Save to a multipage format"), 0, panel.get(), 0);
+        }
+        t.step(3);
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (ext == u"tif" || ext == u"tiff")
+            Filter = 0;
+        else if (ext == u"pdf")
+            Filter = 1;
+        t.step(4);
+        if (path.isEmpty())
+            return false;
+        t.step(5);
+        const auto status = showStatus(run.owner);
+        t.step(6);
+        return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, SaveSettings);
+    });
+}
+
+bool fncAppendToFileDialog(int32_t Filter, const BasketRun& run)
+{
+    if (LongOperation::busy() || !run.work)
+        return false;
+    return runTrapped(QStringLiteral("FrmMain.fncAppendToFileDialog"), false, [&](ErrorTrap& t) {
+        t.step(1);
+        TrappingString = QStringLiteral("Saving pages to existing file!");
+        t.step(2);
+        QString path;
+        {
+            auto panel = std::make_unique<frmDialogExtension>();
+            int32_t index = 0;
+            path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
+                                       QStringLiteral("Select a multipage image or document"), -1, panel.get(), -1);
+        }
+        t.step(3);
+        if (path.isEmpty())
+            return false;
+        t.step(4);
+        const auto status = showStatus(run.owner);
+        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings);
+    });
+}
+}

@@ -1,0 +1,239 @@
+#include "modMultiPage.h"
+#include "FileHelpers.h"
+#include <QFile>
+#include "Globals.h"
+#include "ImageBox.h"
+#include "Interaction.h"
+#include "LoadPic.h"
+#include "VbError.h"
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace multipage {
+
+bool isDirectLoadExtension(const QString& lowerExt)
+{
+    static const QStringList direct{QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
+                                    QStringLiteral("jpg"), QStringLiteral("psd"), QStringLiteral("bmp"),
+                                    QStringLiteral("pcx"), QStringLiteral("gif"), QStringLiteral("png")};
+    return direct.contains(lowerExt);
+}
+
+bool loadPage(ImageBox& box, const QString& loadPath, bool viaLoadPic)
+{
+    if (!viaLoadPic && isDirectLoadExtension(fncGetExtension(loadPath).toLower())) {
+        box.ImgLoadFile(loadPath);
+        return true;
+    }
+    const QImage picture = LoadPic(loadPath, 0, -1, -1, 0xFFFFFF);
+    if (picture.isNull())
+        return false;
+    box.ImgBitmapHandle(picture);
+    return true;
+}
+
+QString fncNewFileCopyName(const QString& path)
+{
+    const QString stem = fncGetPathWithoutExtension(path);
+    const QString ext = fncGetExtension(path).toLower();
+    QString name = stem + QStringLiteral("_new.") + ext;
+    // A bounded number of draws: a folder that holds every numbered name is not worth hanging over.
+    for (int tries = 0; QFileInfo::exists(name); ++tries) {
+        if (tries > 100000)
+            vbRaise(vb::errFileAlreadyExists, name);
+        const int n = int(QRandomGenerator::global()->generateDouble() * 9999);
+        name = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + ext;
+    }
+    return name;
+}
+
+QString saveFailureMessage()
+{
+    return QStringLiteral("Error while saving to the selected file format!\n"
+                          "Either the file structure/format is not supported, or some source file is corrupt.\n"
+                          "Please try with another file");
+}
+
+QString appendFailureMessage()
+{
+    return QStringLiteral("Error while appending to the selected file!\n"
+                          "Either the file structure/format is not supported, or the file itself is corrupt.\n"
+                          "Please try with another file");
+}
+
+QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
+
+namespace {
+void applyOptions(ImageBox& work, const SaveSettingsRecord& options)
+{
+    work.ImgColorFormat = options.colorFormat;
+    work.ImgTiffCompression = options.compression;
+}
+
+// One row: loaded, replayed and handed to place(). On 0x8000FFFF the row is loaded again through
+// LoadPic, once per run (recovered tells); any other error, or one after the recovery, goes up.
+// Returns false when the row was skipped.
+template <class Place>
+bool runRow(ImageBox& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
+            bool& recovered, Place&& place)
+{
+    bool viaLoadPic = false;
+    for (;;) {
+        try {
+            if (!loadPage(work, file, viaLoadPic))
+                return false;
+            if (options.ProcessEditingList == 1 && tasks)
+                tasks(work);
+            applyOptions(work, options);
+            place();
+            return true;
+        } catch (const VbError& e) {
+            if (e.number() != vb::errUnexpected || recovered)
+                throw;
+            recovered = true;
+            viaLoadPic = true;
+        }
+    }
+}
+
+void rowStarted(ProgressSink& progress, const QString& file)
+{
+    const QString name = fncGetFileName(file);
+    TrappingString = QStringLiteral("File - '") + name + QLatin1Char('\'');
+    progress.setMessage(name);
+}
+
+bool sameSizeCopy(const QString& from, const QString& copy)
+{
+    const QFileInfo a(from), b(copy);
+    return a.isFile() && b.isFile() && a.size() == b.size();
+}
+}  // namespace
+}  // namespace multipage
+
+using namespace multipage;
+
+bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options)
+{
+    TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
+    if (pages.isEmpty())
+        return true;
+    bool recovered = false;
+    try {
+        // Pages left in the collection by an earlier failed run must not join this document.
+        work.ImgClearDocument();
+        applyOptions(work, options);
+        work.ImgPageIndex = 1;
+        const int rows = int(pages.size());
+        progress.setRange(rows);
+        progress.setValue(0);
+        progress.setBarVisible(true);
+        int added = 0;
+        bool cancelled = false;
+        {
+            LongOperation run;
+            for (int i = 1; i <= rows; ++i) {
+                const QString& file = pages.at(i - 1);
+                rowStarted(progress, file);
+                if (run.yieldAndCheckCancel()) {
+                    cancelled = true;
+                    break;
+                }
+                const bool placed = runRow(work, file, tasks, options, recovered, [&] {
+                    if (kind == 0)
+                        work.ImgTiffAddPage(i);
+                    else
+                        work.ImgPdfAddPage(i);
+                });
+                added += placed ? 1 : 0;
+                progress.setValue(i);
+            }
+        }
+        // Cancelled before the first page: nothing to write, and a previous file stays as it was.
+        if (!(cancelled && added == 0)) {
+            if (kind == 0)
+                work.ImgTiffSaveDocument(path);
+            else
+                work.ImgPdfSaveDocument(path);
+        }
+        work.ImgClearDocument();
+        progress.setBarVisible(false);
+        return true;
+    } catch (...) {
+        // The document is written beside the target and renamed only when complete, so a failure has
+        // nothing at the chosen path to delete.
+        work.ImgClearDocument();
+        progress.setBarVisible(false);
+        if (recovered)
+            throw;
+        MsgBox(saveFailureMessage(), vbmsg::vbCritical);
+        return false;
+    }
+}
+
+bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options)
+{
+    TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
+    const QString ext = fncGetExtension(path).toLower();
+    const bool isTiff = ext == u"tif" || ext == u"tiff";
+    QString copyMade;
+    bool recovered = false;
+    try {
+        if (!isTiff && ext != u"pdf")
+            vbRaise(vb::errBadFileNameOrNumber, QStringLiteral("Not a TIFF or PDF file: ") + path);
+        QString target = path;
+        if (options.OutputMode == 1) {
+            target = fncNewFileCopyName(path);
+            subCopyFileSafe(path, target);
+            if (!sameSizeCopy(path, target)) {
+                QFile::remove(target);
+                vbRaise(vb::errPathFileAccess, QStringLiteral("Could not copy ") + path);
+            }
+            copyMade = target;
+        }
+        if (!pages.isEmpty()) {
+            work.ImgClear();
+            applyOptions(work, options);
+            const int rows = int(pages.size());
+            progress.setRange(rows);
+            progress.setValue(0);
+            progress.setBarVisible(true);
+            LongOperation run;
+            int inserted = 0;
+            for (int i = 1; i <= rows; ++i) {
+                const QString& file = pages.at(i - 1);
+                rowStarted(progress, file);
+                if (run.yieldAndCheckCancel())
+                    break;
+                const bool placed = runRow(work, file, tasks, options, recovered, [&] {
+                    // At the beginning the pages go first in basket order: the position counts the
+                    // pages inserted so far, not the row number, so a skipped row leaves no gap.
+                    const int position = options.AppendMode == 0 ? inserted + 1 : 0;
+                    if (isTiff) {
+                        work.ImgExifSet(QStringLiteral("Software"), softwareStamp());
+                        work.ImgTiffAppendToFile(target, target, position);
+                    } else {
+                        work.ImgPdfAppendToFile(target, target, position);
+                    }
+                });
+                inserted += placed ? 1 : 0;
+                progress.setValue(i);
+            }
+            progress.setBarVisible(false);
+        }
+        work.ImgClearDocument();
+        return true;
+    } catch (...) {
+        // In place, the target keeps the pages inserted before the failure; a copy of this run goes.
+        progress.setBarVisible(false);
+        work.ImgClearDocument();
+        if (!copyMade.isEmpty())
+            QFile::remove(copyMade);
+        if (recovered)
+            throw;
+        MsgBox(appendFailureMessage(), vbmsg::vbCritical);
+        return false;
+    }
+}

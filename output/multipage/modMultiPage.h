@@ -1,0 +1,52 @@
+#pragma once
+// The multipage writers: the basket's pages, in basket order, into one new TIFF or PDF document, or
+// inserted at the beginning or the end of an existing one (in place, or into a "_new" copy).
+//
+// What callers may rely on:
+// - A new document is collected in the work box and written in one step beside the target and renamed
+//   over it: a failed run, or one cancelled before its first page, leaves a previous file of that name
+//   exactly as it was and writes no empty document. A run cancelled later saves the pages added so far.
+// - Appending writes into the target page by page; each insertion leaves the file valid (as before, or
+//   with the page in it). "New File" never touches the chosen file; a copy that cannot be made stops the
+//   run before anything is written. A target that is not tif, tiff or pdf is refused.
+// - "Beginning of file" puts the inserted pages first in basket order, also when rows were skipped.
+// - A row the control does not load itself and LoadPic cannot load is skipped silently.
+// - When a step raises 0x8000FFFF the row is loaded again through LoadPic and the run goes on; this
+//   happens once per run. An error after that reaches the caller (the dialog functions report it).
+// - Any other failure shows the writer's critical message and returns False. Cancel returns True.
+#include "LongOperation.h"
+#include "Settings.h"
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class ImageBox;
+
+// Replays the task basket on the work box (the main window binds subProcessPages in batch mode). An
+// empty function leaves every page as loaded.
+using TaskReplay = std::function<void(ImageBox&)>;
+
+namespace multipage {
+// The extensions (lower case) that the imaging control loads itself.
+bool isDirectLoadExtension(const QString& lowerExt);
+// Loads the page into the box: the control itself for its own formats (unless viaLoadPic), else
+// LoadPic at actual size on white. False when the row is to be skipped.
+bool loadPage(ImageBox& box, const QString& loadPath, bool viaLoadPic);
+// The copy of "New File": stem + "_new." + ext (ext lower-cased), or while that exists stem + "_" + n +
+// "." + ext with n drawn from 0..9998 until the name is free. Raises VbError 5 for a name without ".".
+QString fncNewFileCopyName(const QString& path);
+// Failure messages (critical, captioned with the application title).
+QString saveFailureMessage();
+QString appendFailureMessage();
+// The value stamped into "Software" of every page appended to a TIFF.
+QString softwareStamp();
+}
+
+// kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order.
+bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options);
+// options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
+bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options);

@@ -1,0 +1,66 @@
+#pragma once
+// The options dialog of single-page output. It shows SaveSingleSettings, stores the naming and
+// destination options as they are clicked and the rest on "Save", and sets `save` True only when "Save"
+// was accepted. Loaded afresh for every showing (subSetUp runs in the constructor).
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class frmSaveSinglePage : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSaveSinglePage(QWidget* parent = nullptr);
+
+    void subSetUp();
+
+    QComboBox* cboFormat;
+    QComboBox* cboTIFFCompression;
+    QComboBox* cboColorFormat;
+    QGroupBox* frameMetadata;
+    QCheckBox* chkImportEXIF;
+    QPushButton* cmdImportEXIF;
+    QLineEdit* txtImportEXIF;
+    QCheckBox* chkImportIPTC;
+    QPushButton* cmdImportIPTC;
+    QLineEdit* txtImportIPTC;
+    QList<QRadioButton*> optDestinationFolder;  // 0 source folder, 1 the folder below
+    QLineEdit* txtDestinationFolder;
+    QPushButton* cmdBrowseFolder;
+    QCheckBox* chkOverwrite;
+    QCheckBox* chkProcessEditingList;
+    QList<QRadioButton*> OptName;  // 0 original name, 1 hybrid, 2 generic
+    QComboBox* cboRenamePrefix;
+    QComboBox* cboSeparator1;
+    QComboBox* cboSeparator2;
+    QComboBox* cboRenameSuffix;
+    QLineEdit* txtRenameGeneric;
+    QComboBox* cboRenameGeneric;
+    QPushButton* cmdStarConversion;  // "Save"
+    QPushButton* cmdCancel;          // "E&xit"
+
+    void cboFormat_Click();
+    void OptName_Click(int Index);
+    void optDestinationFolder_Click(int Index);
+    void chkImportEXIF_Click();
+    void chkImportIPTC_Click();
+    void cmdBrowseFolder_Click();
+    void cmdImportEXIF_Click();
+    void cmdImportIPTC_Click();
+    void cmdCancel_Click();
+    void cmdStarConversion_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void subEnableNaming();
+    QList<QObject*> m_nameKeyBoxes;
+    QObject* m_countBox = nullptr;
+};

@@ -1,0 +1,351 @@
+// Basket files (".ibf", ".ibd", ".tbf") and the basket commands, on real files.
+#include "BasketEntry.h"
+#include "CommonDialogs.h"
+#include "FileHelpers.h"
+#include "ImageBox.h"
+#include "ListView.h"
+#include "ScriptedInteraction.h"
+#include "StatusBar.h"
+#include "VbError.h"
+#include "TestEnv.h"
+#include "basket_fixture.h"
+#include "clsFile.h"
+#include "modSaveOpenImageList.h"
+#include <QDir>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace basketfixture;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+struct Basket {
+    ImageList thumbs{QSize(55, 40)};
+    ListView list;
+    ImageBox work;
+    QProgressBar bar;
+    StatusBar sb;
+    QString dir;
+    explicit Basket(const QString& name) : dir(testenv::freshDir(name))
+    {
+        sb.Add(0, QStringLiteral("queue"));
+        TempPageFiles.clear();
+    }
+    QString file(const QString& n) const { return dir + u'/' + n; }
+    // a.tif (3 pages) and B.jpg in the basket, as the reader builds them.
+    void fill()
+    {
+        writeMultipageTiff(file("a.tif"), {QSize(30, 20), QSize(40, 30), QSize(50, 10)}, {Qt::red, Qt::green});
+        solid(60, 40, Qt::blue).save(file("B.jpg"));
+        subAddEntryToListView(file("a.tif"), list, work, thumbs);
+        subAddEntryToListView(file("B.jpg"), list, work, thumbs);
+    }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (int i = 1; i <= list.Count(); ++i)
+            t << list.Item(i)->Text();
+        return t;
+    }
+    QStringList keys() const
+    {
+        QStringList t;
+        for (int i = 1; i <= list.Count(); ++i)
+            t << list.Item(i)->Key();
+        return t;
+    }
+    BasketCommandTarget target()
+    {
+        BasketCommandTarget t;
+        t.basket = &list;
+        t.thumbnails = &thumbs;
+        t.status = &sb;
+        t.workImage = &work;
+        t.progress = &bar;
+        return t;
+    }
+};
+
+}
+
+TEST(ImageBasketFile, IbfRoundTripSplitsTheMultipageFileAgain)
+{
+    Basket b("ibf");
+    b.fill();
+    ASSERT_EQ(b.titles(), (QStringList{"a1", "a2", "a3", "B"}));
+    const QStringList firstPages = TempPageFiles;
+
+    QString name = b.file("saved");
+    QStringList unique;
+    ASSERT_TRUE(fncSaveImageBasket(1, name, b.list, unique));
+    EXPECT_EQ(name, b.file("saved.ibf"));
+    EXPECT_EQ(unique, (QStringList{b.file("a.tif"), b.file("B.jpg")}));
+    EXPECT_EQ(readAll(name), ("\"" + b.file("a.tif") + "\"\r\n\"" + b.file("B.jpg") + "\"\r\n").toUtf8());
+    // Nothing but the basket file is left beside it.
+    QStringList left = QDir(b.dir).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"B.jpg", "a.tif", "saved.ibf"}));
+
+    ASSERT_TRUE(fncOpenImageBasket(name, b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "a3", "B"}));
+    EXPECT_EQ(TempPageFiles.size(), 6);
+    for (int i = 1; i <= 3; ++i) {
+        const ListItem* row = b.list.Item(i);
+        EXPECT_FALSE(firstPages.contains(row->Tag())) << "a new page file";
+        EXPECT_EQ(tiffinfo(row->Tag()), 0);
+        EXPECT_EQ(row->SubItem(basketcol::Source), b.file("a.tif"));
+    }
+    EXPECT_EQ(b.list.Item(2)->SubItem(basketcol::Resolution), QStringLiteral("40 X 30"));
+    EXPECT_EQ(b.list.Item(4)->Key(), b.file("B.jpg"));
+    EXPECT_EQ(b.thumbs.Count(), 4);
+    EXPECT_TRUE(b.bar.isHidden());
+}
+
+TEST(ImageBasketFile, IbdKeepsDescriptionsAndPassesOverMissingFiles)
+{
+    Basket b("ibd");
+    b.fill();
+    solid(10, 10, Qt::gray).save(b.file("gone.png"));
+    subAddEntryToListView(b.file("gone.png"), b.list, b.work, b.thumbs);
+    b.list.Item(1)->setSubItem(basketcol::Description, QStringLiteral("first \"page\", with comma"));
+    b.list.Item(2)->setSubItem(basketcol::Description, QStringLiteral("not saved: not the first row"));
+    b.list.Item(5)->setSubItem(basketcol::Description, QStringLiteral("two\nlines"));
+
+    // Save the missing file first.
+    b.list.Item(5)->setSelected(true);
+    QString name = b.file("d.IBD");
+    QStringList unique;
+    ASSERT_TRUE(fncSaveImageBasket(2, name, b.list, unique));
+    EXPECT_EQ(name, b.file("d.IBD"));
+    QFile::remove(b.file("a.tif"));
+
+    ASSERT_TRUE(fncOpenImageBasket(name, b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_EQ(b.titles(), (QStringList{"B", "gone"}));
+    EXPECT_EQ(b.list.Item(1)->SubItem(basketcol::Description), QString());
+    EXPECT_EQ(b.list.Item(2)->SubItem(basketcol::Description), QStringLiteral("two\nlines"));
+
+    // The same file read back with the pages' description once a.tif is there again.
+    writeMultipageTiff(b.file("a.tif"), {QSize(30, 20), QSize(40, 30)}, {Qt::red});
+    ASSERT_TRUE(fncOpenImageBasket(name, b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "B", "gone"}));
+    EXPECT_EQ(b.list.Item(2)->SubItem(basketcol::Description), QStringLiteral("first \"page\", with comma"));
+}
+
+TEST(ImageBasketFile, UnreadableFilesLeaveTheBasketAsItWas)
+{
+    Basket b("bad");
+    b.fill();
+    const QStringList keys = b.keys();
+    const QString jpg = b.file("B.jpg");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut.ibd", ("\"" + jpg + "\",\"desc\"\r\n\"" + jpg).toUtf8()},    // record cut short
+        {"cut2.ibd", ("\"" + jpg + "\",\"unterminated\r\n").toUtf8()},   // closing quote missing
+        {"cut.ibf", ("\"" + jpg + "\"\r\n\"" + jpg).toUtf8()},            // closing quote missing
+        {"garbage.ibf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"garbage.ibd", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
+        {"text.ibf", "just some words\r\n"},
+        {"empty.ibf", ""},
+        {"wrong.txt", ("\"" + jpg + "\"\r\n").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(b.file(c.name), c.bytes);
+        EXPECT_FALSE(fncOpenImageBasket(b.file(c.name), b.list, b.thumbs, b.work, &b.bar));
+        EXPECT_EQ(b.keys(), keys);
+        EXPECT_EQ(b.thumbs.Count(), 4);
+    }
+    EXPECT_FALSE(fncOpenImageBasket(b.file("missing.ibf"), b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_FALSE(fncOpenImageBasket(b.dir + QStringLiteral("/.ibf"), b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_EQ(b.keys(), keys);
+}
+
+TEST(ImageBasketFile, BlankLinesAndOlderEncodingAreRead)
+{
+    Basket b("legacy");
+    const QString name = QString::fromUtf8("caf\xC3\xA9.jpg");
+    solid(12, 12, Qt::red).save(b.file(name));
+    QByteArray bytes = "\r\n  \r\n\"" + QFile::encodeName(b.dir) + "/caf\xE9.jpg\",\"d\xE9j\xE0\"\r\n\r\n";
+    writeBytes(b.file("old.ibd"), bytes);
+    ASSERT_TRUE(fncOpenImageBasket(b.file("old.ibd"), b.list, b.thumbs, b.work, &b.bar));
+    ASSERT_EQ(b.list.Count(), 1);
+    EXPECT_EQ(b.list.Item(1)->Tag(), b.file(name));
+    EXPECT_EQ(b.list.Item(1)->SubItem(basketcol::Description), QString::fromUtf8("d\xC3\xA9j\xC3\xA0"));
+}
+
+TEST(ImageBasketFile, SaveRefusesEmptyBasketAndKeepsOldFileOnFailure)
+{
+    Basket b("save");
+    QString name = b.file("x");
+    QStringList unique{"stale"};
+    EXPECT_FALSE(fncSaveImageBasket(1, name, b.list, unique));
+    EXPECT_FALSE(QFile::exists(b.file("x.ibf")));
+    b.fill();
+    name = b.dir + QStringLiteral("/no/such/folder/x.ibf");
+    EXPECT_FALSE(fncSaveImageBasket(1, name, b.list, unique));
+}
+
+TEST(TaskBasketFile, RoundTripWithEmptyQuotedAndMultilineFields)
+{
+    const QString dir = testenv::freshDir("tbf");
+    TaskBasket tasks;
+    TaskParams plain{};
+    plain[0] = QStringLiteral("0");
+    TaskParams text{};
+    text[0] = QStringLiteral("He said \"hi\"");
+    text[1] = QStringLiteral("line one\r\nline two");
+    text[16] = QStringLiteral("  spaced, with comma  ");
+    tasks.append(makeTaskRecord(1, QStringLiteral("flip"), plain));
+    tasks.append(makeTaskRecord(10, QStringLiteral("text"), text));
+    tasks.append(makeTaskRecord(15, QStringLiteral("shadow"), TaskParams{}));
+
+    QString name = dir + QStringLiteral("/tasks");
+    ASSERT_TRUE(fncSaveTaskBasket(name, tasks));
+    EXPECT_EQ(name, dir + QStringLiteral("/tasks.tbf"));
+    // A record without quotes or line ends inside keeps the plain form.
+    const QByteArray bytes = readAll(name);
+    QByteArray first = "\"1\",\"flip\",\"0\"";
+    for (int i = 0; i < 16; ++i)
+        first += ",\"\"";
+    EXPECT_TRUE(bytes.startsWith(first + "\r\n\"10\",\"text\",\"He said \"\"hi\"\"\",\"line one\r\nline two\""));
+
+    TaskBasket back;
+    back.append(makeTaskRecord(2, QStringLiteral("rotate"), TaskParams{}));
+    ASSERT_TRUE(fncOpenTaskBasket(name, back));
+    ASSERT_EQ(back.count(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(back.row(i), tasks.row(i)) << i;
+    EXPECT_EQ(fncGetTaskName(back.row(2).strId.toInt()), QStringLiteral("Text"));
+}
+
+TEST(TaskBasketFile, FailuresLeaveTheTaskBasketAsItWas)
+{
+    const QString dir = testenv::freshDir("tbfbad");
+    TaskBasket tasks;
+    QString name = dir + QStringLiteral("/none.TBF");
+    EXPECT_FALSE(fncSaveTaskBasket(name, tasks));
+    EXPECT_FALSE(QFile::exists(name));
+
+    tasks.append(makeTaskRecord(3, QStringLiteral("resize"), TaskParams{}));
+    QByteArray full = "\"5\",\"contrast\"";
+    for (int i = 0; i < 17; ++i)
+        full += ",\"1\"";
+    full += "\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"short.tbf", "\"5\",\"contrast\",\"1\"\r\n"},
+        {"cut.tbf", full + full.left(20)},
+        {"id.tbf", QByteArray(full).replace("\"5\"", "\"five\"")},
+        {"bin.tbf", QByteArray("\0\1\2\3", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir + u'/' + QLatin1String(c.name), c.bytes);
+        EXPECT_FALSE(fncOpenTaskBasket(dir + u'/' + QLatin1String(c.name), tasks));
+        ASSERT_EQ(tasks.count(), 1);
+        EXPECT_EQ(tasks.row(1).strKey, QStringLiteral("resize"));
+    }
+    // A hand-edited file without quotes is read.
+    writeBytes(dir + "/hand.tbf", QByteArray(full).replace("\"", ""));
+    ASSERT_TRUE(fncOpenTaskBasket(dir + "/hand.tbf", tasks));
+    EXPECT_EQ(tasks.row(1).strKey, QStringLiteral("contrast"));
+    EXPECT_EQ(tasks.row(1).param(17), QStringLiteral("1"));
+}
+
+TEST(BasketCommands, NewBasketDeletesOnlyTheListedPageFiles)
+{
+    Basket b("newbasket");
+    b.fill();
+    const QStringList pages = TempPageFiles;
+    ASSERT_EQ(pages.size(), 3);
+    const QString other = fncSystemTempPath() + QStringLiteral("other.tif");
+    writeBytes(other, "keep me");
+    subImageBasketCommand(0, b.target());
+    EXPECT_EQ(b.list.Count(), 0);
+    EXPECT_EQ(b.thumbs.Count(), 0);
+    EXPECT_EQ(b.list.SmallIcons(), nullptr);
+    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("New Basket"));
+    for (const QString& p : pages)
+        EXPECT_FALSE(QFile::exists(p)) << p.toStdString();
+    EXPECT_TRUE(TempPageFiles.isEmpty());
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(b.file("a.tif")));
+}
+
+TEST(BasketCommands, OpenAsksFirstAndReportsBadFiles)
+{
+    Basket b("cmdopen");
+    b.fill();
+    ScriptedInteraction si;
+    // Cancel at the question: nothing asked further, basket kept.
+    si.messageAnswers.push_back(vbmsg::vbCancel);
+    subImageBasketCommand(1, b.target());
+    ASSERT_EQ(si.messages.size(), 1u);
+    EXPECT_EQ(si.messages[0].prompt, QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"));
+    EXPECT_EQ(si.messages[0].style, vbmsg::vbInformation | vbmsg::vbOKCancel);
+    EXPECT_TRUE(si.fileRequests.empty());
+    EXPECT_EQ(b.list.Count(), 4);
+
+    // A garbage file: the message, and the basket as it was.
+    writeBytes(b.file("bad.ibf"), QByteArray("\0\0", 2));
+    si.messageAnswers.push_back(vbmsg::vbOK);
+    si.fileAnswers.push_back({b.file("bad.ibf"), 1});
+    subImageBasketCommand(1, b.target());
+    ASSERT_EQ(si.fileRequests.size(), 1u);
+    EXPECT_EQ(si.fileRequests[0].title, QStringLiteral("Open Image Basket"));
+    EXPECT_EQ(si.fileRequests[0].filter, QStringLiteral("Image basket formats (*.ibf;*.ibd)|*.ibf;*.ibd|"
+                                                        "Image basket favorite file (*.ibf)|*.ibf|"
+                                                        "Image basket description file (*.ibd)|*.ibd|"));
+    EXPECT_EQ(si.messagePrompts().last(),
+              QStringLiteral("Error opening image basket!\nPlease select a valid image basket file."));
+    EXPECT_EQ(b.list.Count(), 4);
+    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("4 file(s) in basket"));
+}
+
+TEST(BasketCommands, SaveByChosenTypeThenOpenThroughTheCommands)
+{
+    Basket b("cmdsave");
+    b.fill();
+    ScriptedInteraction si;
+    si.fileAnswers.push_back({b.file("mine"), 2});
+    subImageBasketCommand(2, b.target());
+    ASSERT_EQ(si.fileRequests.size(), 1u);
+    EXPECT_TRUE(si.fileRequests[0].save);
+    EXPECT_EQ(si.fileRequests[0].title, QStringLiteral("Save image basket"));
+    EXPECT_TRUE(si.messages.empty());
+    ASSERT_TRUE(QFile::exists(b.file("mine.ibd")));
+
+    b.list.Item(4)->setSelected(true);
+    subImageBasketCommand(3, b.target());
+    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("3 file(s) in basket"));
+
+    si.messageAnswers.push_back(vbmsg::vbOK);
+    si.fileAnswers.push_back({b.file("mine.ibd"), 1});
+    subImageBasketCommand(1, b.target());
+    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "a3", "B"}));
+
+    // A failed save says so.
+    si.fileAnswers.push_back({b.dir + QStringLiteral("/missing/x.ibf"), 1});
+    subImageBasketCommand(2, b.target());
+    EXPECT_EQ(si.messagePrompts().last(), QStringLiteral("Error saving image basket!\nPlease try again!"));
+}
+
+TEST(BasketFiles, StripQuotes)
+{
+    EXPECT_EQ(fncStripQuotes(QStringLiteral("\"a b\"")), QStringLiteral("a b"));
+    EXPECT_EQ(fncStripQuotes(QStringLiteral("\"\"")), QString());
+    EXPECT_THROW(fncStripQuotes(QStringLiteral("\"")), VbError);
+}

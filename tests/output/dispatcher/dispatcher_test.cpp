@@ -1,0 +1,48 @@
+// The output dispatcher's two-row rule for every index.
+#include "OutputDispatcher.h"
+#include "ScriptedInteraction.h"
+#include <gtest/gtest.h>
+
+TEST(OutputDispatcher, TwoRowRuleForEveryIndex)
+{
+    // What each index runs; "" = nothing.
+    const char* targets[] = {"single", "multi", "screensaver", "slideshow", "twain", "capture", "print"};
+    for (int rows : {0, 1, 2, 3}) {
+        for (int index = -1; index <= 8; ++index) {
+            SCOPED_TRACE(testing::Message() << "rows " << rows << " index " << index);
+            QStringList ran;
+            OutputTargets t;
+            t.subSaveAsSinglePage = [&] { ran << "single"; };
+            t.subSaveAsMultiPage = [&] { ran << "multi"; };
+            t.showBasketScreensaver = [&] { ran << "screensaver"; };
+            t.showSlideShow = [&] { ran << "slideshow"; };
+            t.showTwain = [&] { ran << "twain"; };
+            t.showCapture = [&] { ran << "capture"; };
+            t.cmdBatchPrint_Click = [&] { ran << "print"; };
+            ScriptedInteraction si;
+            subGenerateDocument(int16_t(index), rows, t);
+
+            const bool known = index >= 0 && index <= 6;
+            const bool refused = outputNeedsTwoRows(int16_t(index)) && rows < 2;
+            if (refused) {
+                EXPECT_TRUE(ran.isEmpty());
+                ASSERT_EQ(si.messages.size(), 1u);
+                EXPECT_EQ(si.messages[0].prompt,
+                          QStringLiteral("You need at least 2 images in the basket to use this feature!"));
+                EXPECT_EQ(si.messages[0].style, vbmsg::vbInformation);
+                EXPECT_EQ(si.messages[0].title, QString());
+            } else {
+                EXPECT_TRUE(si.messages.empty());
+                EXPECT_EQ(ran, known ? QStringList{QString::fromLatin1(targets[index])} : QStringList{});
+            }
+        }
+    }
+    EXPECT_FALSE(outputNeedsTwoRows(4));
+    EXPECT_FALSE(outputNeedsTwoRows(5));
+}
+
+TEST(OutputDispatcher, SaveAsMenuOffersTheFourBasketOutputs)
+{
+    EXPECT_EQ(saveAsMenuCaptions(), (QStringList{"Single Page files (batch mode)", "Multi-page file ", "Screensaver",
+                                                 "Slide Show"}));
+}

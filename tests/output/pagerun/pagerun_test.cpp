@@ -1,0 +1,57 @@
+// The shared pieces of a basket run: progress and cancel, path comparison, the task replay binding.
+#include "Globals.h"
+#include "PageRun.h"
+#include "TestEnv.h"
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+struct Bar : ProgressSink {
+    int maximum = -1, value = -1;
+    bool visible = false;
+    void setRange(int m) override { maximum = m; }
+    void setValue(int v) override { value = v; }
+    void setBarVisible(bool v) override { visible = v; }
+};
+}  // namespace
+
+TEST(PageRun, RowRunShowsProgressClearsAStaleCancelAndStopsOnANewOne)
+{
+    Bar bar;
+    bCancelProcess = -1;
+    {
+        pagerun::RowRun run(bar, 4);
+        EXPECT_TRUE(bar.visible);
+        EXPECT_EQ(bar.maximum, 4);
+        EXPECT_EQ(bar.value, 0);
+        EXPECT_TRUE(LongOperation::busy());
+        EXPECT_TRUE(run.nextRow());
+        run.rowDone(1);
+        bCancelProcess = -1;
+        EXPECT_FALSE(run.nextRow());
+        EXPECT_EQ(bCancelProcess, 0);
+        EXPECT_EQ(bar.value, 1);
+    }
+    EXPECT_FALSE(bar.visible);
+    EXPECT_FALSE(LongOperation::busy());
+}
+
+TEST(PageRun, ComparablePathSeesThroughDotsAndLinks)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("cmp"));
+    QFile f(dir + QStringLiteral("/a.tif"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/a.tif"), dir + QStringLiteral("/link.tif")));
+    const QString a = pagerun::comparablePath(dir + QStringLiteral("/a.tif"));
+    EXPECT_EQ(pagerun::comparablePath(dir + QStringLiteral("/sub/../a.tif")), a);
+    EXPECT_EQ(pagerun::comparablePath(dir + QStringLiteral("/link.tif")), a);
+    EXPECT_EQ(pagerun::comparablePath(dir + QStringLiteral("/./new.tif")), pagerun::comparablePath(dir) + "/new.tif");
+}
+
+TEST(PageRun, NoTaskReplayWithoutRecordsOrScratchBox)
+{
+    std::vector<TaskRecord> records;
+    EXPECT_FALSE(pagerun::bindTaskReplay(nullptr, nullptr));
+    EXPECT_FALSE(pagerun::bindTaskReplay(&records, nullptr));
+}
