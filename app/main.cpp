@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 #include "Interaction.h"
+#include "LoadPic.h"
 #include "Startup.h"
 #include "frmMain.h"
 #include <QApplication>
@@ -14,11 +15,14 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora-tessivo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VelmoraTessivo.svg")));
     setDefaultMessageTitle(QString::fromLatin1(kAppTitle));
+    imaging::applyImageAllocationLimit();
     subInstallMessageEchoWhenRequested();
     subFormInitialize();
     if (!fncFormLoadStartUp())
         return 0;  // another instance runs: nothing is shown or saved
     frmMain w;
+    // A missing engine library ends the program after its message, with the settings saved.
+    imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
     w.showMaximized();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "ImageBox.h"
 #include "ListView.h"
 #include "MultiPageRoads.h"
+#include "TaskListRows.h"
 #include "TaskProcessor.h"
 #include "frmFrameDummy.h"
 #include "frmMain.h"
@@ -12,23 +13,6 @@
 #include <memory>
 
 namespace {
-// The records of the hidden task list: text = id, tag = key, sub-items 1..17 = p1..p17.
-std::vector<TaskRecord> taskRecordsOf(const ListView* list)
-{
-    std::vector<TaskRecord> records;
-    if (!list)
-        return records;
-    for (int i = 1; i <= list->Count(); ++i) {
-        const ListItem* row = list->Item(i);
-        TaskRecord r;
-        r.strId = row->Text();
-        r.strKey = row->Tag();
-        for (int n = 1; n <= kTaskParamCount; ++n)
-            r.param(n) = row->SubItem(n);
-        records.push_back(std::move(r));
-    }
-    return records;
-}
 
 multipage::BasketRun basketRun(frmMain& w)
 {

@@ -20,6 +20,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     resize(1024, 700);
     subCompose();
     subConnectCommands();
+    subSetupBrowseAndPreview();
+    subSetupBasket();
     Form_Load();
 }
 

@@ -17,6 +17,10 @@ class FolderBrowser;
 class PreviewDisplay;
 class PreviewMouseTools;
 struct BrowsePreviewWiring;
+class BasketHandlers;
+class BasketHost;
+class ProgressSink;
+struct BuilderInputs;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public SelectionOutline {
     Q_OBJECT
@@ -109,6 +113,16 @@ public:
     void subAppendBasketToFile();
     bool fncSaveToFileDialog(int32_t& Filter);
     bool fncAppendToFileDialog(int32_t Filter);
+
+    // --- the basket pane (mainwindow/basket/frmMain_Basket.cpp); built once after the composition
+    void subSetupBasket();
+    BasketHandlers* basket = nullptr;
+    std::shared_ptr<BasketHost> m_basketHost;
+
+    // --- settings dialog and executable builders (mainwindow/builders/frmMain_Builders.cpp)
+    void subShowSlideShow();  // frmSlideShow, modal
+    // The shown file, the basket rows, the status window and the picture converter for a builder.
+    BuilderInputs fncBuilderInputs(ProgressSink* progress);
 
     // --- folder browsing, preview and its mouse tools (mainwindow/browse/wiring/frmMain_BrowsePreview.cpp)
     // Builds them over the composed controls and connects the file list, the preview box's mouse, the

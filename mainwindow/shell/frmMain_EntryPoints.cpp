@@ -3,38 +3,25 @@
 // them; until each one's own code is in place it does nothing visible.
 #include "frmMain.h"
 
-void frmMain::subGenerateDocument(int16_t) {}
-void frmMain::cmdPages_Click(int16_t) {}
 void frmMain::cmdEXIFBar_Click(int16_t) {}
 void frmMain::cmdIPTCBar_Click(int16_t) {}
 void frmMain::cmdEditBar_Click(int16_t) {}
 void frmMain::CmdPreviewEdit_Click() {}
-void frmMain::cmdPreviewPrevious_Click() {}
-void frmMain::cmdPreviewNext_Click() {}
-void frmMain::cmdPreviewPrint_Click() {}
-void frmMain::mnuPreviewFit_Click(int) {}
-void frmMain::mnuPreviewType_Click(int) {}
-void frmMain::mnuContextFolder_Click() {}
-void frmMain::mnuContext_Click(int) {}
-void frmMain::mnuSaveAs_Click(int) {}
-void frmMain::cmdAddToQueue_Click() {}
-void frmMain::cmdThumbnailFolder_Click() {}
-void frmMain::cmdDetailFolder_Click() {}
-void frmMain::cmdBatchPrint_Click() {}
-void frmMain::cmdsaveAppend_Click() {}
+void frmMain::cmdPreviewPrevious_Click() { subBrowsePreviewCommand(BrowsePreviewCommand::Previous); }
+void frmMain::cmdPreviewNext_Click() { subBrowsePreviewCommand(BrowsePreviewCommand::Next); }
+void frmMain::cmdPreviewPrint_Click() { subBrowsePreviewCommand(BrowsePreviewCommand::Print); }
+void frmMain::mnuPreviewFit_Click(int Index) { subBrowsePreviewCommand(BrowsePreviewCommand::Fit, Index); }
+void frmMain::mnuPreviewType_Click(int Index) { subBrowsePreviewCommand(BrowsePreviewCommand::Type, Index); }
+void frmMain::cmdThumbnailFolder_Click() { subBrowsePreviewCommand(BrowsePreviewCommand::ThumbnailView); }
+void frmMain::cmdDetailFolder_Click() { subBrowsePreviewCommand(BrowsePreviewCommand::DetailView); }
 void frmMain::cmdEditPreview_Click(int16_t) {}
 void frmMain::subInitMetadataTables() {}
-void frmMain::ftvBrowse_FolderSelected(const QString&) {}
+void frmMain::ftvBrowse_FolderSelected(const QString& path)
+{
+    subBrowsePreviewCommand(BrowsePreviewCommand::FolderSelected, 0, path);
+}
 void frmMain::subSavePreviewAsDocument() {}
-void frmMain::subShowSettings() {}
 void frmMain::subShowCapture() {}
 void frmMain::subShowTwain() {}
-void frmMain::subShowGreetingDemo() {}
-void frmMain::subShowScreensaverDemo(int16_t) {}
 
-// The selection outline's state is reset here; erasing its drawing comes with the mouse tools.
-void frmMain::subClearSelection()
-{
-    intSelectionState = 0;
-    reset();
-}
+void frmMain::subClearSelection() { subBrowsePreviewCommand(BrowsePreviewCommand::ClearSelection); }

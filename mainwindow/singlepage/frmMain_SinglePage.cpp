@@ -1,4 +1,5 @@
 #include "frmMain_SinglePage.h"
+#include "TaskListRows.h"
 #include "ErrorTrap.h"
 #include "ImageBox.h"
 #include "ListView.h"
@@ -23,22 +24,7 @@ std::vector<BasketEntry> basketRows(const ListView* lvPages)
     return rows;
 }
 
-std::vector<TaskRecord> taskRecords(const ListView* lvEditBatch)
-{
-    std::vector<TaskRecord> records;
-    if (!lvEditBatch)
-        return records;
-    for (int i = 1; i <= lvEditBatch->Count(); ++i) {
-        const ListItem* row = lvEditBatch->Item(i);
-        TaskRecord r;
-        r.strId = row->Text();
-        r.strKey = row->Tag();
-        for (int n = 1; n <= kTaskParamCount; ++n)
-            r.param(n) = row->SubItem(n);
-        records.push_back(r);
-    }
-    return records;
-}
+std::vector<TaskRecord> taskRecords(const ListView* lvEditBatch) { return taskRecordsOf(lvEditBatch); }
 }  // namespace mainsinglepage
 
 namespace {

@@ -2,6 +2,7 @@
 // by a real drag from the file list (pointer driven by xdotool), saved, emptied and reopened; the window
 // with the filled basket is saved as basket_filled.png.
 #include "BasketHandlers.h"
+#include "PaneWidgets.h"
 #include "FileHelpers.h"
 #include "ImageBox.h"
 #include "ListView.h"
@@ -20,29 +21,19 @@
 #include <QtTest>
 
 namespace {
-// The main window with the basket's handlers behind its entry points.
+// The main window as the program builds it; only the listed folder is the test's.
 class BasketMain : public frmMain {
 public:
-    BasketHostFunctions host;
-    BasketHandlers* basket = nullptr;
     QString folder;
 
     BasketMain()
     {
-        host.onResize = [this] { subResize(); };
-        host.onListedFolder = [this] { return folder; };
-        host.onBasketThumbSize = [] { return QSize(QueueThumbWidth, QueueThumbHeight); };
-        basket = new BasketHandlers(basketControlsOf(*this), host, this);
-        basket->attach();
+        auto* host = dynamic_cast<BasketHostFunctions*>(m_basketHost.get());
+        QVERIFY(host);
+        host->onListedFolder = [this] { return folder; };
         // The file list's focus handler of the folder browsing.
         QObject::connect(lvFolder, &ListView::GotFocus, this, [this] { strActiveList = QStringLiteral("lvFolder"); });
     }
-    void cmdAddToQueue_Click() override { basket->cmdAddToQueue_Click(); }
-    void cmdPages_Click(int16_t Index) override { basket->cmdPages_Click(Index); }
-    void mnuContext_Click(int Index) override { basket->mnuContext_Click(Index); }
-    void mnuContextFolder_Click() override { basket->mnuContextFolder_Click(); }
-    void mnuSaveAs_Click(int Index) override { basket->mnuSaveAs_Click(Index); }
-    void subGenerateDocument(int16_t Index) override { basket->subGenerateDocument(Index); }
 };
 
 QStringList titles(const ListView& list)
@@ -55,7 +46,7 @@ QStringList titles(const ListView& list)
 
 QPoint globalCentre(const ListView& list, int row)
 {
-    QTreeView* v = list.reportView();
+    QAbstractItemView* v = list.activeView();
     return v->viewport()->mapToGlobal(v->visualRect(list.model()->index(row - 1, 0)).center());
 }
 }
@@ -83,24 +74,31 @@ void TestBasketX11::fillSaveReopenAndShow()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.subResize();
-    addFileRow(*w.lvFolder, dir + "/a.jpg", QStringLiteral("320 X 240 X 24"), 1);
-    addFileRow(*w.lvFolder, dir + "/Holiday.png", QStringLiteral("120 X 280 X 24"), 1);
-    addFileRow(*w.lvFolder, dir + "/doc.tif", QStringLiteral("400 X 300 X 24"), 3);
+    // The folder is listed by the window's own folder browsing, as when the user picks it in the tree.
+    w.ftvBrowse->setSelectedFolder(dir);
+    QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 3, 10000);
+    auto row = [&](const QString& name) {
+        for (int i = 1; i <= w.lvFolder->Count(); ++i)
+            if (w.lvFolder->Item(i)->Tag() == dir + u'/' + name)
+                return w.lvFolder->Item(i);
+        return static_cast<ListItem*>(nullptr);
+    };
+    QVERIFY(row("a.jpg") && row("Holiday.png") && row("doc.tif"));
 
     // The add button.
-    w.lvFolder->setSelectedItem(w.lvFolder->Item(1));
+    w.lvFolder->setSelectedItem(row("a.jpg"));
     QTest::mouseClick(w.cmdAddToQueue, Qt::LeftButton);
     QCOMPARE(titles(*w.lvPages), QStringList{"a"});
 
     // A real drag of the two other selected rows onto the basket.
-    w.lvFolder->setSelectedItem(w.lvFolder->Item(3));
-    w.lvFolder->Item(2)->setSelected(true);
+    w.lvFolder->setSelectedItem(row("doc.tif"));
+    row("Holiday.png")->setSelected(true);
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.lvFolder->activeView()->setFocus();
     QTRY_COMPARE(w.strActiveList, QStringLiteral("lvFolder"));
-    const QPoint from = globalCentre(*w.lvFolder, 3);
-    const QPoint to = w.lvPages->reportView()->viewport()->mapToGlobal(QPoint(60, 120));
+    const QPoint from = globalCentre(*w.lvFolder, row("doc.tif")->Index());
+    const QPoint to = w.lvPages->activeView()->viewport()->mapToGlobal(QPoint(60, 120));
     const QString script = QStringLiteral("mousemove %1 %2 sleep 0.3 mousedown 1 sleep 0.3 mousemove %3 %4 sleep 0.3 "
                                           "mousemove %5 %6 sleep 0.3 mousemove %7 %8 sleep 0.5 mouseup 1")
                                .arg(from.x()).arg(from.y())
@@ -112,7 +110,8 @@ void TestBasketX11::fillSaveReopenAndShow()
     QVERIFY(xdo.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.lvPages->Count(), 5, 5000);
-    QCOMPARE(titles(*w.lvPages), (QStringList{"a", "Holiday", "doc(1)", "doc(2)", "doc(3)"}));
+    // Dropped rows come in the file list's order (the listing sorts by name, ignoring case).
+    QCOMPARE(titles(*w.lvPages), (QStringList{"a", "doc(1)", "doc(2)", "doc(3)", "Holiday"}));
     QCOMPARE(w.sbMain->Panel(QStringLiteral("queue"))->Text(), QStringLiteral("5 file(s) in basket"));
 
     // Saved as a description file, a new basket, and the file opened again by the buttons.
@@ -127,7 +126,7 @@ void TestBasketX11::fillSaveReopenAndShow()
         QVERIFY(!QFile::exists(p));
     si.fileAnswers.push_back({dir + "/mine.ibd", 1});
     QTest::mouseClick(w.cmdPages[1], Qt::LeftButton);
-    QCOMPARE(titles(*w.lvPages), (QStringList{"a", "Holiday", "doc1", "doc2", "doc3"}));
+    QCOMPARE(titles(*w.lvPages), (QStringList{"a", "doc1", "doc2", "doc3", "Holiday"}));
     QCOMPARE(w.sbMain->Panel(QStringLiteral("queue"))->Text(), QStringLiteral("5 file(s) in basket"));
     QVERIFY(si.messages.empty());
 

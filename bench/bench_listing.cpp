@@ -1,0 +1,232 @@
+// P4: listing a folder of generated 4000 x 3000 JPEGs in the thumbnail view (the rows, their 55 x 40
+// thumbnails, sub-items and page counts, one yield per file), against vipsthumbnail and ImageMagick's
+// convert -thumbnail making 55 x 40 thumbnails of the same files. Every run reads the files from the
+// page cache (they are read once before the runs). Wall times are ratios to vipsthumbnail; the peak
+// memory of our listing is measured at two folder sizes to show that it does not grow with the folder.
+//
+//   bench_listing [work folder] [number of files]      (default: a temporary folder, 1000 files)
+//   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
+#include "FileSystemObject.h"
+#include "FolderBrowser.h"
+#include "ListView.h"
+#include "LongOperation.h"
+#include "Settings.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000;
+constexpr int kBases = 12;
+
+QImage makePhoto(int seed)
+{
+    QImage img(kW, kH, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(seed + 1));
+    QPainter p(&img);
+    QLinearGradient g(0, 0, kW, kH);
+    g.setColorAt(0, QColor::fromHsv(seed * 29 % 360, 120, 230));
+    g.setColorAt(1, QColor::fromHsv(seed * 53 % 360, 200, 60));
+    p.fillRect(img.rect(), g);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromRgb(rng.bounded(256), rng.bounded(256), rng.bounded(256), 140));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(rng.bounded(kW), rng.bounded(kH)), 20 + rng.bounded(300), 20 + rng.bounded(300));
+    }
+    p.end();
+    // Fine texture, so the files weigh what camera photos weigh.
+    for (int y = 0; y < kH; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < kW; ++x) {
+            const int n = int(rng.bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return img;
+}
+
+void makeFolder(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    if (QDir(dir).entryList(QDir::Files).size() == count)
+        return;
+    std::fprintf(stderr, "writing %d JPEGs of %d x %d into %s\n", count, kW, kH, qPrintable(dir));
+    std::vector<std::thread> jobs;
+    for (int b = 0; b < kBases && b < count; ++b)
+        jobs.emplace_back([=] { makePhoto(b).save(dir + QString("/base%1.jpg").arg(b), "JPEG", 92); });
+    for (auto& j : jobs)
+        j.join();
+    for (int i = 0; i < count; ++i)
+        QFile::copy(dir + QString("/base%1.jpg").arg(i % kBases), dir + QString("/p%1.jpg").arg(i, 5, 10, QChar('0')));
+    for (int b = 0; b < kBases && b < count; ++b)
+        QFile::remove(dir + QString("/base%1.jpg").arg(b));
+}
+
+void readAll(const QString& dir)
+{
+    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
+        QFile f(dir + "/" + n);
+        if (f.open(QIODevice::ReadOnly))
+            while (!f.read(1 << 20).isEmpty()) {
+            }
+    }
+}
+
+struct Run {
+    double seconds = 0;
+    long peakKb = 0;
+    QString out;
+};
+
+// Runs a program and waits for it; wall time and the child's own peak resident size.
+Run runChild(const QStringList& argv, bool capture = false)
+{
+    int pipefd[2] = {-1, -1};
+    if (capture && pipe(pipefd) != 0)
+        capture = false;
+    std::vector<QByteArray> args;
+    for (const QString& a : argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> cargs;
+    for (auto& a : args)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (capture) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+        } else {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+        }
+        execvp(cargs[0], cargs.data());
+        _exit(127);
+    }
+    Run r;
+    if (capture) {
+        close(pipefd[1]);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+            r.out += QString::fromLocal8Bit(buf, int(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    r.peakKb = ru.ru_maxrss;
+    return r;
+}
+
+struct NullSink : ProgressSink {};
+
+int listOnce(const QString& folder, int threads)
+{
+    FileSystem = filesystemobject::create();
+    ListView lv;
+    ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));
+    NullSink sink;
+    FolderSettingsRecord settings;
+    settings.view = 0;
+    BrowseHost host;
+    FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host);
+    fb.setDecodeThreads(threads);
+    QElapsedTimer t;
+    t.start();
+    fb.subShowFilesInFolder(folder);
+    const double s = t.nsecsElapsed() / 1e9;
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%.3f %ld %d\n", s, ru.ru_maxrss, lv.Count());
+    return lv.Count() > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--list") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return listOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-listing";
+    const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    const QString big = work + QString("/jpegs-%1").arg(count);
+    const QString small = work + QString("/jpegs-%1").arg(count / 4);
+    makeFolder(big, count);
+    makeFolder(small, count / 4);
+    readAll(big);
+    readAll(small);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    auto ours = [&](const QString& folder, int threads) {
+        Run best;
+        best.seconds = 1e100;
+        for (int i = 0; i < 3; ++i) {
+            Run r = runChild({self, "--list", folder, QString::number(threads)}, true);
+            const QStringList f = r.out.split(' ');
+            if (f.size() >= 3 && f[0].toDouble() < best.seconds) {
+                best.seconds = f[0].toDouble();
+                best.peakKb = f[1].toLong();
+                best.out = f[2].trimmed();
+            }
+        }
+        return best;
+    };
+    const Run oursThreads = ours(big, 0);
+    const Run oursOne = ours(big, -1);
+    const Run oursSmall = ours(small, 0);
+
+    QStringList files;
+    for (const QString& n : QDir(big).entryList(QDir::Files, QDir::Name))
+        files << big + "/" + n;
+    const QString out = work + "/thumbs";
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    Run vips;
+    vips.seconds = 1e100;
+    for (int i = 0; i < 3; ++i) {
+        Run r = runChild(QStringList{"vipsthumbnail", "-s", "55x40", "-o", out + "/%s_v.jpg"} + files);
+        if (r.seconds < vips.seconds)
+            vips = r;
+    }
+    QElapsedTimer t;
+    t.start();
+    long imPeak = 0;
+    for (const QString& f : files) {
+        Run r = runChild({"convert", f, "-thumbnail", "55x40", out + "/" + QFileInfo(f).baseName() + "_m.jpg"});
+        imPeak = std::max(imPeak, r.peakKb);
+    }
+    const double im = t.nsecsElapsed() / 1e9;
+
+    std::printf("files: %d (%s)\n", count, qPrintable(big));
+    std::printf("ours, worker threads:  %.2f s  rows %s  peak %ld MB  (%d files: peak %ld MB)\n", oursThreads.seconds,
+                qPrintable(oursThreads.out), oursThreads.peakKb / 1024, count / 4, oursSmall.peakKb / 1024);
+    std::printf("ours, one thread:      %.2f s  peak %ld MB\n", oursOne.seconds, oursOne.peakKb / 1024);
+    std::printf("vipsthumbnail:         %.2f s  peak %ld MB\n", vips.seconds, vips.peakKb / 1024);
+    std::printf("convert -thumbnail:    %.2f s  peak %ld MB (one process per file)\n", im, imPeak / 1024);
+    std::printf("ratio to vipsthumbnail: %.2fx (threads), %.2fx (one thread); to convert: %.3fx\n",
+                oursThreads.seconds / vips.seconds, oursOne.seconds / vips.seconds, oursThreads.seconds / im);
+    return 0;
+}

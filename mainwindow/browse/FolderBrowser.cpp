@@ -1,0 +1,477 @@
+#include "FolderBrowser.h"
+#include "ErrorTrap.h"
+#include "FileHelpers.h"
+#include "FileSystemObject.h"
+#include "Globals.h"
+#include "Interaction.h"
+#include "ListView.h"
+#include "LoadPic.h"
+#include "LongOperation.h"
+#include "Settings.h"
+#include "ThumbnailPrefetch.h"
+#include "VbError.h"
+#include "clsImageHeaderInfo.h"
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStyle>
+
+BrowseHost::~BrowseHost() = default;
+
+int32_t BrowseHost::filePageCount(const QString&) { return 1; }
+
+namespace browse {
+
+const QStringList& listedExtensions()
+{
+    static const QStringList l{"jpg", "jpeg", "jpe", "jfi", "jfif", "tif", "tiff", "gif", "bmp", "dib", "rle",
+                               "pcx", "png", "wap", "wbm", "wbmp", "psd", "psp", "pic", "pix", "pxr", "xpm",
+                               "dcx", "sgi", "rgb", "rgba", "bw",  "wmf", "emf", "pbm", "pgm", "ppm", "jng",
+                               "mng", "koa", "pcd", "ras", "tga", "vda", "vst", "icb", "cut", "iff", "lbm"};
+    return l;
+}
+
+bool isListedExtension(const QString& lowerExt) { return listedExtensions().contains(lowerExt); }
+
+QStringList enumerateFiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (names.size() > kMaxFolderFiles)
+        names = names.mid(0, kMaxFolderFiles);
+    return names;
+}
+
+QString generalDateText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return {};
+    const QLocale loc = QLocale::system();
+    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
+    // The long format may name the time zone; the general date shows the time alone.
+    timeFormat.remove(QStringLiteral(" t")).remove(u't');
+    return loc.toString(when.date(), QLocale::ShortFormat) + u' ' + loc.toString(when.time(), timeFormat.trimmed());
+}
+
+} // namespace browse
+
+namespace {
+const QString kFileIconKey = QStringLiteral("file");
+
+// The extension of the last path component, lower case ("" when it has none).
+QString lowerExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+}
+
+FolderBrowser::FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder,
+                             ProgressSink& pbQueue, FolderSettingsRecord& settings, BrowseHost& host,
+                             ListFocusFields fields, QObject* parent)
+    : QObject(parent), m_lv(lvFolder), m_ilFolder(ilFolder), m_illvFolder(illvFolder), m_progress(pbQueue),
+      m_settings(settings), m_host(host), m_fields(fields)
+{
+    m_timer.setInterval(200);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &FolderBrowser::timerShowFiles_Timer);
+}
+
+FolderBrowser::~FolderBrowser() = default;
+
+void FolderBrowser::useTimer(QTimer* timer)
+{
+    if (!timer || timer == m_activeTimer)
+        return;
+    m_activeTimer->stop();
+    disconnect(m_activeTimer, &QTimer::timeout, this, &FolderBrowser::timerShowFiles_Timer);
+    m_activeTimer = timer;
+    m_activeTimer->setInterval(200);
+    m_activeTimer->setSingleShot(true);
+    connect(m_activeTimer, &QTimer::timeout, this, &FolderBrowser::timerShowFiles_Timer);
+}
+
+void FolderBrowser::setDecodeThreads(int threads)
+{
+    m_threads = threads;
+    m_prefetch.reset();
+}
+
+void FolderBrowser::connectListSignals()
+{
+    connect(&m_lv, &ListView::ColumnClick, this, &FolderBrowser::lvFolder_ColumnClick);
+    connect(&m_lv, &ListView::ItemClick, this, &FolderBrowser::lvFolder_ItemClick);
+    connect(&m_lv, &ListView::DblClick, this, &FolderBrowser::lvFolder_DblClick);
+    connect(&m_lv, &ListView::KeyPress, this, &FolderBrowser::lvFolder_KeyPress);
+    connect(&m_lv, &ListView::KeyUp, this,
+            [this](int code, Qt::KeyboardModifiers m) { lvFolder_KeyUp(code, int(m)); });
+    connect(&m_lv, &ListView::MouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) {
+        lvFolder_MouseUp(b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1, int(m), p);
+    });
+    connect(&m_lv, &ListView::GotFocus, this, &FolderBrowser::lvFolder_GotFocus);
+    connect(&m_lv, &ListView::OLEDragDrop, this, [this](QPoint) { lvFolder_OLEDragDrop(); });
+}
+
+// ---------------------------------------------------------------- folder choice and deferred refill
+
+void FolderBrowser::ftvBrowse_FolderSelected(const QString& path)
+{
+    ignoringErrors([&] {
+        if (path.isEmpty())
+            return;
+        bCancelProcess = -1;
+        strCurrentFolder = path;
+        const bool exists = FileSystem ? FileSystem->FolderExists(path) : QFileInfo(path).isDir();
+        if (exists)
+            m_activeTimer->start();  // each choice restarts the wait
+    });
+}
+
+void FolderBrowser::timerShowFiles_Timer()
+{
+    m_activeTimer->stop();
+    if (!m_listing && LongOperation::busy()) {
+        // Another long command is yielding: come back when it may have ended.
+        m_activeTimer->start();
+        return;
+    }
+    subShowFilesInFolder(strCurrentFolder);
+}
+
+void FolderBrowser::subShowFilesInFolder(const QString& path)
+{
+    if (m_listing) {
+        m_pending = true;
+        m_pendingPath = path;
+        return;
+    }
+    m_listing = true;
+    QString next = path;
+    for (;;) {
+        listOnce(next);
+        if (!m_pending)
+            break;
+        m_pending = false;
+        next = m_pendingPath;
+    }
+    m_listing = false;
+}
+
+// ---------------------------------------------------------------- the listing
+
+void FolderBrowser::listOnce(const QString& path)
+{
+    ++m_listingsStarted;
+    const QString routine = QStringLiteral("FrmMain.subShowFilesInFolder");
+    // Preparation: an error is dispatched by its number; true means go on with the next step.
+    auto prep = [&](int32_t step, auto&& body) -> bool {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            int32_t number = 0;
+            QString description;
+            describeException(std::current_exception(), number, description);
+            switch (number) {
+            case vb::errInvalidPropertyValue:
+            case 68:
+                return false;
+            case vb::errUnexpected:
+                return true;
+            case vb::errOutOfMemory:
+                MsgBox(QStringLiteral("The system is low on memory!\r\nPlease free up some memory and try running "
+                                      "again."),
+                       vbmsg::vbCritical);
+                return false;
+            default:
+                bCancelProcess = 0;
+                m_progress.setBarVisible(false);
+                reportToGlobalErrorHandler(description, number, step, routine);
+                return false;
+            }
+        }
+    };
+    if (!prep(1, [&] { TrappingString = QStringLiteral("Showing files from selected folder"); }))
+        return;
+    if (!prep(2, [&] { m_host.setFolderPanel(QStringLiteral("Current Folder - ") + path); }))
+        return;
+    if (!prep(3, [&] { m_lv.Clear(); }))
+        return;
+    if (!prep(4, [&] { m_lv.setSmallIcons(nullptr); }))
+        return;
+    if (!prep(5, [&] { m_ilFolder.Clear(); }))
+        return;
+
+    bool exists = false;
+    try {
+        exists = fncPathExists(path, true);
+    } catch (...) {
+        return;  // a bad file name (52) or anything else: nothing to list
+    }
+    if (!exists)
+        return;
+    QStringList names;
+    ignoringErrors([&] { names = browse::enumerateFiles(path); });
+    m_fileMainPath = path;
+    if (names.isEmpty())
+        return;
+
+    LongOperation op;  // clears bCancelProcess and holds the busy guard while the listing yields
+    ignoringErrors([&] {
+        m_progress.setRange(int(names.size()));
+        m_progress.setValue(0);
+        m_progress.setBarVisible(true);
+    });
+
+    QString folder = path;
+    fncAddBackslash(folder);
+    const bool thumbnails = m_settings.view == 0;
+    if (thumbnailSize) {
+        const QSize s = thumbnailSize();
+        if (s.width() > 0 && s.height() > 0) {
+            thumbWidth = s.width();
+            thumbHeight = s.height();
+        }
+    }
+    ensureFileIcon();
+    if (thumbnails && m_ilFolder.Count() == 0 && m_ilFolder.ImageSize() != QSize(thumbWidth, thumbHeight))
+        ignoringErrors([&] { m_ilFolder.setImageSize(QSize(thumbWidth, thumbHeight)); });
+
+    // The thumbnails of the common formats are decoded ahead on worker threads, in file order.
+    std::vector<int> aheadIndex(size_t(names.size()), -1);
+    if (thumbnails && m_threads >= 0) {
+        QStringList ahead;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString ext = lowerExtension(names.at(i));
+            if (browse::isListedExtension(ext) && ThumbnailPrefetch::decodedAhead(ext)) {
+                aheadIndex[size_t(i)] = int(ahead.size());
+                ahead << folder + names.at(i);
+            }
+        }
+        if (!ahead.isEmpty()) {
+            if (!m_prefetch)
+                m_prefetch = std::make_unique<ThumbnailPrefetch>(m_threads);
+            m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF);
+        }
+    }
+
+    const int count = int(names.size());
+    for (int i = 0; i < count; ++i) {
+        if (bCancelProcess == -1) {
+            bCancelProcess = 0;
+            break;
+        }
+        QCoreApplication::processEvents();
+
+        const QString& name = names.at(i);
+        const QString full = folder + name;
+        int32_t pages = 1;
+        std::shared_ptr<FileObject> file;
+        ignoringErrors([&] { file = FileSystem ? FileSystem->GetFile(full) : std::make_shared<FileObject>(full); });
+        const QString ext = lowerExtension(name);
+        if (!browse::isListedExtension(ext))
+            continue;
+        TrappingString = QStringLiteral("Displaying files from selected folder - '") + QString::number(count)
+                         + QStringLiteral("' ") + QStringLiteral(" - ") + name;
+        QCoreApplication::processEvents();
+
+        QString dimension;
+        if (ext == u"tif" || ext == u"tiff")
+            ignoringErrors([&] { pages = m_host.filePageCount(full); });
+
+        ListItem* row = nullptr;
+        if (!thumbnails) {
+            ignoringErrors([&] {
+                clsImageHeaderInfo header;
+                if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png") {
+                    header.ReadJPEG_TIFF_PNG_Header(full);
+                    dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
+                                    .arg(int(header.BitsPerPixel()));
+                } else if (ext == u"bmp" || ext == u"gif") {
+                    header.ReadGIF_BMP_Header(full);
+                    dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
+                                    .arg(int(header.BitsPerPixel()));
+                }
+            });
+            ignoringErrors([&] {
+                if (m_lv.SmallIcons() != &m_illvFolder)
+                    m_lv.setSmallIcons(&m_illvFolder);
+            });
+            ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, fileIconKey()); });
+        } else {
+            QImage picture;
+            int32_t w = 0, h = 0;
+            bool known = false;
+            if (m_prefetch && aheadIndex[size_t(i)] >= 0) {
+                ThumbnailPrefetch::Result r = m_prefetch->take(aheadIndex[size_t(i)]);
+                if (r.known) {
+                    known = true;
+                    picture = std::move(r.picture);
+                    w = r.width;
+                    h = r.height;
+                }
+            }
+            if (!known)
+                picture = LoadPic(full, 2, thumbWidth, thumbHeight, 0xFFFFFF, w, h);
+            if (picture.isNull()) {
+                ignoringErrors([&] { m_progress.setValue(i + 1); });
+                continue;
+            }
+            if (w > 0 && h > 0)
+                dimension = QStringLiteral("%1 x %2").arg(w).arg(h);
+            ignoringErrors([&] { m_ilFolder.Add(full, QPixmap::fromImage(picture)); });
+            ignoringErrors([&] {
+                if (m_lv.SmallIcons() != &m_ilFolder)
+                    m_lv.setSmallIcons(&m_ilFolder);
+            });
+            ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, full); });
+        }
+
+        if (row) {
+            ignoringErrors([&] { row->setTag(full); });
+            ignoringErrors([&] { row->setSubItem(1, dimension); });
+            if (file) {
+                ignoringErrors([&] { row->setSubItem(2, fncFormatFileSize(file->Size(), m_settings.FileSize)); });
+                ignoringErrors([&] { row->setSubItem(3, QString::number(pages)); });
+                ignoringErrors([&] { row->setSubItem(4, file->Type()); });
+                ignoringErrors([&] { row->setSubItem(5, browse::generalDateText(file->DateCreated())); });
+                ignoringErrors([&] { row->setSubItem(6, browse::generalDateText(file->DateLastModified())); });
+                ignoringErrors([&] { row->setSubItem(7, browse::generalDateText(file->DateLastAccessed())); });
+            } else {
+                ignoringErrors([&] { row->setSubItem(3, QString::number(pages)); });
+            }
+        }
+        ignoringErrors([&] { m_progress.setValue(i + 1); });
+    }
+    if (m_prefetch)
+        m_prefetch->stop();
+    ignoringErrors([&] { m_progress.setBarVisible(false); });
+    bCancelProcess = 0;
+}
+
+// ---------------------------------------------------------------- view buttons
+
+QString FolderBrowser::fileIconKey() const
+{
+    return m_illvFolder.Count() > 0 ? m_illvFolder.Key(1) : QString();
+}
+
+void FolderBrowser::ensureFileIcon()
+{
+    ignoringErrors([&] {
+        if (m_illvFolder.Count() == 0 || m_illvFolder.Key(1).isEmpty()) {
+            m_illvFolder.Clear();
+            const QSize s = m_illvFolder.ImageSize();
+            m_illvFolder.Add(kFileIconKey, QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(s));
+        }
+    });
+}
+
+void FolderBrowser::cmdDetailFolder_Click()
+{
+    ignoringErrors([&] {
+        m_settings.view = 3;
+        ensureFileIcon();
+        m_lv.setSmallIcons(&m_illvFolder);
+        const QString icon = fileIconKey();
+        for (int i = 1; i <= m_lv.Count(); ++i)
+            m_lv.Item(i)->setSmallIcon(icon);
+    });
+}
+
+void FolderBrowser::cmdThumbnailFolder_Click()
+{
+    bool relist = false;
+    ignoringErrors([&] {
+        m_settings.view = 0;
+        if (m_ilFolder.Count() > 0) {
+            m_lv.setSmallIcons(&m_ilFolder);
+            for (int i = 1; i <= m_lv.Count(); ++i) {
+                ListItem* row = m_lv.Item(i);
+                row->setSmallIcon(row->Key());
+            }
+        } else {
+            relist = true;
+        }
+    });
+    if (relist)
+        subShowFilesInFolder(m_fileMainPath);
+}
+
+// ---------------------------------------------------------------- file-list events
+
+void FolderBrowser::lvFolder_ColumnClick(int column)
+{
+    ignoringErrors([&] { m_host.sortByColumn(m_lv, column); });
+}
+
+void FolderBrowser::lvFolder_ItemClick(ListItem*)
+{
+    ignoringErrors([&] {
+        const int n = m_lv.SelectedCount();
+        if (m_fields.intSelectedCount)
+            *m_fields.intSelectedCount = int16_t(qMin(n, 32767));
+        if (n < 2 && m_fields.bSkipPreview)
+            *m_fields.bSkipPreview = false;
+    });
+}
+
+void FolderBrowser::lvFolder_DblClick()
+{
+    ignoringErrors([&] { m_host.addToQueue(); });
+}
+
+void FolderBrowser::lvFolder_KeyPress(int& keyAscii)
+{
+    ignoringErrors([&] {
+        if (m_lv.Count() == 0)
+            return;
+        if (keyAscii == 13)
+            m_host.addToQueue();
+        else if (keyAscii == 1)
+            m_lv.selectAll();
+    });
+}
+
+void FolderBrowser::lvFolder_KeyUp(int keyCode, int)
+{
+    ignoringErrors([&] {
+        if (keyCode < 37 || keyCode > 40)
+            return;
+        if (m_fields.bSkipPreview && *m_fields.bSkipPreview)
+            return;
+        if (ListItem* row = m_lv.SelectedItem())
+            m_host.showItem(row);
+        m_host.resize();
+    });
+}
+
+void FolderBrowser::lvFolder_MouseUp(int button, int, QPoint)
+{
+    ignoringErrors([&] {
+        if (m_lv.Count() == 0)
+            return;
+        if (button == 2) {
+            m_host.popupFolderMenu();
+            return;
+        }
+        if (!(m_fields.bSkipPreview && *m_fields.bSkipPreview)) {
+            if (ListItem* row = m_lv.SelectedItem())
+                m_host.showItem(row);
+            m_host.resize();
+        }
+        m_lv.setFocus();
+    });
+}
+
+void FolderBrowser::lvFolder_GotFocus()
+{
+    if (m_fields.strActiveList)
+        *m_fields.strActiveList = QStringLiteral("lvFolder");
+}
+
+void FolderBrowser::lvFolder_OLEDragDrop()
+{
+    if (m_fields.bSkipPreview)
+        *m_fields.bSkipPreview = true;
+}

@@ -1,0 +1,19 @@
+#include "TaskListRows.h"
+#include "ListView.h"
+
+std::vector<TaskRecord> taskRecordsOf(const ListView* list)
+{
+    std::vector<TaskRecord> records;
+    if (!list)
+        return records;
+    for (int i = 1; i <= list->Count(); ++i) {
+        const ListItem* row = list->Item(i);
+        TaskRecord r;
+        r.strId = row->Text();
+        r.strKey = row->Tag();
+        for (int n = 1; n <= kTaskParamCount; ++n)
+            r.param(n) = row->SubItem(n);
+        records.push_back(std::move(r));
+    }
+    return records;
+}

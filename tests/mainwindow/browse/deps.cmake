@@ -1,0 +1,1 @@
+set(VT_TEST_DEPS TIFF::TIFF vt_platform_imagebox_box)

@@ -1,0 +1,1 @@
+set(VT_TEST_DEPS vt_tasks_selection)
