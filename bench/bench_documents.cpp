@@ -95,8 +95,11 @@ QStringList pageFiles(const QString& dir, int n)
 }
 
 // ---- children: our side, as the writers call the control ----
-int childDocument(const QString& kind, const QString& listFile, const QString& out, int compression)
+int childDocument(const QString& kind, const QString& listFile, const QString& out, int compression,
+                  const QString& phasesFile)
 {
+    QElapsedTimer phase;
+    phase.start();
     QFile f(listFile);
     f.open(QIODevice::ReadOnly);
     const QStringList files = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -114,11 +117,44 @@ int childDocument(const QString& kind, const QString& listFile, const QString& o
         else
             box.ImgTiffAddPage(i);
     }
+    const double adding = phase.nsecsElapsed() / 1e9;
+    phase.restart();
     if (kind == u"pdf")
         box.ImgPdfSaveDocument(out);
     else
         box.ImgTiffSaveDocument(out);
+    if (!phasesFile.isEmpty()) {
+        QFile f(phasesFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray::number(adding, 'f', 3) + ' ' + QByteArray::number(phase.nsecsElapsed() / 1e9, 'f', 3));
+    }
     return 0;
+}
+
+// The floor for any writer that makes the document durable: the same bytes copied into one file, then
+// one fsync (in this process, so without a process start).
+double durableCopy(const QStringList& files, const QString& out)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile o(out);
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (const QString& file : files) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return -1;
+        qint64 n;
+        while ((n = in.read(buf.data(), buf.size())) > 0)
+            o.write(buf.constData(), n);
+    }
+    o.flush();
+    ::fsync(o.handle());
+    o.close();
+    const double s = t.nsecsElapsed() / 1e9;
+    QFile::remove(out);
+    return s;
 }
 
 int childInsert(const QString& kind, const QString& target, const QString& page, int position)
@@ -156,7 +192,7 @@ int main(int argc, char** argv)
     try {
         if (args.value(1) == u"child") {
             if (args.value(2) == u"doc")
-                return childDocument(args.value(3), args.value(4), args.value(5), args.value(6).toInt());
+                return childDocument(args.value(3), args.value(4), args.value(5), args.value(6).toInt(), args.value(7));
             if (args.value(2) == u"insert")
                 return childInsert(args.value(3), args.value(4), args.value(5), args.value(6).toInt());
             return 2;
@@ -196,9 +232,17 @@ int main(int argc, char** argv)
 
     // ---- P1 ----
     printf("P1: %d JPEG pages into one PDF\n", pages);
+    const QString phases = work + QStringLiteral("/phases.txt");
     const Run ours1 = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
-                               work + QStringLiteral("/all.txt"), work + QStringLiteral("/ours.pdf"), QStringLiteral("0")});
+                               work + QStringLiteral("/all.txt"), work + QStringLiteral("/ours.pdf"), QStringLiteral("0"), phases});
     line("ours (ImgLoadFile + ImgPdfAddPage)", ours1);
+    QFile pf(phases);
+    const QList<QByteArray> split = pf.open(QIODevice::ReadOnly) ? pf.readAll().split(' ') : QList<QByteArray>();
+    printf("    of which: loading and adding %.2f s, saving (written, fsync, rename) %.2f s, process %.2f s\n",
+           split.value(0).toDouble(), split.value(1).toDouble(),
+           ours1.seconds - split.value(0).toDouble() - split.value(1).toDouble());
+    const double floor1 = durableCopy(files, work + QStringLiteral("/floor.bin"));
+    printf("  %-44s %8.2f s\n", "floor: the JPEG bytes into one file + fsync", floor1);
     const Run oursSmall1 = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
                                     work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.pdf"), QStringLiteral("0")});
     line(qPrintable(QStringLiteral("ours, %1 pages (memory check)").arg(small)), oursSmall1);
@@ -232,18 +276,21 @@ int main(int argc, char** argv)
     } comps[] = {{0, "None", "None", "none"}, {1, "PackBits", "RLE", "packbits"}, {2, "CCITT G4", "Group4", "g4"}};
     std::vector<std::pair<QString, double>> ratios;
     ratios.push_back({QStringLiteral("P1 ours / img2pdf wall time (goal <= 0.3)"), ours1.seconds / img2pdf.seconds});
+    ratios.push_back({QStringLiteral("P1 ours / durable copy of the same bytes"), ours1.seconds / floor1});
     ratios.push_back({QStringLiteral("P1 ours peak MB %1 pages / %2 pages (flat = 1.0)").arg(pages).arg(small),
                       double(ours1.peakMb) / std::max(1L, oursSmall1.peakMb)});
     ratios.push_back({QStringLiteral("P1 ours / img2pdf peak memory"), double(ours1.peakMb) / std::max(1L, img2pdf.peakMb)});
     ratios.push_back({QStringLiteral("P1 ours / convert per page"), (ours1.seconds / pages) / (convert1.seconds / imPages)});
     for (const Comp& c : comps) {
-        // Uncompressed, 18 MB a page: a classic TIFF holds at most about 230 of them.
-        const int n = c.code == 0 ? std::min(pages, 200) : pages;
+        // Uncompressed or PackBits, 18 MB a page: past about 230 pages the document goes on as BigTIFF.
+        const int n = pages;
         printf(" compression %s\n", c.name);
         writeList(work + QStringLiteral("/p2.txt"), files.mid(0, n));
         const Run o = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("tiff"),
                                work + QStringLiteral("/p2.txt"), work + QStringLiteral("/ours.tif"), QString::number(c.code)});
-        line(qPrintable(QStringLiteral("ours, %1 pages").arg(n)), o);
+        QFile head(work + QStringLiteral("/ours.tif"));
+        const bool big = head.open(QIODevice::ReadOnly) && head.read(4).at(2) == 43;
+        line(qPrintable(QStringLiteral("ours, %1 pages (%2)").arg(n).arg(big ? u"BigTIFF" : u"classic TIFF")), o);
         const Run os = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("tiff"),
                                 work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.tif"), QString::number(c.code)});
         line(qPrintable(QStringLiteral("ours, %1 pages").arg(small)), os);
@@ -255,6 +302,8 @@ int main(int argc, char** argv)
         const Run cv = measure(im);
         line(qPrintable(QStringLiteral("convert, %1 pages").arg(imPages)), cv);
         QStringList tc{QStringLiteral("tiffcp"), QStringLiteral("-c"), QString::fromLatin1(c.tiffcp)};
+        if (c.code != 2 && n > 200)
+            tc << QStringLiteral("-8");  // past 4 GB: BigTIFF, as ours
         for (int i = 0; i < n; ++i)
             tc << (c.code == 2 ? monoTif : rgbTif);
         tc << work + QStringLiteral("/tiffcp.tif");

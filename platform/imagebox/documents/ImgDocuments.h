@@ -19,6 +19,10 @@
 // untouched JPEG (colour format 0, nothing changed its pixels) goes in as its own bytes, read only when the
 // document is written, upright through the page's content matrix when its EXIF Orientation says so; other
 // PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise.
+// A collected TIFF (ImgTiffAddPage ... ImgTiffSaveDocument) is a classic TIFF while it fits one (4 GB); when
+// the next page could take it past that, the collection turns into a BigTIFF (the pages so far copied as
+// they are) and is saved as one, so a big run completes. ImgTiffAppendToFile keeps a file's classic or
+// BigTIFF form, and refuses (0x8000FFFF, file untouched) a page that would take a classic file past 4 GB.
 // The "Software" value of the image's EXIF becomes a TIFF page's Software tag and a new PDF's /Creator
 // (of a collected PDF: the first page's that has one);
 // producerText becomes a new PDF's /Producer.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QUuid>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 
@@ -26,25 +28,32 @@ std::string real(double v)
     return QByteArray::number(v, 'f', 4).toStdString();
 }
 
+// Writes the document through one descriptor. Page data (hundreds of MB for a big JPEG document) goes
+// straight to write() without another copy, and the kernel is asked to start writing each 8 MB to disk
+// while the next pages are copied, so the one fsync before the rename only waits for the last part.
 class Out {
 public:
     explicit Out(const QString& path)
     {
-        m_f = fopen(QFile::encodeName(path).constData(), "wb");
-        if (!m_f)
+        // createBeside made the file empty and exclusive; no O_TRUNC (ext4 then flushes on close).
+        m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
             vbRaise(vb::errPathFileAccess, path);
-        setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
+        m_buf.reserve(kBuffer);
     }
     ~Out()
     {
-        if (m_f)
-            fclose(m_f);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     void put(const char* d, size_t n)
     {
-        if (fwrite(d, 1, n, m_f) != n)
-            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written: %1")
-                                           .arg(QString::fromLocal8Bit(strerror(errno))));
+        if (m_buf.size() + n > kBuffer)
+            flush();
+        if (n >= kBuffer)
+            writeAll(d, n);
+        else
+            m_buf.insert(m_buf.end(), d, d + n);
         m_pos += qint64(n);
     }
     void put(const std::string& s) { put(s.data(), s.size()); }
@@ -59,15 +68,52 @@ public:
     const std::vector<qint64>& offsets() const { return m_offsets; }
     void close()
     {
-        const int rc = fclose(m_f);
-        m_f = nullptr;
+        flush();
+        const int rc = ::close(m_fd);
+        m_fd = -1;
         if (rc != 0)
-            vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written."));
+            raise();
     }
 
 private:
-    FILE* m_f = nullptr;
+    static constexpr size_t kBuffer = 1 << 20;
+    static constexpr qint64 kWriteBehind = 8 << 20;
+
+    [[noreturn]] static void raise()
+    {
+        vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written: %1")
+                                       .arg(QString::fromLocal8Bit(strerror(errno))));
+    }
+    void flush()
+    {
+        if (!m_buf.empty())
+            writeAll(m_buf.data(), m_buf.size());
+        m_buf.clear();
+    }
+    void writeAll(const char* d, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::write(m_fd, d, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                raise();
+            d += w;
+            n -= size_t(w);
+            m_written += w;
+        }
+        if (m_written - m_started >= kWriteBehind) {
+            // Only a hint: the fsync before the rename is what makes the file durable.
+            ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+    }
+
+    int m_fd = -1;
+    std::vector<char> m_buf;
     qint64 m_pos = 0;
+    qint64 m_written = 0;
+    qint64 m_started = 0;
     std::vector<qint64> m_offsets;
 };
 

@@ -2,6 +2,11 @@
 // A multipage TIFF being collected: every page is written at once to a spool file in the program's private
 // temporary folder, so memory does not grow with the page count; saving moves the finished file over the
 // target in one rename (or a copy beside it and a rename when the target is on another file system).
+//
+// A collection is a classic TIFF, which every reader knows, as long as it fits one (4 GB). When the next
+// page could take it past that, the pages so far are copied once into a BigTIFF spool (their strips as
+// they are, never decoded or re-encoded) and the collection goes on, and is saved, as BigTIFF; so a big run
+// (e.g. hundreds of uncompressed camera-size pages) completes, and only such files need a BigTIFF reader.
 #include "TiffPageWriter.h"
 #include <QString>
 
@@ -13,6 +18,7 @@ public:
     ~TiffDocument();
 
     int pageCount() const { return m_pages; }
+    bool isBigTiff() const { return m_bigTiff; }
     // Appends the page; a failing page leaves the pages before it.
     void addPage(const PageRaster& raster, const TiffPageOptions& options);
     // Writes the collected pages to path, replacing a file of that name, and empties the collection.
@@ -21,7 +27,19 @@ public:
     void clear();
 
 private:
+    void open(bool bigTiff);
+    void switchToBigTiff();
+    qint64 spoolSize() const;
+
     TIFF* m_tif = nullptr;
     QString m_spool;
     int m_pages = 0;
+    bool m_bigTiff = false;
 };
+
+namespace tiffdocument {
+// The largest classic TIFF a collection writes (4 GB less one byte). Test seam: a small limit makes the
+// switch to BigTIFF testable without writing gigabytes; 0 restores the default.
+qint64 classicLimit();
+void setClassicLimitForTesting(qint64 bytes);
+}

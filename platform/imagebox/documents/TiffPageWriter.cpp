@@ -46,8 +46,9 @@ QString takeLastError()
 qint64 worstCaseBytes(const PageRaster& r, int compression)
 {
     const qint64 raw = qint64(r.bytesPerRow) * r.height;
-    // PackBits grows a row by at most one byte in 128 plus one; a G4 row by at most a few bits per pixel.
-    const qint64 coded = compression == 2 ? qint64(r.width) * r.height * 2 / 8 + 16LL * r.height
+    // PackBits grows a row by at most one byte in 128 plus one. The longest G4 codes take 7 bits for a
+    // changing element of at least one pixel (a fine checkerboard needs about 6 bits a pixel): 8 bounds it.
+    const qint64 coded = compression == 2 ? qint64(r.width) * r.height + 16LL * r.height
                                           : raw + raw / 128 + 2LL * r.height;
     return coded + 8192 + qint64(r.height) * 16 + qint64(r.palette.size()) * 6;
 }
