@@ -1,4 +1,5 @@
 #include "ViewHelpers.h"
+#include "ImageBox.h"
 #include "Conversions.h"
 #include "ErrorTrap.h"
 #include "Interaction.h"
@@ -116,3 +117,10 @@ bool fncListViewFullRowSelect(ListView* list, bool enable, bool showErrors)
 }
 
 void subInitCommonControls() {}
+
+QWidget* ImageBoxPreview::widget() { return &m_box; }
+bool ImageBoxPreview::ImgFitToView() const { return m_box.ImgFitToView(); }
+int ImageBoxPreview::ImgViewWidth() const { return m_box.ImgViewWidth(); }
+int ImageBoxPreview::ImgViewHeight() const { return m_box.ImgViewHeight(); }
+int ImageBoxPreview::ImgWidth() const { return m_box.ImgWidth(); }
+int ImageBoxPreview::ImgHeight() const { return m_box.ImgHeight(); }

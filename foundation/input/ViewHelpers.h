@@ -20,6 +20,22 @@ public:
     virtual int ImgHeight() const = 0;
 };
 
+// The imaging control as the view helpers see it.
+class ImageBox;
+class ImageBoxPreview : public PreviewBox {
+public:
+    explicit ImageBoxPreview(ImageBox& box) : m_box(box) {}
+    QWidget* widget() override;
+    bool ImgFitToView() const override;
+    int ImgViewWidth() const override;
+    int ImgViewHeight() const override;
+    int ImgWidth() const override;
+    int ImgHeight() const override;
+
+private:
+    ImageBox& m_box;
+};
+
 // Sizes the box to the shown image, centres it when smaller than the viewport, sets both bars.
 // Errors reach the caller.
 void subSetScrollBars(QWidget* viewport, PreviewBox& box, QScrollBar* hbar, QScrollBar* vbar);

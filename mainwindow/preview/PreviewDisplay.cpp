@@ -15,20 +15,6 @@ PreviewHost::~PreviewHost() = default;
 
 namespace {
 
-// The preview box as the view helpers see it.
-class BoxView : public PreviewBox {
-public:
-    explicit BoxView(ImageBox& b) : m_b(b) {}
-    QWidget* widget() override { return &m_b; }
-    bool ImgFitToView() const override { return m_b.ImgFitToView(); }
-    int ImgViewWidth() const override { return m_b.ImgViewWidth(); }
-    int ImgViewHeight() const override { return m_b.ImgViewHeight(); }
-    int ImgWidth() const override { return m_b.ImgWidth(); }
-    int ImgHeight() const override { return m_b.ImgHeight(); }
-
-private:
-    ImageBox& m_b;
-};
 
 QString lowerExtension(const QString& path)
 {
@@ -80,7 +66,7 @@ void PreviewDisplay::setScrollBars()
 {
     if (!m_c.ibMain || !m_c.PicViewImage || !m_c.hsbView || !m_c.vsbView)
         return;
-    BoxView view(*m_c.ibMain);
+    ImageBoxPreview view(*m_c.ibMain);
     subSetScrollBars(m_c.PicViewImage, view, m_c.hsbView, m_c.vsbView);
 }
 

@@ -344,9 +344,11 @@ void frmMain::subCompose()
     PicQueue = new PictureBox(QStringLiteral("PicQueue"), splLeft);
     lblQueue = caption(QStringLiteral("lblQueue"), QStringLiteral(" Basket"), PicQueue);
     picLiveBar = new FlowBar(QStringLiteral("picLiveBar"), PicQueue, true);
-    cmdAddToQueue = pictureButton(QStringLiteral("cmdAddToQueue"), {}, QStringLiteral("Add to basket"), picLiveBar);
+    cmdAddToQueue = pictureButton(QStringLiteral("cmdAddToQueue"), {}, QStringLiteral("Add the selected files from the folder view to the image basket."), picLiveBar);
     picLiveBar->addWidget(cmdAddToQueue);
-    const char* const pagesTips[] = {"New image basket", "Open image basket", "Save image basket", "Remove selected images"};
+    const char* const pagesTips[] = {"Create a new image basket", "Open an existing image basket from file (.IBF)",
+                                       "Save the current image basket to file (.IBF)",
+                                       "Remove the selected file items from the image basket"};
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdPages_%1").arg(i), {}, QString::fromLatin1(pagesTips[i]), picLiveBar);
         picLiveBar->addWidget(b);

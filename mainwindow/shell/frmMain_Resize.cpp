@@ -18,20 +18,6 @@
 #include <QTimer>
 
 namespace {
-// The preview box as the scroll helpers see it.
-class PreviewOf : public PreviewBox {
-public:
-    explicit PreviewOf(ImageBox& b) : m_b(b) {}
-    QWidget* widget() override { return &m_b; }
-    bool ImgFitToView() const override { return m_b.ImgFitToView(); }
-    int ImgViewWidth() const override { return m_b.ImgViewWidth(); }
-    int ImgViewHeight() const override { return m_b.ImgViewHeight(); }
-    int ImgWidth() const override { return m_b.ImgWidth(); }
-    int ImgHeight() const override { return m_b.ImgHeight(); }
-
-private:
-    ImageBox& m_b;
-};
 
 constexpr int kCaptionHeight = 26;
 
@@ -231,7 +217,7 @@ void frmMain::subResize()
     });
     // 10. The preview box sized, centred and scrollable.
     ignoringErrors([&] {
-        PreviewOf box(*ibMain);
+        ImageBoxPreview box(*ibMain);
         subSetScrollBars(PicViewImage, box, hsbView, vsbView);
     });
     // 11. The preview buttons follow whether an image is shown.

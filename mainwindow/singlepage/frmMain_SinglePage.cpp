@@ -34,6 +34,11 @@ public:
     MainPrintHost(frmMain& w, const std::vector<BasketEntry>& rows) : m_w(w), m_rows(rows) {}
     void showItem(int row) override
     {
+        // The row is shown as a click on it would show it, while it is still in the basket.
+        if (m_w.lvPages && row <= m_w.lvPages->Count() && m_w.lvPages->Item(row)->Tag() == m_rows[size_t(row - 1)].loadPath) {
+            m_w.subShowItem(m_w.lvPages->Item(row));
+            return;
+        }
         const BasketEntry& e = m_rows[size_t(row - 1)];
         m_w.ibMain->ImgClear();
         if (!multipage::loadPage(*m_w.ibMain, e.loadPath, false))
