@@ -8,6 +8,7 @@
 //
 //   bench_documents [--pages N] [--work folder]
 //   bench_documents child <p1|p2|p3...> ...   (used by the driver itself)
+#include "BenchSupport.h"
 #include "ImageBox.h"
 #include <QApplication>
 #include <QDir>
@@ -23,43 +24,9 @@
 #include <vector>
 
 namespace {
+using bench::Run;
+using bench::measure;
 
-struct Run {
-    double seconds = 0;
-    long peakMb = 0;
-    int exitCode = -1;
-};
-
-Run measure(const QStringList& argv, bool quiet = true)
-{
-    fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (quiet) {
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-        }
-        std::vector<QByteArray> store;
-        std::vector<char*> args;
-        for (const QString& a : argv)
-            store.push_back(a.toLocal8Bit());
-        for (QByteArray& a : store)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    Run r;
-    r.seconds = t.nsecsElapsed() / 1e9;
-    r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 QString self;
 
@@ -69,22 +36,6 @@ void line(const char* what, const Run& r)
     fflush(stdout);
 }
 
-// A camera-like picture: smooth gradients and noise, so the JPEG is about 1-2 MB.
-void makeJpeg(const QString& path, int w, int h, int seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(40));
-            row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y + seed * 40) / 20 + n) & 255);
-        }
-    }
-    img.setDotsPerMeterX(11811);
-    img.setDotsPerMeterY(11811);
-    img.save(path, "JPEG", 90);
-}
 
 QStringList pageFiles(const QString& dir, int n)
 {
@@ -220,7 +171,7 @@ int main(int argc, char** argv)
     // Inputs: a few distinct camera-like JPEGs, copied to the page count.
     const QStringList files = pageFiles(work, pages);
     for (int i = 0; i < std::min(pages, 8); ++i)
-        makeJpeg(files[i], 3000, 2000, i);
+        bench::makeCameraJpeg(files[i], 3000, 2000, i);
     for (int i = 8; i < pages; ++i)
         QFile::copy(files[i % 8], files[i]);
     writeList(work + QStringLiteral("/all.txt"), files);
@@ -321,7 +272,7 @@ int main(int argc, char** argv)
     // ---- P3 ----
     printf("\nP3: one page inserted into a 1,000-page document\n");
     const QString pageJpg = work + QStringLiteral("/insert.jpg");
-    makeJpeg(pageJpg, 150, 100, 99);
+    bench::makeCameraJpeg(pageJpg, 150, 100, 99);
     const QString pageTif = work + QStringLiteral("/insert.tif"), pagePdf = work + QStringLiteral("/insert.pdf");
     measure({QStringLiteral("convert"), pageJpg, QStringLiteral("-compress"), QStringLiteral("lzw"), pageTif});
     measure({QStringLiteral("img2pdf"), QStringLiteral("-o"), pagePdf, pageJpg});

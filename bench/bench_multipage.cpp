@@ -6,6 +6,7 @@
 // Peak memory is compared at 30 and N rows. Every run is a child process (wall clock, peak RSS by wait4).
 //
 //   bench_multipage [--pages N] [--work folder]
+#include "BenchSupport.h"
 #include "ImageBox.h"
 #include "modMultiPage.h"
 #include <QApplication>
@@ -21,35 +22,8 @@
 #include <vector>
 
 namespace {
-struct Run {
-    double seconds = 0;
-    long peakMb = 0;
-    int exitCode = -1;
-};
-
-Run measure(const QStringList& argv)
-{
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        std::vector<QByteArray> store;
-        std::vector<char*> args;
-        for (const QString& a : argv)
-            store.push_back(a.toLocal8Bit());
-        for (QByteArray& a : store)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    return {t.nsecsElapsed() / 1e9, ru.ru_maxrss / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using bench::Run;
+using bench::measure;
 
 void line(const QString& what, const Run& r)
 {
@@ -57,21 +31,6 @@ void line(const QString& what, const Run& r)
     fflush(stdout);
 }
 
-void makeJpeg(const QString& path, int w, int h, int seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(40));
-            row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y + seed * 40) / 20 + n) & 255);
-        }
-    }
-    img.setDotsPerMeterX(11811);
-    img.setDotsPerMeterY(11811);
-    img.save(path, "JPEG", 90);
-}
 
 QStringList readList(const QString& listFile)
 {
@@ -160,7 +119,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < pages; ++i)
         files << work + QStringLiteral("/page%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
     for (int i = 0; i < std::min(pages, 8); ++i)
-        makeJpeg(files[i], 3000, 2000, i);
+        bench::makeCameraJpeg(files[i], 3000, 2000, i);
     for (int i = 8; i < pages; ++i)
         QFile::copy(files[i % 8], files[i]);
     const QString all = work + QStringLiteral("/all.txt"), few = work + QStringLiteral("/small.txt");

@@ -1,0 +1,69 @@
+#pragma once
+// What the benchmark programs share: a child process timed by wall clock with its peak resident memory
+// (from wait4), and a camera-like JPEG made on the spot.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+struct Run {
+    double seconds = 0;
+    long peakMb = 0;
+    int exitCode = -1;
+};
+
+// Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded.
+inline Run measure(const QStringList& argv, bool quiet = true)
+{
+    fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (quiet) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+        }
+        std::vector<QByteArray> store;
+        std::vector<char*> args;
+        for (const QString& a : argv)
+            store.push_back(a.toLocal8Bit());
+        for (QByteArray& a : store)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    Run r;
+    r.seconds = t.nsecsElapsed() / 1e9;
+    r.peakMb = ru.ru_maxrss / 1024;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Smooth gradients with noise at 300 dpi, so the JPEG compresses like a photograph (1-2 MB at 3000x2000).
+inline void makeCameraJpeg(const QString& path, int w, int h, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(40));
+            row[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + n) & 255, ((x + y + seed * 40) / 20 + n) & 255);
+        }
+    }
+    img.setDotsPerMeterX(11811);
+    img.setDotsPerMeterY(11811);
+    img.save(path, "JPEG", 90);
+}
+}
