@@ -1,0 +1,142 @@
+#include "taskreplay_fixture.h"
+#include "OleColor.h"
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace trfx {
+namespace {
+QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAll();
+}
+
+QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+QString checkRect(const QImage& img, const QRect& r, QRgb want, const char* what)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!near(img.pixel(x, y), want))
+                return QStringLiteral("%1 at (%2,%3) is %4, want %5")
+                    .arg(QLatin1String(what)).arg(x).arg(y).arg(hex(img.pixel(x, y)), hex(want));
+    return {};
+}
+}
+
+const std::vector<Page>& threePages()
+{
+    static const std::vector<Page> pages{{qRgb(220, 30, 30), QSize(64, 40)},
+                                         {qRgb(30, 40, 210), QSize(48, 72)},
+                                         {qRgb(20, 160, 60), QSize(90, 30)}};
+    return pages;
+}
+
+QStringList writePages(const QString& dir)
+{
+    QStringList rows;
+    int n = 0;
+    for (const Page& p : threePages()) {
+        QImage img(p.size, QImage::Format_RGB32);
+        img.fill(p.colour);
+        const QString path = QDir(dir).filePath(QStringLiteral("page%1.png").arg(++n));
+        img.save(path);
+        rows << path;
+    }
+    return rows;
+}
+
+std::vector<TaskRecord> negativeThenCanvas()
+{
+    TaskParams none;
+    TaskParams canvas;
+    canvas[0] = QString::number(ole::rgb(qRed(kBorder), qGreen(kBorder), qBlue(kBorder)));
+    canvas[1] = QString::number(kLeft);
+    canvas[2] = QString::number(kTop);
+    canvas[3] = QString::number(kRight);
+    canvas[4] = QString::number(kBottom);
+    return {makeTaskRecord(11, QStringLiteral("invert"), none), makeTaskRecord(12, QStringLiteral("canvas"), canvas)};
+}
+
+int pdfinfoPages(const QString& path)
+{
+    int rc = -1;
+    const QByteArray out = run(QStringLiteral("pdfinfo"), {path}, &rc);
+    if (rc != 0)
+        return -1;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QSizeF pdfPageSize(const QString& path, int page)
+{
+    int rc = -1;
+    const QString n = QString::number(page);
+    const QString out = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, path}, &rc));
+    static const QRegularExpression re(QStringLiteral("Page\\s+\\d+\\s+size:\\s+([0-9.]+)\\s+x\\s+([0-9.]+)\\s+pts"));
+    const QRegularExpressionMatch m = re.match(out);
+    if (rc != 0 || !m.hasMatch())
+        return {};
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+QImage pdfPage(const QString& path, int page, QSize pixels)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("p"));
+    const QString n = QString::number(page);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-scale-to-x"), QString::number(pixels.width()), QStringLiteral("-scale-to-y"),
+                                     QString::number(pixels.height()), QStringLiteral("-png"), QStringLiteral("-f"), n,
+                                     QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+bool qpdfCheck(const QString& path)
+{
+    int rc = -1;
+    const QByteArray out = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &rc);
+    return rc == 0 && out.contains("No syntax or stream encoding errors");
+}
+
+bool near(QRgb a, QRgb b, int t)
+{
+    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t && std::abs(qBlue(a) - qBlue(b)) <= t;
+}
+
+QRgb negative(QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c)); }
+
+QString checkReplayed(const QImage& img, const Page& p)
+{
+    const QSize grown(p.size.width() + kLeft + kRight, p.size.height() + kTop + kBottom);
+    if (img.size() != grown)
+        return QStringLiteral("rendered %1x%2").arg(img.width()).arg(img.height());
+    // One pixel of margin on each side of an edge, for the renderer's resampling.
+    const int W = grown.width(), H = grown.height();
+    const QRect inside(kLeft + 1, kTop + 1, p.size.width() - 2, p.size.height() - 2);
+    for (const QString& e : {checkRect(img, inside, negative(p.colour), "inside"),
+                             checkRect(img, QRect(0, 0, kLeft - 1, H), kBorder, "left strip"),
+                             checkRect(img, QRect(0, 0, W, kTop - 1), kBorder, "top strip"),
+                             checkRect(img, QRect(W - kRight + 1, 0, kRight - 1, H), kBorder, "right strip"),
+                             checkRect(img, QRect(0, H - kBottom + 1, W, kBottom - 1), kBorder, "bottom strip")})
+        if (!e.isEmpty())
+            return e;
+    return {};
+}
+
+QString checkAsLoaded(const QImage& img, const Page& p)
+{
+    if (img.size() != p.size)
+        return QStringLiteral("rendered %1x%2").arg(img.width()).arg(img.height());
+    return checkRect(img, QRect(QPoint(0, 0), p.size), p.colour, "page");
+}
+}

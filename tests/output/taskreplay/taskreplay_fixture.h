@@ -1,0 +1,41 @@
+#pragma once
+// Fixtures of the task-replay tests: solid pages, the two-task basket (Negative, then a Canvas of known
+// colour and uneven widths) and independent readers of the written PDF (pdfinfo, pdftoppm, qpdf).
+#include "TaskRecord.h"
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace trfx {
+struct Page {
+    QRgb colour;
+    QSize size;
+};
+// Three pages of different colours and sizes.
+const std::vector<Page>& threePages();
+// Writes them as PNG files into dir, in basket order.
+QStringList writePages(const QString& dir);
+
+// The canvas the basket adds, in pixels, and its colour.
+constexpr int kLeft = 12, kTop = 6, kRight = 20, kBottom = 16;
+const QRgb kBorder = qRgb(255, 255, 0);
+// Negative (11) then Canvas (12), as the task editor records them.
+std::vector<TaskRecord> negativeThenCanvas();
+
+int pdfinfoPages(const QString& path);
+// Page size in points as pdfinfo reports it; invalid on failure.
+QSizeF pdfPageSize(const QString& path, int page);
+// A page rendered by pdftoppm to exactly the given pixel size.
+QImage pdfPage(const QString& path, int page, QSize pixels);
+bool qpdfCheck(const QString& path);
+bool near(QRgb a, QRgb b, int tolerance = 24);
+QRgb negative(QRgb c);
+
+// Checks a page rendered at the grown size: the inside is the negated colour, every border strip is
+// kBorder. Returns "" when it holds, else what differs.
+QString checkReplayed(const QImage& img, const Page& p);
+// Checks a page rendered at its own size: one solid colour, the page's own.
+QString checkAsLoaded(const QImage& img, const Page& p);
+}
