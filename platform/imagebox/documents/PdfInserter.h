@@ -5,6 +5,9 @@
 // objects are never rewritten, so old pages (and their text) stay exactly as they were; a failure
 // truncates the file back to its old length, which restores the original byte for byte. qpdf only reads.
 // Encrypted files are refused (the new objects would have to be encrypted too).
+// Consecutive insertions into one file are cheap: what an insertion learnt of the file (page tree, object
+// count, cross-reference kind, trailer) is kept and used by the next one only while the file is exactly as
+// that insertion left it (same inode, size, modification and change times, last bytes); else it is read anew.
 #include "PdfPageImage.h"
 #include <QString>
 #include <functional>
@@ -13,7 +16,7 @@ namespace pdfinsert {
 // position 0, or beyond the page count: after the last page; n >= 1: the page becomes page n. Negative
 // positions raise VbError 5; a missing file 53; a file qpdf cannot read or that is encrypted 0x8000FFFF.
 void insertPage(const QString& path, const PdfPageImage& image, int position);
-// Test seam: called at 1 (nothing written yet), 2 (objects written), 3 (before the cross-reference
-// section is written); it may throw or end the process.
+// Test seam: called at 0 (the file is read anew, nothing kept of it is used), 1 (nothing written yet),
+// 2 (objects written), 3 (before the cross-reference section is written); it may throw or end the process.
 void setStageHookForTesting(std::function<void(int)> hook);
 }
