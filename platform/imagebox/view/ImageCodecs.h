@@ -44,13 +44,6 @@ int tiffPageCount(const QString& path);
 // alpha channel, RGB32 otherwise; resolution kept. Null when the page cannot be read or is too large.
 QImage readTiffPage(const QString& path, int page);
 
-// The image reduced to one of the colour format codes (0 "24 bit" ... 6 "Mono BW"): RGB888, Indexed8
-// (256 or 16 colours), Grayscale8 (256 or 16 levels), Mono (dithered or by threshold). Transparent
-// parts are laid on white first. Unknown codes give 24 bit.
-QImage convertToColorFormat(const QImage& image, int colorFormat);
-// Writes a single-page TIFF (the image as convertToColorFormat gives it; compression 0 none,
-// 1 PackBits, 2 CCITT Group 4, which applies to bilevel pages only: others are written uncompressed).
-bool writeTiffFile(const QImage& image, const QString& path, int colorFormat, int compression);
 // Writes through Qt's writer for the format ("jpeg", "bmp", "png"); quality 0 to 100 or -1 for the
 // writer's default. Formats without transparency get the image laid on white first.
 bool writeWithQt(const QImage& image, const QString& path, const char* format, int quality);

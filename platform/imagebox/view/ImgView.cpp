@@ -1,4 +1,6 @@
 #include "ImgView.h"
+#include "ColorFormat.h"
+#include "TiffDocument.h"
 #include "Conversions.h"
 #include "ImageCodecs.h"
 #include "OleColor.h"
@@ -193,8 +195,18 @@ void ImgView::ImgSaveFile(const QString& path)
         writer = [&img](const QString& p) { return imgcodecs::writeWithFreeImage(img, p, FIF_PSD); };
     } else if (ext == u"tif" || ext == u"tiff") {
         const int format = ImgColorFormat, compression = ImgTiffCompression;
-        writer = [&img, format, compression](const QString& p) {
-            return imgcodecs::writeTiffFile(img, p, format, compression);
+        const double dx = dpiX(), dy = dpiY();
+        // The documents family's page writer, so a TIFF follows the same colour-format and compression
+        // rules wherever it is written.
+        writer = [&img, format, compression, dx, dy](const QString& p) {
+            TiffPageOptions options;
+            options.compression = compression;
+            options.dpiX = dx;
+            options.dpiY = dy;
+            TiffDocument doc;
+            doc.addPage(colorformat::toRaster(img, format, compression == 2), options);
+            doc.save(p);
+            return true;
         };
     } else {
         vbRaise(vb::errUnexpected, QStringLiteral("Unsupported file format: %1").arg(path));

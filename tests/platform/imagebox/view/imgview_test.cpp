@@ -332,7 +332,7 @@ TEST_F(ImgViewTest, SinglePageTiffHonoursColourFormatAndCompression)
         {4, 1, "Bits/Sample: 4", "min-is-black", "PackBits"},
         {5, 2, "Bits/Sample: 1", "min-is-", "CCITT Group 4"},
         {6, 1, "Bits/Sample: 1", "min-is-", "PackBits"},
-        {0, 2, "Bits/Sample: 8", "RGB color", "None"},  // Group 4 is for bilevel pages only
+        {0, 2, "Bits/Sample: 1", "min-is-", "CCITT Group 4"},  // Group 4 makes the page bilevel first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format * 10 + c.compression);
@@ -352,7 +352,7 @@ TEST_F(ImgViewTest, SinglePageTiffHonoursColourFormatAndCompression)
         if (c.format == 6) {
             EXPECT_EQ(back.ImgColorDepth(), 1);
         }
-        if (c.format == 0) {
+        if (c.format == 0 && c.compression != 2) {
             EXPECT_EQ(back.ImgPixelColor(0, 0), 0x0000FFu);
         }
     }
