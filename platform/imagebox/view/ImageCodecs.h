@@ -28,15 +28,6 @@ int freeImageFormatFromContent(const QString& path);
 int freeImageFormatFromName(const QString& path);
 bool freeImageCanRead(int fif);
 
-// What the first segments of a JPEG file say; valid when a frame header with a size was found.
-struct JpegHeader {
-    bool valid = false;
-    QSize size;
-    int components = 0;
-    double dpiX = 0;
-    double dpiY = 0;
-};
-JpegHeader readJpegHeader(const QString& path);
 
 // Number of pages of a TIFF file, -1 when libtiff cannot open it.
 int tiffPageCount(const QString& path);

@@ -1,5 +1,6 @@
 #include "ImgView.h"
 #include "ColorFormat.h"
+#include "JpegInfo.h"
 #include "TiffDocument.h"
 #include "Conversions.h"
 #include "ImageCodecs.h"
@@ -35,8 +36,8 @@ int32_t ImgView::ImgColorDepth() const
     if (!hasImage())
         return 0;
     if (!untouchedJpegSource().isEmpty()) {
-        const auto h = imgcodecs::readJpegHeader(untouchedJpegSource());
-        if (h.valid)
+        JpegInfo h;
+        if (jpeginfo::read(untouchedJpegSource(), h))
             return h.components * 8;
     }
     const QImage& img = pixels();
@@ -85,12 +86,13 @@ void ImgView::ImgLoadFile(const QString& path)
             unreadable(path);
         takeImage(std::move(img), path, page);
     } else if (ext == u"jpg" || ext == u"jpeg") {
-        const imgcodecs::JpegHeader h = imgcodecs::readJpegHeader(path);
-        if (h.valid) {
-            if (!imgcodecs::fitsAllocationLimit(h.size))
+        JpegInfo h;
+        if (jpeginfo::read(path, h) && h.width > 0 && h.height > 0) {
+            const QSize size(h.width, h.height);
+            if (!imgcodecs::fitsAllocationLimit(size))
                 unreadable(path);
             // Only the header is read now; the pixels follow when something needs them.
-            setPendingJpeg(path, h.size, h.dpiX, h.dpiY);
+            setPendingJpeg(path, size, h.dpiX, h.dpiY);
             metadata.clear();
             loadedFile = path;
             loadedPage = 0;
