@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmark programs share: a child process timed by wall clock with its peak resident memory
 // (from wait4), and a camera-like JPEG made on the spot.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
@@ -65,5 +66,25 @@ inline void makeCameraJpeg(const QString& path, int w, int h, int seed)
     img.setDotsPerMeterX(11811);
     img.setDotsPerMeterY(11811);
     img.save(path, "JPEG", 90);
+}
+
+// The driver's options "--pages N" and "--work folder"; the work folder is emptied and made anew.
+struct Options {
+    int pages = 300;
+    QString work;
+};
+inline Options parseOptions(const QStringList& args, const QString& defaultWorkName)
+{
+    Options o;
+    o.work = QDir::tempPath() + QLatin1Char('/') + defaultWorkName;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--pages")
+            o.pages = args.value(++i).toInt();
+        else if (args[i] == u"--work")
+            o.work = args.value(++i);
+    }
+    QDir(o.work).removeRecursively();
+    QDir().mkpath(o.work);
+    return o;
 }
 }

@@ -153,16 +153,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    int pages = 300;
-    QString work = QDir::tempPath() + QStringLiteral("/vt-bench-documents");
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--pages")
-            pages = args.value(++i).toInt();
-        else if (args[i] == u"--work")
-            work = args.value(++i);
-    }
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
+    const bench::Options options = bench::parseOptions(args, QStringLiteral("vt-bench-documents"));
+    const int pages = options.pages;
+    const QString work = options.work;
     const int small = std::min(30, pages);
     // Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) holds about 8 decoded pages of this size.
     const int imPages = std::min(8, pages);

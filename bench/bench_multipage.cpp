@@ -103,16 +103,9 @@ int main(int argc, char** argv)
         }
     }
 
-    int pages = 300;
-    QString work = QDir::tempPath() + QStringLiteral("/vt-bench-multipage");
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--pages")
-            pages = args.value(++i).toInt();
-        else if (args[i] == u"--work")
-            work = args.value(++i);
-    }
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
+    const bench::Options options = bench::parseOptions(args, QStringLiteral("vt-bench-multipage"));
+    const int pages = options.pages;
+    const QString work = options.work;
     const int small = std::min(30, pages);
     printf("bench_multipage: %d JPEG rows of 3000 x 2000 in %s\n", pages, qPrintable(work));
     QStringList files;

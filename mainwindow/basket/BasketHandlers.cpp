@@ -47,19 +47,25 @@ void BasketHandlers::setSkipPreview(bool on)
         *m_c.bSkipPreview = on;
 }
 
-void BasketHandlers::cmdAddToQueue_Click()
+BasketIntake BasketHandlers::intake(QProgressBar* progress)
 {
     BasketIntake in;
     in.fileList = m_c.lvFolder;
     in.fileThumbs = m_c.ilFolder;
     in.basket = m_c.lvPages;
     in.basketThumbs = m_c.ilPages;
-    in.progress = m_c.pbAddToBasket;
+    in.progress = progress;
     in.status = m_c.sbMain;
     in.workImage = m_c.ibMain;
-    in.listedFolder = m_host.listedFolder();
     in.basketThumbSize = m_host.basketThumbSize();
     in.fileSizeMode = FolderSettings.FileSize;
+    return in;
+}
+
+void BasketHandlers::cmdAddToQueue_Click()
+{
+    BasketIntake in = intake(m_c.pbAddToBasket);
+    in.listedFolder = m_host.listedFolder();
     subAddSelectedFilesToBasket(in);
 }
 
@@ -211,16 +217,7 @@ void BasketHandlers::lvPages_OLEDragDrop(QPoint pos)
         setSkipPreview(true);
         const QString active = activeList();
         if (active == QLatin1String("lvFolder")) {
-            BasketIntake in;
-            in.fileList = m_c.lvFolder;
-            in.fileThumbs = m_c.ilFolder;
-            in.basket = m_c.lvPages;
-            in.basketThumbs = m_c.ilPages;
-            in.progress = m_c.pbQueue;
-            in.status = m_c.sbMain;
-            in.workImage = m_c.ibMain;
-            in.basketThumbSize = m_host.basketThumbSize();
-            in.fileSizeMode = FolderSettings.FileSize;
+            BasketIntake in = intake(m_c.pbQueue);
             in.relayout = [this] { m_host.resize(); };
             subDragFilesToNewControl_OwnImageList(in);
             subShowBasketCount(m_c.sbMain, *m_c.lvPages);

@@ -3,6 +3,7 @@
 // drops from the file list and moves within the basket), the add command, the four basket commands and
 // the output dispatcher with its "SaveAs" menu. The window hands over its controls and fields by
 // pointer and answers the rest through BasketHost, so a test drives the pane without the window.
+#include "BasketIntake.h"
 #include "OutputDispatcher.h"
 #include <QObject>
 #include <QPoint>
@@ -120,6 +121,8 @@ public:
     void lvPages_OLEDragDrop(QPoint pos);
 
 private:
+    // The intake's view of the pane (file list, basket, thumbnails, status) with the given progress bar.
+    BasketIntake intake(QProgressBar* progress);
     bool skipPreview() const { return m_c.bSkipPreview && *m_c.bSkipPreview; }
     void setSkipPreview(bool on);
     int16_t selectedCount() const { return m_c.intSelectedCount ? *m_c.intSelectedCount : 0; }

@@ -1,4 +1,6 @@
 #include "ImageCodecs.h"
+#include "FileReplace.h"
+#include "VbError.h"
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>
@@ -6,7 +8,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryFile>
 #include <tiffio.h>
 #include <algorithm>
 #include <cmath>
@@ -282,23 +283,23 @@ bool writeWithFreeImage(const QImage& image, const QString& path, int fif)
 
 bool writeReplacing(const QString& target, const std::function<bool(const QString& tempPath)>& writer)
 {
-    const QFileInfo info(target);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open())
+    QString tmp;
+    try {
+        tmp = filereplace::createBeside(target);
+        if (!writer(tmp)) {
+            filereplace::removeQuietly(tmp);
+            return false;
+        }
+        // A replaced file keeps its mode.
+        if (QFileInfo::exists(target))
+            QFile::setPermissions(tmp, QFile::permissions(target));
+        filereplace::commit(tmp, target);
+        return true;
+    } catch (const VbError&) {
+        if (!tmp.isEmpty())
+            filereplace::removeQuietly(tmp);
         return false;
-    const QString tmpPath = tmp.fileName();
-    tmp.close();
-    if (!writer(tmpPath))
-        return false;
-    // A replaced file keeps its mode; a new one gets the usual 0644 (QTemporaryFile makes it 0600).
-    QFile::setPermissions(tmpPath, info.exists() ? QFile::permissions(target)
-                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(nativePath(tmpPath).constData(), nativePath(info.absoluteFilePath()).constData()) != 0)
-        return false;
-    tmp.setAutoRemove(false);
-    return true;
+    }
 }
 
 }
