@@ -1,8 +1,8 @@
-#include "ErrorReport.h"
-#include "Interaction.h"
-#include "LoadPic.h"
-#include "Startup.h"
-#include "frmMain.h"
+#include "foundation/errors/ErrorReport.h"
+#include "core/Interaction.h"
+#include "foundation/imaging/LoadPic.h"
+#include "foundation/startup/Startup.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QApplication>
 #include <QIcon>
 

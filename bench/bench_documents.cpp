@@ -8,8 +8,8 @@
 //
 //   bench_documents [--pages N] [--work folder]
 //   bench_documents child <p1|p2|p3...> ...   (used by the driver itself)
-#include "BenchSupport.h"
-#include "ImageBox.h"
+#include "bench/BenchSupport.h"
+#include "platform/imagebox/box/ImageBox.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Milliseconds per fireworks tick: every rocket updated, then the picture blended over the surface.
 // Usage: bench_fireworks [ticks]   (prints one line per case)
-#include "Fireworks.h"
-#include "TemplateSupport.h"
+#include "templates/payload/Fireworks.h"
+#include "templates/payload/TemplateSupport.h"
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>

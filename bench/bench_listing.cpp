@@ -6,11 +6,11 @@
 //
 //   bench_listing [work folder] [number of files]      (default: a temporary folder, 1000 files)
 //   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
-#include "FileSystemObject.h"
-#include "FolderBrowser.h"
-#include "ListView.h"
-#include "LongOperation.h"
-#include "Settings.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "platform/listview/ListView.h"
+#include "core/LongOperation.h"
+#include "foundation/settings/Settings.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

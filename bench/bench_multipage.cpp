@@ -6,9 +6,9 @@
 // Peak memory is compared at 30 and N rows. Every run is a child process (wall clock, peak RSS by wait4).
 //
 //   bench_multipage [--pages N] [--work folder]
-#include "BenchSupport.h"
-#include "ImageBox.h"
-#include "modMultiPage.h"
+#include "bench/BenchSupport.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "output/multipage/modMultiPage.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 //
 //   bench_singlepage [--rows N] [--work folder]
 // (mogrify writes through the "EPDF" name of its PDF writer: Debian's policy refuses "PDF".)
-#include "ErrorTrap.h"
-#include "ImageBox.h"
-#include "LongOperation.h"
-#include "Settings.h"
-#include "modSaveSinglePage.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/LongOperation.h"
+#include "foundation/settings/Settings.h"
+#include "output/singlepage/modSaveSinglePage.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

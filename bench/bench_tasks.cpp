@@ -3,9 +3,9 @@
 // a PPM file and write the result as PPM; the best of three runs of each is compared.
 //
 //   bench_tasks [work folder]
-#include "FramePlacement.h"
-#include "ImageBox.h"
-#include "TaskProcessor.h"
+#include "tasks/frames/FramePlacement.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "tasks/processor/TaskProcessor.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Thumbnail of a 6000 x 4000 JPEG at the basket size (55 x 40): our LoadPic against vipsthumbnail on the
 // same file; peak memory (maximum resident size of a process doing only that) and wall time of each.
 //   bench_thumbnail [photo.jpg] [runs]
-#include "LoadPic.h"
+#include "foundation/imaging/LoadPic.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>

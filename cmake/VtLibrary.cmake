@@ -1,16 +1,29 @@
-# Every folder of the layout (foundation, platform, controls, tasks, metadata, output, sources, mainwindow)
-# is an INTERFACE library vt_<folder> made of the libraries of its subfolders. A subfolder with code has a
-# CMakeLists.txt with one line:
+# The layers of the program, from the bottom. A folder uses only folders before it in this list: its
+# includes name headers of lower folders only and its libraries link libraries of lower folders only.
+# The CTest test "layering" (cmake/CheckLayers.cmake) fails on any upward include or link.
+#
+# The template programs sit below sources/: they link only core/ and Qt, and the builders in sources/
+# write the payload format that templates/payload defines and embed the built programs.
+set(VT_LAYERS core platform foundation controls tasks metadata output templates sources mainwindow app)
+# The layers made of sublibraries (every one but core, templates and app).
+set(VT_FOLDERS platform foundation controls tasks metadata output sources mainwindow)
+
+# Every include names its folder from the project root (#include "core/VbError.h"): vt_core carries the
+# one include root and every library links vt_core.
+#
+# Warnings: one set for all of our code. Configure with -DVT_WERROR=ON (CI does) to make them errors.
+option(VT_WERROR "Treat warnings in our code as errors" OFF)
+add_library(vt_warnings INTERFACE)
+target_compile_options(vt_warnings INTERFACE -Wall -Wextra -Wshadow $<$<BOOL:${VT_WERROR}>:-Werror>)
+
+# Every folder of the layout in VT_FOLDERS is an INTERFACE library vt_<folder> made of the libraries of
+# its subfolders. A subfolder with code has a CMakeLists.txt with one line:
 #
 #   vt_sublibrary(DEPS <what it needs>)
 #
 # which builds a static library named after its path (foundation/settings -> vt_foundation_settings) from
 # the sources found in that subfolder and adds it to vt_<folder>. A sublibrary links libraries of lower
 # folders by their vt_<folder> name and sibling sublibraries by their own names; never vt_<own folder>.
-# Order of the folders from the bottom: core, platform, foundation, controls, tasks, metadata, output,
-# sources, mainwindow.
-set(VT_FOLDERS platform foundation controls tasks metadata output sources mainwindow)
-
 function(vt_sublibrary)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -23,22 +36,20 @@ function(vt_sublibrary)
     set(srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC vt_core ${A_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PRIVATE vt_warnings)
   if(TARGET vt_${top})
     target_link_libraries(vt_${top} INTERFACE ${name})
   endif()
 endfunction()
 
-# The single library of a folder that is not split (foundation/core).
+# A library of a folder that is not split into sublibraries (core, the template programs' libraries).
 function(vt_library name)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${A_DIR}")
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(${name} PRIVATE vt_warnings)
 endfunction()
 
 # Adds every subfolder of the layout's folders that has a CMakeLists.txt.
@@ -48,7 +59,6 @@ function(vt_add_all_sublibraries)
   endforeach()
   foreach(top IN LISTS VT_FOLDERS)
     file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${top}/*/CMakeLists.txt")
-    list(FILTER lists EXCLUDE REGEX "/foundation/core/CMakeLists.txt$")
     list(SORT lists)
     foreach(l IN LISTS lists)
       get_filename_component(d "${l}" DIRECTORY)

@@ -1,6 +1,6 @@
-#include "CalendarModel.h"
+#include "controls/datepicker/CalendarModel.h"
 
-#include "DatePickerFormat.h"
+#include "controls/datepicker/DatePickerFormat.h"
 
 #include <QtGlobal>
 #include <cmath>

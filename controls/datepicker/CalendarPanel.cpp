@@ -1,8 +1,8 @@
-#include "CalendarPanel.h"
+#include "controls/datepicker/CalendarPanel.h"
 
-#include "CalendarModel.h"
-#include "OleColor.h"
-#include "ucDateTimePicker.h"
+#include "controls/datepicker/CalendarModel.h"
+#include "core/OleColor.h"
+#include "controls/datepicker/ucDateTimePicker.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

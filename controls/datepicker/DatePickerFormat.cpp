@@ -1,4 +1,4 @@
-#include "DatePickerFormat.h"
+#include "controls/datepicker/DatePickerFormat.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "DatePickerHooks.h"
+#include "controls/datepicker/DatePickerHooks.h"
 
-#include "ucDateTimePicker.h"
+#include "controls/datepicker/ucDateTimePicker.h"
 
 namespace datepicker {
 

@@ -1,4 +1,4 @@
-#include "DatePickerPropertyBag.h"
+#include "controls/datepicker/DatePickerPropertyBag.h"
 
 namespace datepicker {
 

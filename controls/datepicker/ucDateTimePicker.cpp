@@ -1,8 +1,8 @@
-#include "ucDateTimePicker.h"
+#include "controls/datepicker/ucDateTimePicker.h"
 
-#include "DatePickerFormat.h"
-#include "DatePickerHooks.h"
-#include "OleColor.h"
+#include "controls/datepicker/DatePickerFormat.h"
+#include "controls/datepicker/DatePickerHooks.h"
+#include "core/OleColor.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -3,9 +3,9 @@
 // Hosts set and read DateSelected, switch it with setEnabled, and handle DateChanged, which is raised
 // before the new date is stored (a handler still reads the previous DateSelected) and only when the
 // calendar day changes. Texts are formatted with DescriptionFormat over the widget's locale().
-#include "CalendarModel.h"
-#include "CalendarPanel.h"
-#include "DatePickerPropertyBag.h"
+#include "controls/datepicker/CalendarModel.h"
+#include "controls/datepicker/CalendarPanel.h"
+#include "controls/datepicker/DatePickerPropertyBag.h"
 
 #include <QColor>
 #include <QDateTime>

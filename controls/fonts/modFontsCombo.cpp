@@ -1,6 +1,6 @@
-#include "modFontsCombo.h"
-#include "ErrorTrap.h"
-#include "Interaction.h"
+#include "controls/fonts/modFontsCombo.h"
+#include "core/ErrorTrap.h"
+#include "core/Interaction.h"
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>

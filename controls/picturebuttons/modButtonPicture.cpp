@@ -1,4 +1,4 @@
-#include "modButtonPicture.h"
+#include "controls/picturebuttons/modButtonPicture.h"
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "Splitter.h"
-#include "OleColor.h"
-#include "Twips.h"
+#include "controls/splitter/Splitter.h"
+#include "core/OleColor.h"
+#include "core/Twips.h"
 #include <QMouseEvent>
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // in twips (15 per pixel); the panes are placed in pixels converted from them.
 //
 // Events, in this order: Resize, SplitComplete, SplitMove, SplitBegin.
-#include "PropertyBag.h"
-#include "SplitterGeometry.h"
+#include "controls/splitter/PropertyBag.h"
+#include "controls/splitter/SplitterGeometry.h"
 #include <QPointer>
 #include <QSet>
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "SplitterGeometry.h"
-#include "Conversions.h"
+#include "controls/splitter/SplitterGeometry.h"
+#include "core/Conversions.h"
 #include <cmath>
 
 void SplitterGeometry::letMax(int32_t v)

@@ -1,8 +1,8 @@
-#include "CommonDialogs.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "Interaction.h"
-#include "OleColor.h"
+#include "foundation/dialogs/CommonDialogs.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "core/Interaction.h"
+#include "core/OleColor.h"
 #include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>

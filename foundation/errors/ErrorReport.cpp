@@ -1,9 +1,9 @@
-#include "ErrorReport.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "Interaction.h"
-#include "Settings.h"
-#include "WebHelpers.h"
+#include "foundation/errors/ErrorReport.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "core/Interaction.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/web/WebHelpers.h"
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "FileHelpers.h"
-#include "TempFolder.h"
-#include "VbError.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/TempFolder.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

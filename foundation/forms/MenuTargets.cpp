@@ -1,3 +1,3 @@
-#include "MenuTargets.h"
+#include "foundation/forms/MenuTargets.h"
 
 MenuTargets::~MenuTargets() = default;

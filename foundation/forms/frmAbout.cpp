@@ -1,5 +1,5 @@
-#include "frmAbout.h"
-#include "WebHelpers.h"
+#include "foundation/forms/frmAbout.h"
+#include "foundation/web/WebHelpers.h"
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
-#include "frmDummy.h"
-#include "MenuTargets.h"
+#include "foundation/forms/frmDummy.h"
+#include "foundation/forms/MenuTargets.h"
 #include <QAction>
 #include <QMenu>
 

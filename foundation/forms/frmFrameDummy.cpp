@@ -1,6 +1,6 @@
-#include "frmFrameDummy.h"
-#include "ImageBox.h"
-#include "MenuTargets.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "foundation/forms/MenuTargets.h"
 #include <QAction>
 #include <QMenu>
 

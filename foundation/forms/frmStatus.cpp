@@ -1,5 +1,5 @@
-#include "frmStatus.h"
-#include "Globals.h"
+#include "foundation/forms/frmStatus.h"
+#include "core/Globals.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>

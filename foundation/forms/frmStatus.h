@@ -2,7 +2,7 @@
 // The status window of long operations: modeless, owned by the main window. Cancel (and the title-bar
 // close, which acts as Cancel) only sets bCancelProcess; the running operation sees it at its next item
 // and closes the window itself. It is also a ProgressSink, so a LongOperation can report through it.
-#include "LongOperation.h"
+#include "core/LongOperation.h"
 #include <QWidget>
 
 class QLabel;

@@ -1,8 +1,8 @@
-#include "cGDIP.h"
-#include "Conversions.h"
-#include "ImageCodecs.h"
-#include "LoadPic.h"
-#include "OleColor.h"
+#include "foundation/imaging/cGDIP.h"
+#include "core/Conversions.h"
+#include "platform/imagebox/view/ImageCodecs.h"
+#include "foundation/imaging/LoadPic.h"
+#include "core/OleColor.h"
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>

@@ -1,6 +1,6 @@
-#include "clsImageHeaderInfo.h"
-#include "Conversions.h"
-#include "VbError.h"
+#include "foundation/imaging/clsImageHeaderInfo.h"
+#include "core/Conversions.h"
+#include "core/VbError.h"
 #include <QFileInfo>
 #include <cmath>
 

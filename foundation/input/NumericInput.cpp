@@ -1,6 +1,6 @@
-#include "NumericInput.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
+#include "foundation/input/NumericInput.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
-#include "QuotedFields.h"
-#include "VbError.h"
+#include "foundation/quotedfields/QuotedFields.h"
+#include "core/VbError.h"
 
 namespace quotedfields {
 

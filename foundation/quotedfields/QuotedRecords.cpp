@@ -1,6 +1,6 @@
-#include "QuotedRecords.h"
-#include "QuotedFields.h"
-#include "VbError.h"
+#include "foundation/quotedfields/QuotedRecords.h"
+#include "foundation/quotedfields/QuotedFields.h"
+#include "core/VbError.h"
 
 namespace quotedfields {
 

@@ -1,6 +1,6 @@
-#include "Registry.h"
-#include "Settings.h"
-#include "VbError.h"
+#include "platform/registry/Registry.h"
+#include "foundation/settings/Settings.h"
+#include "core/VbError.h"
 
 namespace {
 const QString kMakerKey = QStringLiteral("Software\\Korvane Imaging");

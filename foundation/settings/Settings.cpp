@@ -1,9 +1,9 @@
-#include "Settings.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "FileHelpers.h"
-#include "VbError.h"
-#include "Twips.h"
+#include "foundation/settings/Settings.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/VbError.h"
+#include "core/Twips.h"
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>

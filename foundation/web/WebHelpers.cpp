@@ -1,6 +1,6 @@
-#include "WebHelpers.h"
-#include "ErrorTrap.h"
-#include "Interaction.h"
+#include "foundation/web/WebHelpers.h"
+#include "core/ErrorTrap.h"
+#include "core/Interaction.h"
 #include <QFileInfo>
 #include <QNetworkInformation>
 #include <QNetworkInterface>

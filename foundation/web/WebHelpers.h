@@ -1,6 +1,6 @@
 #pragma once
 // Opening addresses, the online test and reading one text value from any key of the settings store.
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 #include <QString>
 
 // Opens a web address or a file with its default handler through the interaction seam; failures are

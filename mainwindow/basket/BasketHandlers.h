@@ -3,8 +3,8 @@
 // drops from the file list and moves within the basket), the add command, the four basket commands and
 // the output dispatcher with its "SaveAs" menu. The window hands over its controls and fields by
 // pointer and answers the rest through BasketHost, so a test drives the pane without the window.
-#include "BasketIntake.h"
-#include "OutputDispatcher.h"
+#include "output/basket/BasketIntake.h"
+#include "output/dispatcher/OutputDispatcher.h"
 #include <QObject>
 #include <QPoint>
 #include <QSize>

@@ -1,10 +1,10 @@
 // The basket pane's entry points of the main window: the add command, the basket commands, the context
 // menus and the output dispatcher, all handed to BasketHandlers over the window's own controls.
-#include "BasketHandlers.h"
-#include "MainWindowGlobals.h"
-#include "PaneWidgets.h"
-#include "frmMain.h"
-#include "frmMainControls.h"
+#include "mainwindow/basket/BasketHandlers.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "mainwindow/shell/frmMain.h"
+#include "mainwindow/shell/frmMainControls.h"
 
 void frmMain::subSetupBasket()
 {

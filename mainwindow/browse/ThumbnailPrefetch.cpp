@@ -1,6 +1,6 @@
-#include "ThumbnailPrefetch.h"
-#include "ImageCodecs.h"
-#include "cGDIP.h"
+#include "mainwindow/browse/ThumbnailPrefetch.h"
+#include "platform/imagebox/view/ImageCodecs.h"
+#include "foundation/imaging/cGDIP.h"
 #include <QFileInfo>
 #include <QRunnable>
 #include <QThread>

@@ -1,19 +1,19 @@
 // The main window's doors to the settings dialog and to the executable builders' dialogs. Each builder
 // dialog gets the shown file, the basket rows, the status window and the picture converter with the
 // program's loader and the task replay in preview mode.
-#include "BuilderDialogs.h"
-#include "ImageBox.h"
-#include "Interaction.h"
-#include "ListView.h"
-#include "LoadPic.h"
-#include "PaneWidgets.h"
-#include "TaskListRows.h"
-#include "TaskProcessor.h"
-#include "frmFrameDummy.h"
-#include "frmMain.h"
-#include "frmMainControls.h"
-#include "frmSettings.h"
-#include "frmStatus.h"
+#include "sources/builderdialogs/BuilderDialogs.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/Interaction.h"
+#include "platform/listview/ListView.h"
+#include "foundation/imaging/LoadPic.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "tasks/model/TaskListRows.h"
+#include "tasks/processor/TaskProcessor.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "mainwindow/shell/frmMain.h"
+#include "mainwindow/shell/frmMainControls.h"
+#include "foundation/settingsdialog/frmSettings.h"
+#include "foundation/forms/frmStatus.h"
 #include <memory>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "MainMenus.h"
+#include "mainwindow/commands/MainMenus.h"
 #include <QAction>
 #include <QMenu>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "PreviewMouseTools.h"
-#include "Conversions.h"
-#include "ImageBox.h"
-#include "SelectionOutline.h"
+#include "mainwindow/mousetools/PreviewMouseTools.h"
+#include "core/Conversions.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "tasks/selection/SelectionOutline.h"
 #include <algorithm>
 
 MouseToolsHost::~MouseToolsHost() = default;

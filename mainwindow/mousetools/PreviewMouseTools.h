@@ -6,7 +6,7 @@
 //
 // Coordinates are view pixels of the preview box. A point outside the shown picture is moved onto its
 // nearest edge before anything is read, drawn or stored.
-#include "SelectionEditor.h"
+#include "mainwindow/mousetools/SelectionEditor.h"
 #include <QPoint>
 #include <QString>
 #include <cstdint>

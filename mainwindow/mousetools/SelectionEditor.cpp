@@ -1,6 +1,6 @@
-#include "SelectionEditor.h"
-#include "ImgView.h"
-#include "SelectionOutline.h"
+#include "mainwindow/mousetools/SelectionEditor.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "tasks/selection/SelectionOutline.h"
 #include <algorithm>
 #include <cstdlib>
 

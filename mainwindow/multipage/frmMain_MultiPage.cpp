@@ -1,14 +1,14 @@
 // The main window's multipage commands: the basket rows, the task basket and the scratch boxes handed
 // to the multipage roads.
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "MultiPageRoads.h"
-#include "TaskListRows.h"
-#include "TaskProcessor.h"
-#include "frmFrameDummy.h"
-#include "frmMain.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "output/multipage/MultiPageRoads.h"
+#include "tasks/model/TaskListRows.h"
+#include "tasks/processor/TaskProcessor.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QPushButton>
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The main window. Its construction runs the window's load steps (settings loaded); closing it runs
 // subEnd (settings written, program-wide objects released) and then deletes the temporary page files.
-#include "MenuTargets.h"
-#include "SelectionOutline.h"
-#include "WindowLayout.h"
-#include "frmMainControls.h"
+#include "foundation/forms/MenuTargets.h"
+#include "tasks/selection/SelectionOutline.h"
+#include "mainwindow/layout/WindowLayout.h"
+#include "mainwindow/shell/frmMainControls.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>

@@ -1,19 +1,19 @@
 // The main window's own commands: caption labels and buttons that open pop-up menus, the Preview,
 // Save Preview As and Help menus, the Settings, Help, Capture and Scan buttons, and the click on the
 // folder listing's progress bar. Everything else is handed to its owner's entry point.
-#include "ErrorTrap.h"
-#include "FileHelpers.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "Interaction.h"
-#include "MainMenus.h"
-#include "PaneWidgets.h"
-#include "Splitter.h"
-#include "WebHelpers.h"
-#include "frmAbout.h"
-#include "frmDummy.h"
-#include "frmFrameDummy.h"
-#include "frmMain.h"
+#include "core/ErrorTrap.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/Interaction.h"
+#include "mainwindow/commands/MainMenus.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "controls/splitter/Splitter.h"
+#include "foundation/web/WebHelpers.h"
+#include "foundation/forms/frmAbout.h"
+#include "foundation/forms/frmDummy.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 // The composition of the main window: every pane, toolbar, list, progress bar, hidden scratch control
 // and pop-up anchor, created by its name. Placement is the layout pass's (frmMain_Resize.cpp).
-#include "ImageBox.h"
-#include "ListView.h"
-#include "MainMenus.h"
-#include "PaneWidgets.h"
-#include "Splitter.h"
-#include "StatusBar.h"
-#include "frmMain.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "mainwindow/commands/MainMenus.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "controls/splitter/Splitter.h"
+#include "platform/statusbar/StatusBar.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Entry points of the commands that belong to the baskets and output, the folder browsing, the
 // preview, the task editor, the metadata panel and acquisition. The menus and buttons already call
 // them; until each one's own code is in place it does nothing visible.
-#include "frmMain.h"
+#include "mainwindow/shell/frmMain.h"
 
 void frmMain::cmdEXIFBar_Click(int16_t) {}
 void frmMain::cmdIPTCBar_Click(int16_t) {}

@@ -1,15 +1,15 @@
 // The layout pass: every pane placed for the active layout, the preview sized and centred, the preview
 // buttons and the zoom text in step with the shown image.
-#include "ErrorTrap.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "MainWindowGlobals.h"
-#include "PaneWidgets.h"
-#include "Splitter.h"
-#include "StatusBar.h"
-#include "ViewHelpers.h"
-#include "WindowLayout.h"
-#include "frmMain.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "controls/splitter/Splitter.h"
+#include "platform/statusbar/StatusBar.h"
+#include "foundation/input/ViewHelpers.h"
+#include "mainwindow/layout/WindowLayout.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QEvent>
 #include <QProgressBar>
 #include <QPushButton>

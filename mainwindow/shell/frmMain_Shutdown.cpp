@@ -1,16 +1,16 @@
 // Shutdown helpers: the window state copied into the settings records and the other windows unloaded,
 // newest first.
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "ListView.h"
-#include "LongOperation.h"
-#include "MainWindowGlobals.h"
-#include "PaneWidgets.h"
-#include "Settings.h"
-#include "Splitter.h"
-#include "frmDummy.h"
-#include "frmFrameDummy.h"
-#include "frmMain.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "platform/listview/ListView.h"
+#include "core/LongOperation.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "foundation/settings/Settings.h"
+#include "controls/splitter/Splitter.h"
+#include "foundation/forms/frmDummy.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenu>

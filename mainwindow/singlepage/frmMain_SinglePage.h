@@ -1,8 +1,8 @@
 #pragma once
 // What the main window hands to single-page output and printing: its basket rows and task records as
 // plain values.
-#include "BasketEntry.h"
-#include "TaskRecord.h"
+#include "output/basket/BasketEntry.h"
+#include "tasks/record/TaskRecord.h"
 #include <vector>
 
 class ListView;

@@ -1,4 +1,4 @@
-#include "PaneWidgets.h"
+#include "mainwindow/widgets/PaneWidgets.h"
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "NameTables.h"
+#include "metadata/nametables/NameTables.h"
 
 const std::array<const char*, 3> arrEXIFDateAttributes = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
 

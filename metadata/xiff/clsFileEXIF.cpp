@@ -1,4 +1,4 @@
-#include "clsFileEXIF.h"
+#include "metadata/xiff/clsFileEXIF.h"
 #include <QFile>
 
 clsFileEXIF::clsFileEXIF() = default;

@@ -4,7 +4,7 @@
 // doubled and read back as one; files without quotes keep exactly that form. Written as UTF-8; a file that
 // is not UTF-8 is read as Windows-1252. Reading goes field by field (see QuotedFields.h); reading past
 // the end raises error 62.
-#include "QuotedFields.h"
+#include "foundation/quotedfields/QuotedFields.h"
 #include <QSaveFile>
 #include <QString>
 #include <memory>

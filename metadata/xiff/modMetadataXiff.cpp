@@ -1,8 +1,8 @@
-#include "modMetadataXiff.h"
-#include "ErrorTrap.h"
-#include "ImgMetadata.h"
-#include "VbError.h"
-#include "clsFileEXIF.h"
+#include "metadata/xiff/modMetadataXiff.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
+#include "core/VbError.h"
+#include "metadata/xiff/clsFileEXIF.h"
 
 namespace {
 // The application title that every EXIF change stamps into "Software".

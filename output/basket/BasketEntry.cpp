@@ -1,7 +1,7 @@
-#include "BasketEntry.h"
-#include "ListView.h"
-#include "StatusBar.h"
-#include "VbError.h"
+#include "output/basket/BasketEntry.h"
+#include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
+#include "core/VbError.h"
 #include <QPixmap>
 
 QString basketResolutionText(int width, int height)

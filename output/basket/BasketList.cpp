@@ -1,6 +1,6 @@
-#include "BasketList.h"
-#include "ErrorTrap.h"
-#include "ListView.h"
+#include "output/basket/BasketList.h"
+#include "core/ErrorTrap.h"
+#include "platform/listview/ListView.h"
 #include <algorithm>
 
 void subSortListViewByColumn(ListView& list, int column)

@@ -1,6 +1,6 @@
-#include "TiffPageSplit.h"
-#include "FileHelpers.h"
-#include "VbError.h"
+#include "output/basket/TiffPageSplit.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "clsFile.h"
-#include "QuotedFields.h"
-#include "VbError.h"
+#include "output/basketfiles/clsFile.h"
+#include "foundation/quotedfields/QuotedFields.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

@@ -7,8 +7,8 @@
 // Reading loads the whole file at once, so a caller can check every record before it changes anything.
 // Writing goes to a temporary file beside the target that closefile renames over it: a failed or
 // unfinished save leaves the previous file as it was.
-#include "QuotedRecords.h"
-#include "TaskRecord.h"
+#include "foundation/quotedfields/QuotedRecords.h"
+#include "tasks/record/TaskRecord.h"
 #include <QString>
 #include <memory>
 #include <optional>

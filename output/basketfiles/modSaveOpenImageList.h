@@ -6,7 +6,7 @@
 // Opening reads and checks the whole file first: the basket (or task basket) is replaced only when the
 // file was read to its end; a file that cannot be read, is cut short or is not such a file leaves it as
 // it was. Saving replaces the file only once the new one is complete.
-#include "TaskBasket.h"
+#include "tasks/model/TaskBasket.h"
 #include <QSize>
 #include <QString>
 #include <QStringList>

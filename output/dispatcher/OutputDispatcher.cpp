@@ -1,5 +1,5 @@
-#include "OutputDispatcher.h"
-#include "Interaction.h"
+#include "output/dispatcher/OutputDispatcher.h"
+#include "core/Interaction.h"
 
 QString twoImagesNeededText()
 {

@@ -1,10 +1,10 @@
-#include "MultiPageRoads.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "Settings.h"
-#include "frmDialogExtension.h"
-#include "frmStatus.h"
-#include "modDialogBox.h"
+#include "output/multipage/MultiPageRoads.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "foundation/settings/Settings.h"
+#include "output/outputdialog/frmDialogExtension.h"
+#include "foundation/forms/frmStatus.h"
+#include "output/outputdialog/modDialogBox.h"
 #include <QFileInfo>
 #include <memory>
 

@@ -2,7 +2,7 @@
 // The two roads of multipage output as the main window runs them: the output file dialog with its
 // options panel, then the status window and the writer. Plain code: the main window passes its basket
 // rows, its task replay and its scratch box.
-#include "modMultiPage.h"
+#include "output/multipage/modMultiPage.h"
 #include <QStringList>
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "modMultiPage.h"
-#include "FileHelpers.h"
+#include "output/multipage/modMultiPage.h"
+#include "foundation/files/FileHelpers.h"
 #include <QFile>
-#include "Globals.h"
-#include "ImageBox.h"
-#include "Interaction.h"
-#include "LoadPic.h"
-#include "VbError.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/Interaction.h"
+#include "foundation/imaging/LoadPic.h"
+#include "core/VbError.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
 

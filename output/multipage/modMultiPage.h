@@ -14,8 +14,8 @@
 // - When a step raises 0x8000FFFF the row is loaded again through LoadPic and the run goes on; this
 //   happens once per run. An error after that reaches the caller (the dialog functions report it).
 // - Any other failure shows the writer's critical message and returns False. Cancel returns True.
-#include "LongOperation.h"
-#include "Settings.h"
+#include "core/LongOperation.h"
+#include "foundation/settings/Settings.h"
 #include <QImage>
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "modSaveBatch.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "FileHelpers.h"
-#include "FileSystemObject.h"
-#include "ImageBox.h"
-#include "NameTables.h"
-#include "Settings.h"
-#include "VbError.h"
+#include "output/naming/modSaveBatch.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "metadata/nametables/NameTables.h"
+#include "foundation/settings/Settings.h"
+#include "core/VbError.h"
 #include <cmath>
 
 namespace {

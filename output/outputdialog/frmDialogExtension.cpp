@@ -1,7 +1,7 @@
-#include "frmDialogExtension.h"
-#include "Settings.h"
-#include "Twips.h"
-#include "VbError.h"
+#include "output/outputdialog/frmDialogExtension.h"
+#include "foundation/settings/Settings.h"
+#include "core/Twips.h"
+#include "core/VbError.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "modDialogBox.h"
-#include "FileHelpers.h"
-#include "Interaction.h"
-#include "frmDialogExtension.h"
+#include "output/outputdialog/modDialogBox.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/Interaction.h"
+#include "output/outputdialog/frmDialogExtension.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>

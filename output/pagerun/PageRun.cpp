@@ -1,6 +1,6 @@
-#include "PageRun.h"
-#include "ImageBox.h"
-#include "TaskProcessor.h"
+#include "output/pagerun/PageRun.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "tasks/processor/TaskProcessor.h"
 #include <QDir>
 #include <QFileInfo>
 

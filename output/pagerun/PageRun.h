@@ -2,9 +2,9 @@
 // What the basket runs share beyond the multipage writers' page load and copy name (modMultiPage.h):
 // the task replay bound to the task processor, the progress and cancel handling of a run over rows, and
 // the form in which two paths of one file compare equal.
-#include "LongOperation.h"
-#include "TaskRecord.h"
-#include "modMultiPage.h"
+#include "core/LongOperation.h"
+#include "tasks/record/TaskRecord.h"
+#include "output/multipage/modMultiPage.h"
 #include <QString>
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "modBatchPrint.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "LongOperation.h"
-#include "Settings.h"
+#include "output/printing/modBatchPrint.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/LongOperation.h"
+#include "foundation/settings/Settings.h"
 
 BatchPrintHost::~BatchPrintHost() = default;
 

@@ -2,7 +2,7 @@
 // Printing the basket: one print job per page, through the preview box and the imaging control's own
 // print dialog (shown for the first page only). The ten print settings go to the control before the
 // dialog and come back after it, confirmed or cancelled, so the dialog's choices are remembered.
-#include "BasketEntry.h"
+#include "output/basket/BasketEntry.h"
 #include <vector>
 
 class ImageBox;

@@ -9,8 +9,8 @@
 //   it wrote itself: such a name gets the "_new" (then "_n") copy name, whatever "Overwrite" says.
 // - Every part of a name is cleaned of path and control characters, so no file leaves its folder.
 // - A page split out of a multipage file goes into the folder of that file under "source folder".
-#include "BasketEntry.h"
-#include "PageRun.h"
+#include "output/basket/BasketEntry.h"
+#include "output/pagerun/PageRun.h"
 #include <QImage>
 #include <QStringList>
 #include <vector>

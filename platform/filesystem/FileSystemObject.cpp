@@ -1,5 +1,5 @@
-#include "FileSystemObject.h"
-#include "VbError.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>

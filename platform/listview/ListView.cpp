@@ -1,5 +1,5 @@
-#include "ListView.h"
-#include "VbError.h"
+#include "platform/listview/ListView.h"
+#include "core/VbError.h"
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDragEnterEvent>

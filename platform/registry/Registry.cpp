@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>

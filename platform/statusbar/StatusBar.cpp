@@ -1,5 +1,5 @@
-#include "StatusBar.h"
-#include "VbError.h"
+#include "platform/statusbar/StatusBar.h"
+#include "core/VbError.h"
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "BuilderDialogs.h"
-#include "Conversions.h"
-#include "Interaction.h"
-#include "OleColor.h"
+#include "sources/builderdialogs/BuilderDialogs.h"
+#include "core/Conversions.h"
+#include "core/Interaction.h"
+#include "core/OleColor.h"
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

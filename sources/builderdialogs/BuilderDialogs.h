@@ -2,8 +2,8 @@
 // The option dialogs of the executable builders: greeting, screensaver (shown image or basket) and
 // slideshow. Each restores its options from its settings record at load, stores them back on Generate
 // (before the build starts) and hides itself while the build runs.
-#include "Settings.h"
-#include "modScreensaver.h"
+#include "foundation/settings/Settings.h"
+#include "sources/builders/modScreensaver.h"
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>

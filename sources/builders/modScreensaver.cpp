@@ -1,9 +1,9 @@
-#include "modScreensaver.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "Interaction.h"
-#include "TempFolder.h"
-#include "VbError.h"
+#include "sources/builders/modScreensaver.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "core/Interaction.h"
+#include "core/TempFolder.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>

@@ -2,9 +2,9 @@
 // The executable builders: a template program copied out of the resources, followed by the pictures as
 // JPEG and their list (see Payload.h). Each writer takes its pictures, its converter and its progress
 // sink as arguments; questions and messages go through the user-interaction seam.
-#include "FileHelpers.h"  // fncGetTempFolder
-#include "LongOperation.h"
-#include "Payload.h"
+#include "foundation/files/FileHelpers.h"  // fncGetTempFolder
+#include "core/LongOperation.h"
+#include "templates/payload/Payload.h"
 #include <QImage>
 #include <QString>
 #include <QVector>

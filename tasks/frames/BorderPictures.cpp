@@ -1,5 +1,5 @@
-#include "BorderPictures.h"
-#include "VbError.h"
+#include "tasks/frames/BorderPictures.h"
+#include "core/VbError.h"
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>

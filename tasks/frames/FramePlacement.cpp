@@ -1,7 +1,7 @@
-#include "FramePlacement.h"
-#include "Conversions.h"
-#include "ImageBox.h"
-#include "VbError.h"
+#include "tasks/frames/FramePlacement.h"
+#include "core/Conversions.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/VbError.h"
 
 namespace {
 void requirePiece(const QImage& piece)

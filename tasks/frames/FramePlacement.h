@@ -2,7 +2,7 @@
 // Frame, shadow and text placement shared by the task replay and the Preview, so a recorded task looks
 // the same on every page as it looked on the preview. Neither procedure traps errors: they go to the
 // caller.
-#include "BorderPictures.h"
+#include "tasks/frames/BorderPictures.h"
 #include <QString>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "TaskBasket.h"
-#include "TaskValues.h"
-#include "VbError.h"
+#include "tasks/model/TaskBasket.h"
+#include "tasks/record/TaskValues.h"
+#include "core/VbError.h"
 
 TaskBasket::TaskBasket(QObject* parent) : QObject(parent) {}
 

@@ -5,7 +5,7 @@
 //
 // While a replay runs (taskReplayRunning()), every change is refused: the call returns false and the
 // basket stays as it was.
-#include "TaskRecord.h"
+#include "tasks/record/TaskRecord.h"
 #include <QObject>
 #include <vector>
 

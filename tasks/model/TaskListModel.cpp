@@ -1,4 +1,4 @@
-#include "TaskListModel.h"
+#include "tasks/model/TaskListModel.h"
 
 TaskListModel::TaskListModel(TaskBasket& basket, Form form, QObject* parent)
     : QAbstractTableModel(parent), m_basket(basket), m_form(form)

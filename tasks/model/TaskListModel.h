@@ -3,7 +3,7 @@
 // holds them (text = task id, columns 1 to 17 = p1 to p17, TagRole = task key); the display form shows
 // them as lvEdit and lvEditPreview do (text = task name, IconKeyRole = task key). Any number of views may
 // watch one basket; they follow every change at once.
-#include "TaskBasket.h"
+#include "tasks/model/TaskBasket.h"
 #include <QAbstractTableModel>
 
 class TaskListModel : public QAbstractTableModel {

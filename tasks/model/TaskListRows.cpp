@@ -1,5 +1,5 @@
-#include "TaskListRows.h"
-#include "ListView.h"
+#include "tasks/model/TaskListRows.h"
+#include "platform/listview/ListView.h"
 
 std::vector<TaskRecord> taskRecordsOf(const ListView* list)
 {

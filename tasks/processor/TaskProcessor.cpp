@@ -1,14 +1,14 @@
-#include "TaskProcessor.h"
-#include "BorderPictures.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "FramePlacement.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "LongOperation.h"
-#include "TaskValues.h"
-#include "Twips.h"
-#include "VbError.h"
+#include "tasks/processor/TaskProcessor.h"
+#include "tasks/frames/BorderPictures.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "tasks/frames/FramePlacement.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/LongOperation.h"
+#include "tasks/record/TaskValues.h"
+#include "core/Twips.h"
+#include "core/VbError.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <sys/stat.h>
@@ -80,7 +80,7 @@ struct ReplayState {
 
 class Replayer {
 public:
-    Replayer(ImageBox& work, ImageBox& scratch) : box(work), scratch(scratch) {}
+    Replayer(ImageBox& work, ImageBox& scratchBox) : box(work), scratch(scratchBox) {}
 
     void run(int16_t id, const TaskParams& p, const TaskParams& raw)
     {

@@ -13,8 +13,8 @@
 //   zoomed crop by mouse its size and fit mode); the shadow task relies on what earlier steps left.
 // - Texts that are not numbers, truth values or list codes (watermark path, font name, the text) are used
 //   exactly as recorded.
-#include "TaskBasket.h"
-#include "TaskRecord.h"
+#include "tasks/model/TaskBasket.h"
+#include "tasks/record/TaskRecord.h"
 #include <vector>
 
 class ImageBox;

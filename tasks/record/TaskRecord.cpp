@@ -1,4 +1,4 @@
-#include "TaskRecord.h"
+#include "tasks/record/TaskRecord.h"
 
 const std::array<TaskType, 16>& taskTypes()
 {

@@ -1,4 +1,4 @@
-#include "TaskValues.h"
+#include "tasks/record/TaskValues.h"
 
 int32_t lngTaskType = 0;
 QString strTaskKey;

@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide values of the task editor and the two image snapshots.
-#include "TaskRecord.h"
+#include "tasks/record/TaskRecord.h"
 #include <QVariant>
 #include <cstdint>
 

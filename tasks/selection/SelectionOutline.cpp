@@ -1,4 +1,4 @@
-#include "SelectionOutline.h"
+#include "tasks/selection/SelectionOutline.h"
 #include <cstdlib>
 
 void SelectionOutline::subSetSelectionHandles()

@@ -1,10 +1,10 @@
-#include "AlbumWindow.h"
-#include "Conversions.h"
-#include "ErrorTrap.h"
-#include "Interaction.h"
-#include "OleColor.h"
-#include "TemplateSupport.h"
-#include "VbError.h"
+#include "templates/album/AlbumWindow.h"
+#include "core/Conversions.h"
+#include "core/ErrorTrap.h"
+#include "core/Interaction.h"
+#include "core/OleColor.h"
+#include "templates/payload/TemplateSupport.h"
+#include "core/VbError.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 // The slideshow: the pictures one at a time, unscaled and centred on a borderless window that covers the
 // screen, with a bar of picture buttons (Previous, Play or Pause, Next, Exit) centred at the bottom.
-#include "Payload.h"
+#include "templates/payload/Payload.h"
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>

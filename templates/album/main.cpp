@@ -1,3 +1,3 @@
-#include "AlbumWindow.h"
+#include "templates/album/AlbumWindow.h"
 
 int main(int argc, char** argv) { return album::albumMain(argc, argv); }

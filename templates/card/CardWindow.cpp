@@ -1,5 +1,5 @@
-#include "CardWindow.h"
-#include "Conversions.h"
+#include "templates/card/CardWindow.h"
+#include "core/Conversions.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>

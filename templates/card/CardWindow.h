@@ -1,9 +1,9 @@
 #pragma once
 // The greeting: the picture in a borderless window of its own size; every click bursts a firework at the
 // click point and plays the sound once; a double-click or a character key ends it.
-#include "Fireworks.h"
-#include "Payload.h"
-#include "TemplateSupport.h"
+#include "templates/payload/Fireworks.h"
+#include "templates/payload/Payload.h"
+#include "templates/payload/TemplateSupport.h"
 #include <QImage>
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Fireworks.h"
+#include "templates/payload/Fireworks.h"
 #include <cmath>
 
 namespace fireworks {

@@ -1,5 +1,5 @@
-#include "Payload.h"
-#include "VbError.h"
+#include "templates/payload/Payload.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>

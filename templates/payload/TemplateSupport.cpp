@@ -1,5 +1,5 @@
-#include "TemplateSupport.h"
-#include "TempFolder.h"
+#include "templates/payload/TemplateSupport.h"
+#include "core/TempFolder.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // What every template program needs around the payload: its own file, the extracted picture file, the
 // single-instance lock and the classic random sequence.
-#include "Payload.h"
+#include "templates/payload/Payload.h"
 #include <QString>
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "SaverSettings.h"
-#include "Conversions.h"
+#include "templates/saver/SaverSettings.h"
+#include "core/Conversions.h"
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>

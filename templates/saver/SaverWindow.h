@@ -2,10 +2,10 @@
 // The screensaver's main window: the hidden image holder `picMain`, the drawing surface `Picture1` with the
 // fireworks over it, the next-picture timer and the music. Full screen it ends on a click or a character
 // key; as a preview it only shows the picture scaled into the preview window.
-#include "Fireworks.h"
-#include "Payload.h"
-#include "SaverSettings.h"
-#include "TemplateSupport.h"
+#include "templates/payload/Fireworks.h"
+#include "templates/payload/Payload.h"
+#include "templates/saver/SaverSettings.h"
+#include "templates/payload/TemplateSupport.h"
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>

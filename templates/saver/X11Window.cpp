@@ -1,4 +1,4 @@
-#include "X11Window.h"
+#include "templates/saver/X11Window.h"
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

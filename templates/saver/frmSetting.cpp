@@ -1,7 +1,7 @@
-#include "frmSetting.h"
-#include "Interaction.h"
-#include "OleColor.h"
-#include "SaverSettings.h"
+#include "templates/saver/frmSetting.h"
+#include "core/Interaction.h"
+#include "core/OleColor.h"
+#include "templates/saver/SaverSettings.h"
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>

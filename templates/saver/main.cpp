@@ -1,3 +1,3 @@
-#include "SaverWindow.h"
+#include "templates/saver/SaverWindow.h"
 
 int main(int argc, char** argv) { return saver::saverMain(argc, argv); }

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the image header reader as a file: it must end, never crash, and raise at
 // most its own error type.
-#include "VbError.h"
-#include "clsImageHeaderInfo.h"
+#include "core/VbError.h"
+#include "foundation/imaging/clsImageHeaderInfo.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

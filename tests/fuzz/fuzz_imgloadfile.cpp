@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to ImgLoadFile under each of its nine extensions (the first byte picks one) and
 // decodes the result: the control may refuse the file with its error, never crash or run away.
-#include "ImgView.h"
-#include "VbError.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>

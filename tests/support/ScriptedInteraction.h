@@ -1,7 +1,7 @@
 #pragma once
 // A responder for the user-interaction seam: records every question and answers from a script, so no test
 // ever blocks on a dialog. Installed for the lifetime of the object.
-#include "Interaction.h"
+#include "core/Interaction.h"
 #include <QDialog>
 #include <QStringList>
 #include <deque>

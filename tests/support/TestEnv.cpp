@@ -1,5 +1,5 @@
-#include "TestEnv.h"
-#include "TempFolder.h"
+#include "tests/support/TestEnv.h"
+#include "core/TempFolder.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>

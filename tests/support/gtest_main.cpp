@@ -1,6 +1,6 @@
 // Main of every GoogleTest program: an isolated environment and a QApplication, so logic that uses
 // QImage, QPainter, fonts or widgets runs offscreen.
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

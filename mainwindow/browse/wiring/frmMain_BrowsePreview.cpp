@@ -1,22 +1,22 @@
 // The main window's folder browsing, preview and preview mouse tools: the plain objects of
 // mainwindow/browse, preview and mousetools, built over the composed controls, with the window
 // answering what they ask of it (status panels, splitter panes, menus, task panels).
-#include "BasketList.h"
-#include "FolderBrowser.h"
-#include "ImageBox.h"
-#include "Interaction.h"
-#include "ListView.h"
-#include "LongOperation.h"
-#include "MainWindowGlobals.h"
-#include "PaneWidgets.h"
-#include "PreviewDisplay.h"
-#include "PreviewMouseTools.h"
-#include "Settings.h"
-#include "Splitter.h"
-#include "StatusBar.h"
-#include "TaskProcessor.h"
-#include "frmFrameDummy.h"
-#include "frmMain.h"
+#include "output/basket/BasketList.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/Interaction.h"
+#include "platform/listview/ListView.h"
+#include "core/LongOperation.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "mainwindow/preview/PreviewDisplay.h"
+#include "mainwindow/mousetools/PreviewMouseTools.h"
+#include "foundation/settings/Settings.h"
+#include "controls/splitter/Splitter.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tasks/processor/TaskProcessor.h"
+#include "foundation/forms/frmFrameDummy.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
@@ -53,7 +53,7 @@ void setChecks(const QList<QAction*>& actions, int index)
 
 class FolderBar : public ProgressSink {
 public:
-    explicit FolderBar(frmMain& w) : w(w) {}
+    explicit FolderBar(frmMain& window) : w(window) {}
     void setRange(int m) override { if (w.pbQueue) w.pbQueue->setRange(0, std::max(1, m)); }
     void setValue(int v) override { if (w.pbQueue) w.pbQueue->setValue(v); }
     void setBarVisible(bool on) override
@@ -69,7 +69,7 @@ public:
 
 class WindowHosts : public BrowseHost, public PreviewHost, public MouseToolsHost {
 public:
-    explicit WindowHosts(frmMain& w) : w(w) {}
+    explicit WindowHosts(frmMain& window) : w(window) {}
     frmMain& w;
     PreviewDisplay* preview = nullptr;
 

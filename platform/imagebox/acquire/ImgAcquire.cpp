@@ -1,1 +1,1 @@
-#include "ImgAcquire.h"
+#include "platform/imagebox/acquire/ImgAcquire.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Scanning and screen capture into the current image.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 
 class ImgAcquire : public virtual ImageState {
 public:

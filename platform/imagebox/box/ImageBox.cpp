@@ -1,4 +1,4 @@
-#include "ImageBox.h"
+#include "platform/imagebox/box/ImageBox.h"
 #include <QMouseEvent>
 #include <QPainter>
 

@@ -2,13 +2,13 @@
 // The imaging control: one widget that shows its current image and offers every Img... member of the
 // program. Each family of members lives in its own class and file; this class joins them, paints the
 // image at its shown size with the overlay above it, and reports the mouse in view pixels.
-#include "ImgAcquire.h"
-#include "ImgDocuments.h"
-#include "ImgMergeText.h"
-#include "ImgMetadata.h"
-#include "ImgPixels.h"
-#include "ImgPrinting.h"
-#include "ImgView.h"
+#include "platform/imagebox/acquire/ImgAcquire.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "platform/imagebox/mergetext/ImgMergeText.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
+#include "platform/imagebox/pixels/ImgPixels.h"
+#include "platform/imagebox/printing/ImgPrinting.h"
+#include "platform/imagebox/view/ImgView.h"
 #include <QImage>
 #include <QPoint>
 #include <QWidget>

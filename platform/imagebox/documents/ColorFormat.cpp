@@ -1,5 +1,5 @@
-#include "ColorFormat.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/ColorFormat.h"
+#include "core/VbError.h"
 #include <FreeImage.h>
 #include <QPainter>
 #include <memory>

@@ -9,7 +9,7 @@
 //   4 "16 Grayscale"   4-bit luminance (rounded to the nearest of 16 levels, no dithering).
 //   5 "Mono"           1 bit, Floyd-Steinberg error diffusion of the luminance (keeps the look of photos).
 //   6 "Mono BW"        1 bit, plain threshold: luminance below 128 is black (keeps text and line art crisp).
-#include "PageRaster.h"
+#include "platform/imagebox/documents/PageRaster.h"
 #include <QImage>
 
 namespace colorformat {

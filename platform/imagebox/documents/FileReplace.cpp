@@ -1,5 +1,5 @@
-#include "FileReplace.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/FileReplace.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
-#include "ImgDocuments.h"
-#include "ColorFormat.h"
-#include "FileReplace.h"
-#include "PdfInserter.h"
-#include "TempFolder.h"
-#include "TiffInserter.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/FileReplace.h"
+#include "platform/imagebox/documents/PdfInserter.h"
+#include "core/TempFolder.h"
+#include "platform/imagebox/documents/TiffInserter.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>

@@ -26,9 +26,9 @@
 // The "Software" value of the image's EXIF becomes a TIFF page's Software tag and a new PDF's /Creator
 // (of a collected PDF: the first page's that has one);
 // producerText becomes a new PDF's /Producer.
-#include "ImageState.h"
-#include "PdfDocument.h"
-#include "TiffDocument.h"
+#include "platform/imagebox/state/ImageState.h"
+#include "platform/imagebox/documents/PdfDocument.h"
+#include "platform/imagebox/documents/TiffDocument.h"
 #include <memory>
 
 class ImgDocuments : public virtual ImageState {

@@ -1,4 +1,4 @@
-#include "JpegInfo.h"
+#include "platform/imagebox/documents/JpegInfo.h"
 #include <QFile>
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "PdfDocument.h"
-#include "FileReplace.h"
-#include "TempFolder.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/PdfDocument.h"
+#include "platform/imagebox/documents/FileReplace.h"
+#include "core/TempFolder.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QUuid>
 #include <cerrno>

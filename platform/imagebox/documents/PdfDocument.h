@@ -3,7 +3,7 @@
 // every other page is encoded once into a spool file in the private temporary folder, so memory does not
 // grow with the page count. Saving reads each page's bytes only while the file is written, straight into a
 // temporary file beside the target, which is then renamed over it.
-#include "PdfPageImage.h"
+#include "platform/imagebox/documents/PdfPageImage.h"
 #include <QString>
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "PdfInserter.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/PdfInserter.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -481,9 +481,9 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
             entries.push_back({xrefNum, 0, xrefAt});
             size = xrefNum + 1;
             const int ow = xrefAt > 0xFFFFFFFFLL ? 8 : 4;
-            std::string data, index;
+            std::string data, sections;
             subsections([&](size_t i, size_t j) {
-                index += ' ' + std::to_string(entries[i].num) + ' ' + std::to_string(j - i);
+                sections += ' ' + std::to_string(entries[i].num) + ' ' + std::to_string(j - i);
                 for (size_t k = i; k < j; ++k) {
                     data += char(1);
                     for (int b = ow - 1; b >= 0; --b)
@@ -493,7 +493,7 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
                 }
             });
             section = std::to_string(xrefNum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
-                      " /W [1 " + std::to_string(ow) + " 2] /Index [" + index + " ]" + sectionKeys +
+                      " /W [1 " + std::to_string(ow) + " 2] /Index [" + sections + " ]" + sectionKeys +
                       " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
         }
         section += "startxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";

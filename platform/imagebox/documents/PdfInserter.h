@@ -8,7 +8,7 @@
 // Consecutive insertions into one file are cheap: what an insertion learnt of the file (page tree, object
 // count, cross-reference kind, trailer) is kept and used by the next one only while the file is exactly as
 // that insertion left it (same inode, size, modification and change times, last bytes); else it is read anew.
-#include "PdfPageImage.h"
+#include "platform/imagebox/documents/PdfPageImage.h"
 #include <QString>
 #include <functional>
 

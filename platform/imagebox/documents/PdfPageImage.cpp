@@ -1,6 +1,6 @@
-#include "PdfPageImage.h"
-#include "TiffPageWriter.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/PdfPageImage.h"
+#include "platform/imagebox/documents/TiffPageWriter.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <qpdf/Pl_Flate.hh>

@@ -2,8 +2,8 @@
 // One PDF page's image: its stream dictionary entries, where its (already encoded) bytes are, and how the
 // page shows it. JPEG files are referred to as they stand (/DCTDecode) and read only when the document is
 // written; other pages are encoded once (Flate, or CCITT Group 4 for bilevel pages) into a spool file.
-#include "JpegInfo.h"
-#include "PageRaster.h"
+#include "platform/imagebox/documents/JpegInfo.h"
+#include "platform/imagebox/documents/PageRaster.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "TiffDocument.h"
-#include "FileReplace.h"
-#include "TempFolder.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/TiffDocument.h"
+#include "platform/imagebox/documents/FileReplace.h"
+#include "core/TempFolder.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <sys/stat.h>
 #include <vector>

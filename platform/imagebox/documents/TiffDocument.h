@@ -7,7 +7,7 @@
 // page could take it past that, the pages so far are copied once into a BigTIFF spool (their strips as
 // they are, never decoded or re-encoded) and the collection goes on, and is saved, as BigTIFF; so a big run
 // (e.g. hundreds of uncompressed camera-size pages) completes, and only such files need a BigTIFF reader.
-#include "TiffPageWriter.h"
+#include "platform/imagebox/documents/TiffPageWriter.h"
 #include <QString>
 
 class TiffDocument {

@@ -1,5 +1,5 @@
-#include "TiffInserter.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/TiffInserter.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QSet>
 #include <cerrno>

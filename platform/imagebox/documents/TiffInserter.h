@@ -5,7 +5,7 @@
 // at its place. Until that write the file reads as it was; a failure before or during it truncates the
 // file back, so the original is byte-identical afterwards. A classic TIFF that would grow past 4 GB is
 // refused before anything is written.
-#include "TiffPageWriter.h"
+#include "platform/imagebox/documents/TiffPageWriter.h"
 #include <QString>
 #include <functional>
 

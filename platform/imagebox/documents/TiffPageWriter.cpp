@@ -1,5 +1,5 @@
-#include "TiffPageWriter.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/TiffPageWriter.h"
+#include "core/VbError.h"
 #include <QByteArray>
 #include <cstdarg>
 #include <cstdio>

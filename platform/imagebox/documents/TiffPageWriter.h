@@ -3,7 +3,7 @@
 // codes: 0 none, 1 PackBits, 2 CCITT Group 4 (the raster must then be bilevel). Bilevel pages are written
 // "min-is-white", palette pages with their colour map, grey pages "min-is-black". No PAGENUMBER tag is
 // written: pages are counted by their directories, which stays right when pages are inserted later.
-#include "PageRaster.h"
+#include "platform/imagebox/documents/PageRaster.h"
 #include <QString>
 #include <tiffio.h>
 

@@ -1,8 +1,8 @@
-#include "ImgMergeText.h"
-#include "Conversions.h"
-#include "ImgPixels.h"
-#include "OleColor.h"
-#include "VbError.h"
+#include "platform/imagebox/mergetext/ImgMergeText.h"
+#include "core/Conversions.h"
+#include "platform/imagebox/pixels/ImgPixels.h"
+#include "core/OleColor.h"
+#include "core/VbError.h"
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImageReader>

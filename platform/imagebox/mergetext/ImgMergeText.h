@@ -15,7 +15,7 @@
 //   resolution. ImgTextAngle is in degrees, positive turning counter-clockwise about the anchor point;
 //   ImgTextAlignment 0 starts the text at the anchor, 1 centres it there, 2 ends it there; the anchor's y
 //   is the top of the text. Lines (separated by line breaks) are aligned the same way among themselves.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QFont>
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "ExivSupport.h"
-#include "ImgMetadata.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
 #include <QFile>
 #include <QStringDecoder>
 #include <mutex>

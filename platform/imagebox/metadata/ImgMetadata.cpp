@@ -1,7 +1,7 @@
-#include "ImgMetadata.h"
-#include "ExivSupport.h"
-#include "MetadataFiles.h"
-#include "VbError.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "platform/imagebox/metadata/MetadataFiles.h"
+#include "core/VbError.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>

@@ -15,7 +15,7 @@
 //
 // Errors: a member that fails raises VbError: 0x8000FFFF for a file the control cannot read or write,
 // 380 for a value the member refuses, 9 for an index out of range, 13 for a text that is not a date.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QDateTime>
 #include <QString>
 #include <memory>

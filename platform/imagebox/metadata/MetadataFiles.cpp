@@ -1,6 +1,6 @@
-#include "MetadataFiles.h"
-#include "ExivSupport.h"
-#include "VbError.h"
+#include "platform/imagebox/metadata/MetadataFiles.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing the metadata blocks of image files, without touching their image data. Internal to
 // the metadata family; every function raises VbError (0x8000FFFF) when the file cannot be read or written.
-#include "ImageMetadata.h"
+#include "platform/imagebox/state/ImageMetadata.h"
 #include <QFile>
 #include <QString>
 

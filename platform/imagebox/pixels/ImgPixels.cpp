@@ -1,8 +1,8 @@
-#include "ImgPixels.h"
-#include "ImgView.h"
-#include "Conversions.h"
-#include "OleColor.h"
-#include "VbError.h"
+#include "platform/imagebox/pixels/ImgPixels.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "core/Conversions.h"
+#include "core/OleColor.h"
+#include "core/VbError.h"
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>

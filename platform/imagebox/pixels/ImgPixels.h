@@ -11,7 +11,7 @@
 //   turned into a null image.
 // - The back colour is the control's ImgBackColor: the joined control answers backColor() from it.
 // - Every operation works on 32-bit pixels; indexed and grey images are widened first.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QRect>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "ImgPrinting.h"
-#include "Interaction.h"
-#include "VbError.h"
+#include "platform/imagebox/printing/ImgPrinting.h"
+#include "core/Interaction.h"
+#include "core/VbError.h"
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>

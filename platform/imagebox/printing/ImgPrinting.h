@@ -12,7 +12,7 @@
 // Placement: with ImgPrintFit the image fills the printable area keeping its proportions, else it has its
 // own size (its resolution, 96 dpi when unknown) times ImgPrintScale percent; with ImgPrintCentre it is
 // centred on the printable area, else placed at ImgPrintLeft/ImgPrintTop from its top-left corner.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QString>
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QImageReader>
 
 ImageState::~ImageState() = default;

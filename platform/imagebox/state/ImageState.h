@@ -7,7 +7,7 @@
 // something needs them. Until then (and until something changes the pixels) the document writers can
 // embed the file's own bytes. Read pixels through pixels(), change them through mutablePixels() or
 // setImage(); both decode a pending JPEG first.
-#include "ImageMetadata.h"
+#include "platform/imagebox/state/ImageMetadata.h"
 #include <QImage>
 #include <QSize>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ImageCodecs.h"
-#include "FileReplace.h"
-#include "VbError.h"
+#include "platform/imagebox/view/ImageCodecs.h"
+#include "platform/imagebox/documents/FileReplace.h"
+#include "core/VbError.h"
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // answers with its own size (and a test with setViewBoxSize).
 //
 // Members that fail raise VbError; an image that cannot be read or written raises &H8000FFFF.
-#include "ImageState.h"
+#include "platform/imagebox/state/ImageState.h"
 #include <QDateTime>
 #include <QImage>
 #include <QMetaType>

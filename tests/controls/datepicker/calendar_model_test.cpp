@@ -1,4 +1,4 @@
-#include "CalendarModel.h"
+#include "controls/datepicker/CalendarModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestEnv.h"
-#include "OleColor.h"
-#include "ucDateTimePicker.h"
+#include "tests/support/TestEnv.h"
+#include "core/OleColor.h"
+#include "controls/datepicker/ucDateTimePicker.h"
 
 #include <QApplication>
 #include <QLineEdit>

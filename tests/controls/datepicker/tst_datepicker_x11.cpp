@@ -1,7 +1,7 @@
 // On a real X server: the panel opens as its own window just below the control, and both are grabbed to
 // PNG files in the test's working folder for a look.
-#include "TestEnv.h"
-#include "ucDateTimePicker.h"
+#include "tests/support/TestEnv.h"
+#include "controls/datepicker/ucDateTimePicker.h"
 
 #include <QApplication>
 #include <QLabel>

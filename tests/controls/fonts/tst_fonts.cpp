@@ -1,5 +1,5 @@
-#include "TestEnv.h"
-#include "modFontsCombo.h"
+#include "tests/support/TestEnv.h"
+#include "controls/fonts/modFontsCombo.h"
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QtTest>

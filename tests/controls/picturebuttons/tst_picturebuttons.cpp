@@ -1,5 +1,5 @@
-#include "TestEnv.h"
-#include "modButtonPicture.h"
+#include "tests/support/TestEnv.h"
+#include "controls/picturebuttons/modButtonPicture.h"
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>

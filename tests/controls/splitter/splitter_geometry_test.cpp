@@ -1,4 +1,4 @@
-#include "SplitterGeometry.h"
+#include "controls/splitter/SplitterGeometry.h"
 #include <gtest/gtest.h>
 
 namespace {

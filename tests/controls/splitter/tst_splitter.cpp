@@ -1,5 +1,5 @@
-#include "Splitter.h"
-#include "TestEnv.h"
+#include "controls/splitter/Splitter.h"
+#include "tests/support/TestEnv.h"
 #include <QLabel>
 #include <QMetaMethod>
 #include <QSignalSpy>

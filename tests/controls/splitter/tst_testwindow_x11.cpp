@@ -1,10 +1,10 @@
 // A small window made only of the program's own pieces (splitter with two list views, a picture button,
 // the keyed status bar), shown on a real X server, grabbed from the screen and checked from its pixels.
-#include "ListView.h"
-#include "Splitter.h"
-#include "StatusBar.h"
-#include "TestEnv.h"
-#include "modButtonPicture.h"
+#include "platform/listview/ListView.h"
+#include "controls/splitter/Splitter.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tests/support/TestEnv.h"
+#include "controls/picturebuttons/modButtonPicture.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "Conversions.h"
-#include "VbError.h"
+#include "core/Conversions.h"
+#include "core/VbError.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "CommonDialogs.h"
-#include "Globals.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
+#include "foundation/dialogs/CommonDialogs.h"
+#include "core/Globals.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
 #include <QColorDialog>
 #include <QtTest>
 

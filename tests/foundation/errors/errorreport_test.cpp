@@ -1,8 +1,8 @@
-#include "ErrorReport.h"
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ScriptedInteraction.h"
-#include "VbError.h"
+#include "foundation/errors/ErrorReport.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "core/VbError.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

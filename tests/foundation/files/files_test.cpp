@@ -1,6 +1,6 @@
-#include "FileHelpers.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "foundation/files/FileHelpers.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QLocale>

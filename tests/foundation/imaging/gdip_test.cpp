@@ -1,6 +1,6 @@
-#include "TestEnv.h"
-#include "cGDIP.h"
-#include "imagefiles_fixture.h"
+#include "tests/support/TestEnv.h"
+#include "foundation/imaging/cGDIP.h"
+#include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "TestEnv.h"
-#include "VbError.h"
-#include "clsImageHeaderInfo.h"
-#include "imagefiles_fixture.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "foundation/imaging/clsImageHeaderInfo.h"
+#include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <QtEndian>
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Globals.h"
-#include "LoadPic.h"
-#include "ScriptedInteraction.h"
-#include "TempFolder.h"
-#include "TestEnv.h"
-#include "imagefiles_fixture.h"
+#include "core/Globals.h"
+#include "foundation/imaging/LoadPic.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "core/TempFolder.h"
+#include "tests/support/TestEnv.h"
+#include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <FreeImage.h>
 #include <QDir>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "ListView.h"
-#include "NumericInput.h"
-#include "TestEnv.h"
-#include "ViewHelpers.h"
+#include "platform/listview/ListView.h"
+#include "foundation/input/NumericInput.h"
+#include "tests/support/TestEnv.h"
+#include "foundation/input/ViewHelpers.h"
 #include <QFrame>
 #include <QLineEdit>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
-#include "ErrorTrap.h"
-#include "Registry.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "core/ErrorTrap.h"
+#include "platform/registry/Registry.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QSet>

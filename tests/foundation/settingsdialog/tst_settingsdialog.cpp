@@ -1,9 +1,9 @@
-#include "ErrorTrap.h"
-#include "ListView.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmSettings.h"
+#include "core/ErrorTrap.h"
+#include "platform/listview/ListView.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "foundation/settingsdialog/frmSettings.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

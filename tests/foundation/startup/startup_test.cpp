@@ -1,8 +1,8 @@
-#include "ErrorReport.h"
-#include "ErrorTrap.h"
-#include "FileSystemObject.h"
-#include "Globals.h"
-#include "Startup.h"
+#include "foundation/errors/ErrorReport.h"
+#include "core/ErrorTrap.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "core/Globals.h"
+#include "foundation/startup/Startup.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "Registry.h"
-#include "ScriptedInteraction.h"
-#include "WebHelpers.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/web/WebHelpers.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>

@@ -1,7 +1,7 @@
 // The ".ffo" reader: any bytes parsed as an IPTC file, then the IPTC fields read from what it gave.
-#include "ImgMetadata.h"
-#include "MetadataFiles.h"
-#include "VbError.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
+#include "platform/imagebox/metadata/MetadataFiles.h"
+#include "core/VbError.h"
 #include <cstddef>
 #include <cstdint>
 

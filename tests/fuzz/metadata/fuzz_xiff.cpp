@@ -1,6 +1,6 @@
 // The ".xiff" reader: any bytes read field by field to the end, as the side-file loader reads them.
-#include "QuotedFields.h"
-#include "VbError.h"
+#include "foundation/quotedfields/QuotedFields.h"
+#include "core/VbError.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #pragma once
 // A stand-in for the main window's basket pane: the real controls, composed as the window composes them,
 // and a host that records what the pane asked of the window.
-#include "BasketHandlers.h"
-#include "FileHelpers.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "StatusBar.h"
-#include "TestEnv.h"
-#include "basket_fixture.h"
+#include "mainwindow/basket/BasketHandlers.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tests/support/TestEnv.h"
+#include "tests/output/basket/basket_fixture.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>

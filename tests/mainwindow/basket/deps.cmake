@@ -1,3 +1,2 @@
 set(VT_TEST_DEPS vt_platform_imagebox_box vt_mainwindow_shell)
 # The fixture header of the basket tests.
-target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../output/basket)

@@ -1,6 +1,6 @@
 // The basket pane's events and commands on the real controls (offscreen).
-#include "ScriptedInteraction.h"
-#include "basketpane_fixture.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/mainwindow/basket/basketpane_fixture.h"
 #include <QApplication>
 #include <QtTest>
 

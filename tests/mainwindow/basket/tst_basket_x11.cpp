@@ -1,18 +1,18 @@
 // The basket in the main window on a real X server: filled from a fixture folder by the add button and
 // by a real drag from the file list (pointer driven by xdotool), saved, emptied and reopened; the window
 // with the filled basket is saved as basket_filled.png.
-#include "BasketHandlers.h"
-#include "PaneWidgets.h"
-#include "FileHelpers.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "MainWindowGlobals.h"
-#include "ScriptedInteraction.h"
-#include "StatusBar.h"
-#include "Startup.h"
-#include "TestEnv.h"
-#include "basket_fixture.h"
-#include "frmMain.h"
+#include "mainwindow/basket/BasketHandlers.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "platform/statusbar/StatusBar.h"
+#include "foundation/startup/Startup.h"
+#include "tests/support/TestEnv.h"
+#include "tests/output/basket/basket_fixture.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QApplication>
 #include <QListWidget>
 #include <QProcess>

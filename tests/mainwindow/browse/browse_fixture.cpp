@@ -1,5 +1,5 @@
-#include "browse_fixture.h"
-#include "TestEnv.h"
+#include "tests/mainwindow/browse/browse_fixture.h"
+#include "tests/support/TestEnv.h"
 #include <QDataStream>
 #include <QFile>
 #include <QImage>

@@ -1,16 +1,16 @@
 // Folder browsing on a real fixture folder: the rows of both views, page counts, the deferred refill,
 // cancellation, the view buttons and the file list's events.
-#include "FileHelpers.h"
-#include "FileSystemObject.h"
-#include "FolderBrowser.h"
-#include "Globals.h"
-#include "ImgView.h"
-#include "ListView.h"
-#include "LongOperation.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "browse_fixture.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "core/Globals.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "platform/listview/ListView.h"
+#include "core/LongOperation.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "tests/mainwindow/browse/browse_fixture.h"
 #include <QApplication>
 #include <QDir>
 #include <QTest>

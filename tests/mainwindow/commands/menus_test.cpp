@@ -1,4 +1,4 @@
-#include "MainMenus.h"
+#include "mainwindow/commands/MainMenus.h"
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>

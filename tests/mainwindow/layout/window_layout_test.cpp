@@ -1,4 +1,4 @@
-#include "WindowLayout.h"
+#include "mainwindow/layout/WindowLayout.h"
 #include <gtest/gtest.h>
 
 using namespace mainlayout;

@@ -1,9 +1,9 @@
 // The preview's mouse tools driven by mouse events on a real preview box: the selection outline and
 // its handles, hit tests and pointers, the region, location and colour picks.
-#include "ImageBox.h"
-#include "PreviewMouseTools.h"
-#include "SelectionOutline.h"
-#include "TestEnv.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "mainwindow/mousetools/PreviewMouseTools.h"
+#include "tasks/selection/SelectionOutline.h"
+#include "tests/support/TestEnv.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The preview on real files: best fit and actual size with the zoom text, the panes per file type, the
 // status panels, failed reads, the two preview types, previous/next and printing to a PDF file.
-#include "FileSystemObject.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "PreviewDisplay.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "mainwindow/preview/PreviewDisplay.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
 #include <QFile>
 #include <QImage>
 #include <QPrinter>

@@ -1,10 +1,10 @@
-#include "FileHelpers.h"
-#include "Globals.h"
-#include "LongOperation.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmMain.h"
+#include "foundation/files/FileHelpers.h"
+#include "core/Globals.h"
+#include "core/LongOperation.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "NameTables.h"
+#include "metadata/nametables/NameTables.h"
 #include <gtest/gtest.h>
 
 TEST(ExifDateAttribute, CaseAndSurroundingBlanksIgnoredInnerBlanksNot)

@@ -1,8 +1,8 @@
-#include "ErrorTrap.h"
-#include "ImgMetadata.h"
-#include "TestEnv.h"
-#include "clsFileEXIF.h"
-#include "modMetadataXiff.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
+#include "tests/support/TestEnv.h"
+#include "metadata/xiff/clsFileEXIF.h"
+#include "metadata/xiff/modMetadataXiff.h"
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Fixture files and a file list filled as the folder listing fills it, for the basket tests.
-#include "ListView.h"
+#include "platform/listview/ListView.h"
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>

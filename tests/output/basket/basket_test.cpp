@@ -1,15 +1,15 @@
 // The basket's intake (add command and drop) and its list routines (move, removal, sort), on real files.
-#include "BasketEntry.h"
-#include "BasketIntake.h"
-#include "BasketList.h"
-#include "FileHelpers.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "StatusBar.h"
-#include "TestEnv.h"
-#include "TiffPageSplit.h"
-#include "VbError.h"
-#include "basket_fixture.h"
+#include "output/basket/BasketEntry.h"
+#include "output/basket/BasketIntake.h"
+#include "output/basket/BasketList.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tests/support/TestEnv.h"
+#include "output/basket/TiffPageSplit.h"
+#include "core/VbError.h"
+#include "tests/output/basket/basket_fixture.h"
 #include <QDir>
 #include <QProgressBar>
 #include <QTreeView>

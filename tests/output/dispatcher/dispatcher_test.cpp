@@ -1,6 +1,6 @@
 // The output dispatcher's two-row rule for every index.
-#include "OutputDispatcher.h"
-#include "ScriptedInteraction.h"
+#include "output/dispatcher/OutputDispatcher.h"
+#include "tests/support/ScriptedInteraction.h"
 #include <gtest/gtest.h>
 
 TEST(OutputDispatcher, TwoRowRuleForEveryIndex)

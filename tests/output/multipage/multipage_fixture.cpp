@@ -1,4 +1,4 @@
-#include "multipage_fixture.h"
+#include "tests/output/multipage/multipage_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the multipage tests: solid-colour pages in several formats, and independent readers of
 // the results (tiffinfo and libtiff, pdfinfo, pdftoppm, qpdf --check).
-#include "LongOperation.h"
+#include "core/LongOperation.h"
 #include <QByteArray>
 #include <QImage>
 #include <QString>

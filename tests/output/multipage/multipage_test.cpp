@@ -1,12 +1,12 @@
 // The multipage writers on real files, read back by tiffinfo/libtiff, pdfinfo, pdftoppm and qpdf.
-#include "Globals.h"
-#include "ImageBox.h"
-#include "Interaction.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "modMultiPage.h"
-#include "multipage_fixture.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/Interaction.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "output/multipage/modMultiPage.h"
+#include "tests/output/multipage/multipage_fixture.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,15 +1,15 @@
 // On a real X server: a basket filled from a fixture folder is written as a multipage PDF and TIFF
 // through the output dialog, then appended to the TIFF at the beginning; the results pass qpdf --check
 // and tiffinfo.
-#include "ImageBox.h"
-#include "MultiPageRoads.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmDialogExtension.h"
-#include "frmStatus.h"
-#include "modDialogBox.h"
-#include "multipage_fixture.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "output/multipage/MultiPageRoads.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "output/outputdialog/frmDialogExtension.h"
+#include "foundation/forms/frmStatus.h"
+#include "output/outputdialog/modDialogBox.h"
+#include "tests/output/multipage/multipage_fixture.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>

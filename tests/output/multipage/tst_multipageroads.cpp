@@ -1,14 +1,14 @@
 // The two multipage roads as the commands run them: dialog, status window, writer.
-#include "Globals.h"
-#include "ImageBox.h"
-#include "LongOperation.h"
-#include "MultiPageRoads.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmStatus.h"
-#include "modDialogBox.h"
-#include "multipage_fixture.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/LongOperation.h"
+#include "output/multipage/MultiPageRoads.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "foundation/forms/frmStatus.h"
+#include "output/outputdialog/modDialogBox.h"
+#include "tests/output/multipage/multipage_fixture.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The naming template: token texts, separators, date forms, counters and the assembled names.
-#include "ErrorTrap.h"
-#include "ImageBox.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "modSaveBatch.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "output/naming/modSaveBatch.h"
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The output file dialog and its options panel: the name and type rules on the filter texts of the
 // multipage commands, and the dialog driven as a user would through the interaction seam.
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "frmDialogExtension.h"
-#include "modDialogBox.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "output/outputdialog/frmDialogExtension.h"
+#include "output/outputdialog/modDialogBox.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>

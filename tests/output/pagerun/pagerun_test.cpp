@@ -1,7 +1,7 @@
 // The shared pieces of a basket run: progress and cancel, path comparison, the task replay binding.
-#include "Globals.h"
-#include "PageRun.h"
-#include "TestEnv.h"
+#include "core/Globals.h"
+#include "output/pagerun/PageRun.h"
+#include "tests/support/TestEnv.h"
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Printing the basket to PDF files: one job per page in basket order, named by the titles, and the print
 // settings handed to the control and taken back.
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "LongOperation.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "modBatchPrint.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/LongOperation.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "output/printing/modBatchPrint.h"
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>

@@ -1,11 +1,11 @@
 // The single-page writer on real files, read back by tiffinfo, exiftool and pdfimages.
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "modSaveSinglePage.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "output/singlepage/modSaveSinglePage.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

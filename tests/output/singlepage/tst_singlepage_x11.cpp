@@ -1,15 +1,15 @@
 // On a real X server: a basket is filled, the single-page dialog is answered by clicking its controls
 // (hybrid template), and the written files are checked by name and content.
-#include "BasketEntry.h"
-#include "ErrorTrap.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmSaveSinglePage.h"
-#include "modSaveBatch.h"
-#include "modSaveSinglePage.h"
+#include "output/basket/BasketEntry.h"
+#include "core/ErrorTrap.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "output/singlepagedialog/frmSaveSinglePage.h"
+#include "output/naming/modSaveBatch.h"
+#include "output/singlepage/modSaveSinglePage.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The single-page options dialog: what it shows, enables and stores, its key filters and its checks.
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmSaveSinglePage.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "output/singlepagedialog/frmSaveSinglePage.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,5 +1,5 @@
-#include "taskreplay_fixture.h"
-#include "OleColor.h"
+#include "tests/output/taskreplay/taskreplay_fixture.h"
+#include "core/OleColor.h"
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>

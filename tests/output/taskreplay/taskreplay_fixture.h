@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the task-replay tests: solid pages, the two-task basket (Negative, then a Canvas of known
 // colour and uneven widths) and independent readers of the written PDF (pdfinfo, pdftoppm, qpdf).
-#include "TaskRecord.h"
+#include "tasks/record/TaskRecord.h"
 #include <QImage>
 #include <QSize>
 #include <QString>

@@ -1,11 +1,11 @@
 // The task basket replayed by the multipage PDF writer: with "Process Tasks Basket" on every page shows
 // every task of the basket, in basket order; with it off every page is written as loaded.
-#include "ImageBox.h"
-#include "PageRun.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
-#include "modMultiPage.h"
-#include "taskreplay_fixture.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "output/pagerun/PageRun.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
+#include "output/multipage/modMultiPage.h"
+#include "tests/output/taskreplay/taskreplay_fixture.h"
 #include <QDir>
 #include <gtest/gtest.h>
 #include <cmath>

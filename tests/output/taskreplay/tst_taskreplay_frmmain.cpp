@@ -1,12 +1,12 @@
 // The main window's multipage command with a task basket in lvEditBatch: the output dialog is answered
 // with PDF and "Process Tasks Basket" ticked, and every page of the file shows both tasks.
-#include "ListView.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "TestEnv.h"
-#include "frmMain.h"
-#include "modDialogBox.h"
-#include "taskreplay_fixture.h"
+#include "platform/listview/ListView.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "mainwindow/shell/frmMain.h"
+#include "output/outputdialog/modDialogBox.h"
+#include "tests/output/taskreplay/taskreplay_fixture.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "FileSystemObject.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ListView.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "platform/listview/ListView.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>

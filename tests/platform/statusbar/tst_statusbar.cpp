@@ -1,6 +1,6 @@
-#include "StatusBar.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QtTest>
 
 class TestStatusBar : public QObject {

@@ -1,8 +1,8 @@
 // The builder dialogs: the quality and interval boxes, what Generate stores and builds, and Exit.
-#include "BuilderDialogs.h"
-#include "Payload.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
+#include "sources/builderdialogs/BuilderDialogs.h"
+#include "templates/payload/Payload.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
 #include <QFile>
 #include <QImage>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The three writers, read back by the templates' reader: pictures, names, cancel, replacement and the
 // conversion of each picture.
-#include "Globals.h"
-#include "Payload.h"
-#include "ScriptedInteraction.h"
-#include "TempFolder.h"
-#include "TestEnv.h"
-#include "modScreensaver.h"
+#include "core/Globals.h"
+#include "templates/payload/Payload.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "core/TempFolder.h"
+#include "tests/support/TestEnv.h"
+#include "sources/builders/modScreensaver.h"
 #include <QFile>
 #include <QImage>
 #include <QImageReader>

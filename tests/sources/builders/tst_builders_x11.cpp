@@ -1,9 +1,9 @@
 // Each template built by the real writer from the embedded resource, run as its own process on the X
 // server: it shows the first picture, reacts to the mouse and keyboard as designed, and ends.
-#include "Payload.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
-#include "modScreensaver.h"
+#include "templates/payload/Payload.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
+#include "sources/builders/modScreensaver.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "FramePlacement.h"
-#include "ImageBox.h"
-#include "VbError.h"
+#include "tasks/frames/FramePlacement.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/VbError.h"
 #include <gtest/gtest.h>
 
 namespace {
 // Records what the frame layout does instead of merging.
 class Recorder : public FrameTarget {
 public:
-    Recorder(int w, int h) : w(w), h(h) {}
+    Recorder(int width_, int height_) : w(width_), h(height_) {}
     int width() const override { return w; }
     int height() const override { return h; }
     void cropRect(int32_t l, int32_t t, int32_t r, int32_t b) override

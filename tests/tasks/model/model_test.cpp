@@ -1,6 +1,6 @@
-#include "TaskBasket.h"
-#include "TaskListModel.h"
-#include "TaskValues.h"
+#include "tasks/model/TaskBasket.h"
+#include "tasks/model/TaskListModel.h"
+#include "tasks/record/TaskValues.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
-#include "ErrorTrap.h"
-#include "Globals.h"
-#include "ImageBox.h"
-#include "OleColor.h"
-#include "TaskProcessor.h"
-#include "TaskValues.h"
-#include "TestEnv.h"
+#include "core/ErrorTrap.h"
+#include "core/Globals.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/OleColor.h"
+#include "tasks/processor/TaskProcessor.h"
+#include "tasks/record/TaskValues.h"
+#include "tests/support/TestEnv.h"
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

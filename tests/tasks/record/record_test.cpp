@@ -1,4 +1,4 @@
-#include "TaskRecord.h"
+#include "tasks/record/TaskRecord.h"
 #include <gtest/gtest.h>
 
 TEST(TaskRecord, TaskNames)

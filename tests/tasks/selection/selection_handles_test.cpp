@@ -1,4 +1,4 @@
-#include "SelectionOutline.h"
+#include "tasks/selection/SelectionOutline.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,5 @@
 // The fireworks engine with a scripted random source: launches, slot reuse, burst shapes and the blend.
-#include "Fireworks.h"
+#include "templates/payload/Fireworks.h"
 #include <cmath>
 #include <deque>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The payload layout, byte for byte, and a reader that refuses every file that breaks it.
-#include "Payload.h"
-#include "TemplateSupport.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "templates/payload/Payload.h"
+#include "templates/payload/TemplateSupport.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 // Stored screensaver settings: defaults for missing or non-numeric values, clamps to the dialog's ranges.
-#include "SaverSettings.h"
-#include "SaverWindow.h"
+#include "templates/saver/SaverSettings.h"
+#include "templates/saver/SaverWindow.h"
 #include <QSettings>
 #include <gtest/gtest.h>
 

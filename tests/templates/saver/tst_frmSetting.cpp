@@ -1,7 +1,7 @@
 // The settings dialog: what it shows without stored values, the box and bar pairs, and what "Ok" writes.
-#include "SaverSettings.h"
-#include "TestEnv.h"
-#include "frmSetting.h"
+#include "templates/saver/SaverSettings.h"
+#include "tests/support/TestEnv.h"
+#include "templates/saver/frmSetting.h"
 #include <QSettings>
 #include <QTest>
 

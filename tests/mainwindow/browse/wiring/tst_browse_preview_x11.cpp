@@ -1,16 +1,16 @@
 // End to end on a real X server: the main window browses a fixture folder in the thumbnail view, a
 // click on a row shows its image in the preview, and the screen is saved as an artefact
 // (<build>/artifacts/browse_preview_x11.png).
-#include "FileSystemObject.h"
-#include "FolderBrowser.h"
-#include "ImageBox.h"
-#include "ListView.h"
-#include "PreviewDisplay.h"
-#include "ScriptedInteraction.h"
-#include "Settings.h"
-#include "StatusBar.h"
-#include "TestEnv.h"
-#include "frmMain.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "mainwindow/preview/PreviewDisplay.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tests/support/TestEnv.h"
+#include "mainwindow/shell/frmMain.h"
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ImageBox.h"
-#include "TestEnv.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "tests/support/TestEnv.h"
 #include <QFile>
 #include <QPainter>
 #include <QProcess>

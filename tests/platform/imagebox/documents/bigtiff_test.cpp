@@ -1,10 +1,10 @@
 // A collected TIFF that would pass the classic limit goes on as BigTIFF. The limit is lowered here so that
 // a few small pages cross it; the files are checked with tiffdump, tiffinfo and libtiff.
-#include "ColorFormat.h"
-#include "ImgDocuments.h"
-#include "TestEnv.h"
-#include "TiffDocument.h"
-#include "documents_fixture.h"
+#include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "tests/support/TestEnv.h"
+#include "platform/imagebox/documents/TiffDocument.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QDir>
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -72,9 +72,9 @@ TEST_P(BigTiffSwitch, PagesPastTheLimitTurnTheCollectionIntoBigTiff)
 
 INSTANTIATE_TEST_SUITE_P(CompressionAndFormat, BigTiffSwitch,
                          ::testing::Values(Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 3}, Case{2, 0}),
-                         [](const auto& info) {
-                             return "c" + std::to_string(info.param.compression) + "_f" +
-                                    std::to_string(info.param.format);
+                         [](const auto& param_info) {
+                             return "c" + std::to_string(param_info.param.compression) + "_f" +
+                                    std::to_string(param_info.param.format);
                          });
 
 TEST(BigTiffSwitch, ADocumentUnderTheLimitStaysClassic)

@@ -1,6 +1,6 @@
 // Colour formats of pages: a real quantiser for the palettes, dithering against threshold for 1 bit.
-#include "ColorFormat.h"
-#include "VbError.h"
+#include "platform/imagebox/documents/ColorFormat.h"
+#include "core/VbError.h"
 #include <QSet>
 #include <gtest/gtest.h>
 

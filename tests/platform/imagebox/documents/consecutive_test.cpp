@@ -1,9 +1,9 @@
 // Pages inserted one by one into the same PDF (a basket appended row by row): what an insertion learnt of
 // the file serves the next one only while nobody else changed the file.
-#include "ImgDocuments.h"
-#include "PdfInserter.h"
-#include "TestEnv.h"
-#include "documents_fixture.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "platform/imagebox/documents/PdfInserter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>

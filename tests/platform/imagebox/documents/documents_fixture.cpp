@@ -1,4 +1,4 @@
-#include "documents_fixture.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The in-memory document: TIFF and PDF files written from pages, checked by independent readers.
-#include "ColorFormat.h"
-#include "ImgDocuments.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "documents_fixture.h"
+#include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -95,9 +95,9 @@ std::vector<Case> allCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatCompressionColour, DocumentTable, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) {
-                             return std::string(info.param.pdf ? "pdf" : "tiff") + "_c" +
-                                    std::to_string(info.param.compression) + "_f" + std::to_string(info.param.format);
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.pdf ? "pdf" : "tiff") + "_c" +
+                                    std::to_string(param_info.param.compression) + "_f" + std::to_string(param_info.param.format);
                          });
 
 TEST(Documents, OrdinalsThatSkipKeepTheOrderAdded)

@@ -1,10 +1,10 @@
 // Pages inserted into existing TIFF and PDF files: positions, foreign files, failures and kills.
-#include "ImgDocuments.h"
-#include "PdfInserter.h"
-#include "TestEnv.h"
-#include "TiffInserter.h"
-#include "VbError.h"
-#include "documents_fixture.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "platform/imagebox/documents/PdfInserter.h"
+#include "tests/support/TestEnv.h"
+#include "platform/imagebox/documents/TiffInserter.h"
+#include "core/VbError.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>

@@ -1,9 +1,9 @@
 // Untouched JPEG pages in PDFs: embedded as their own bytes, CMYK and EXIF orientation shown right.
-#include "ImgDocuments.h"
-#include "JpegInfo.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "documents_fixture.h"
+#include "platform/imagebox/documents/ImgDocuments.h"
+#include "platform/imagebox/documents/JpegInfo.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "ImageBox.h"
-#include "OleColor.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/OleColor.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

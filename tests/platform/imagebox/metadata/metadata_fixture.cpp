@@ -1,4 +1,4 @@
-#include "metadata_fixture.h"
+#include "tests/platform/imagebox/metadata/metadata_fixture.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>

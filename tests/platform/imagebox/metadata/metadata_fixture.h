@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the metadata tests: a control made of the metadata family alone, fixture files written by
 // Qt, ImageMagick and exiftool, and independent readers (exiftool, libtiff) to check what was written.
-#include "ImgMetadata.h"
+#include "platform/imagebox/metadata/ImgMetadata.h"
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>

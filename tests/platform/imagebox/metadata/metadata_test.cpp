@@ -1,6 +1,6 @@
-#include "metadata_fixture.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "tests/platform/imagebox/metadata/metadata_fixture.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QPdfWriter>

@@ -1,6 +1,6 @@
-#include "ImageBox.h"
-#include "OleColor.h"
-#include "VbError.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "core/OleColor.h"
+#include "core/VbError.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "ImgPrinting.h"
-#include "ScriptedInteraction.h"
-#include "TestEnv.h"
-#include "VbError.h"
+#include "platform/imagebox/printing/ImgPrinting.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>

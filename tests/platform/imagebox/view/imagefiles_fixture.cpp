@@ -1,4 +1,4 @@
-#include "imagefiles_fixture.h"
+#include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <FreeImage.h>
 #include <IL/il.h>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ImgView.h"
-#include "TestEnv.h"
-#include "VbError.h"
-#include "imagefiles_fixture.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "tests/support/TestEnv.h"
+#include "core/VbError.h"
+#include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "TempFolder.h"
-#include "VbError.h"
+#include "core/TempFolder.h"
+#include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
-#include "LongOperation.h"
-#include "Globals.h"
+#include "core/LongOperation.h"
+#include "core/Globals.h"
 #include <QCoreApplication>
 
 ProgressSink::~ProgressSink() = default;

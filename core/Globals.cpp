@@ -1,4 +1,4 @@
-#include "Globals.h"
+#include "core/Globals.h"
 
 QString TrappingString;
 int16_t bCancelProcess = 0;

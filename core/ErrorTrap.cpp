@@ -1,5 +1,5 @@
-#include "ErrorTrap.h"
-#include "VbError.h"
+#include "core/ErrorTrap.h"
+#include "core/VbError.h"
 #include <QDebug>
 #include <new>
 #include <stdexcept>

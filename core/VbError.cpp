@@ -1,4 +1,4 @@
-#include "VbError.h"
+#include "core/VbError.h"
 
 namespace vb {
 QString defaultDescription(int32_t number)

@@ -1,4 +1,4 @@
-#include "Interaction.h"
+#include "core/Interaction.h"
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "OleColor.h"
+#include "core/OleColor.h"
 #include <QGuiApplication>
 #include <QPalette>
 
