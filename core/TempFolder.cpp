@@ -4,16 +4,24 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tempfolder {
 namespace {
-QString& base()
+// The base and the folder made private under it, both guarded: several threads hand out page files.
+struct Folder {
+    std::mutex lock;
+    QString base;
+    QString checked;  // the private folder once made and checked under the current base
+};
+
+Folder& folder()
 {
-    static QString b;
-    return b;
+    static Folder f;
+    return f;
 }
 
 void ensurePrivate(const QByteArray& p)
@@ -28,14 +36,38 @@ void ensurePrivate(const QByteArray& p)
 }
 }
 
-void setBaseForTesting(const QString& b) { base() = b; }
+void setBaseForTesting(const QString& b)
+{
+    Folder& f = folder();
+    const std::lock_guard<std::mutex> guard(f.lock);
+    f.base = b;
+    f.checked.clear();
+}
 
 QString path()
 {
-    const QString root = base().isEmpty() ? QDir::tempPath() : base();
-    const QString p = root + QStringLiteral("/velmora-tessivo-") + QString::number(::getuid());
-    ensurePrivate(QFile::encodeName(p));
-    return p;
+    Folder& f = folder();
+    const std::lock_guard<std::mutex> guard(f.lock);
+    if (f.checked.isEmpty()) {
+        const QString root = f.base.isEmpty() ? QDir::tempPath() : f.base;
+        const QString p = root + QStringLiteral("/velmora-tessivo-") + QString::number(::getuid());
+        ensurePrivate(QFile::encodeName(p));
+        f.checked = p;
+    }
+    return f.checked;
+}
+
+namespace {
+// A cleaner of the system temporary folder may remove the folder while the program runs: the next
+// hand-out makes and checks it again.
+void forgetIfGone()
+{
+    if (errno != ENOENT)
+        return;
+    Folder& f = folder();
+    const std::lock_guard<std::mutex> guard(f.lock);
+    f.checked.clear();
+}
 }
 
 QString pathWithSlash() { return path() + QLatin1Char('/'); }
@@ -45,9 +77,15 @@ QString createExclusive(const QString& fileName)
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("..") ||
         fileName == QLatin1String("."))
         vbRaise(vb::errBadFileNameOrNumber);
-    const QString full = pathWithSlash() + fileName;
-    const QByteArray enc = QFile::encodeName(full);
+    QString full = pathWithSlash() + fileName;
+    QByteArray enc = QFile::encodeName(full);
     int fd = ::open(enc.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        forgetIfGone();
+        full = pathWithSlash() + fileName;
+        enc = QFile::encodeName(full);
+        fd = ::open(enc.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (fd < 0 && errno == EEXIST) {
         struct stat st {};
         if (::lstat(enc.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
@@ -70,6 +108,10 @@ QString createUnique(const QString& prefix, const QString& suffix)
         if (fd >= 0) {
             ::close(fd);
             return full;
+        }
+        if (errno == ENOENT && attempt == 0) {
+            forgetIfGone();
+            continue;
         }
         if (errno != EEXIST)
             break;

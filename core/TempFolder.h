@@ -1,6 +1,6 @@
 #pragma once
 // The program's private temporary folder: one per user under the system temporary folder, mode 0700,
-// owned by the user (checked every time it is handed out). Files in it are created exclusively, so the
+// owned by the user (made and checked once, on first use; safe from any thread). Files in it are created exclusively, so the
 // program never opens a file that somebody else put there.
 #include <QString>
 

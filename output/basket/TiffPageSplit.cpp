@@ -24,18 +24,27 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-void quietHandler(const char*, const char*, va_list) {}
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// libtiff reports every unknown tag on stderr; the copy needs none of that noise.
-struct QuietTiff {
-    TIFFErrorHandler oldWarn = TIFFSetWarningHandler(quietHandler);
-    TIFFErrorHandler oldErr = TIFFSetErrorHandler(quietHandler);
-    ~QuietTiff()
+// libtiff reports every unknown tag on stderr; the copy needs none of that noise. The handlers belong to
+// the handle alone, so a copy on one thread never silences (or races with) libtiff on another.
+struct QuietOptions {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    QuietOptions()
     {
-        TIFFSetWarningHandler(oldWarn);
-        TIFFSetErrorHandler(oldErr);
+        TIFFOpenOptionsSetErrorHandlerExtR(opts, quietHandler, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, quietHandler, nullptr);
     }
+    ~QuietOptions() { TIFFOpenOptionsFree(opts); }
+    QuietOptions(const QuietOptions&) = delete;
+    QuietOptions& operator=(const QuietOptions&) = delete;
 };
+
+TIFF* openQuiet(const QString& path, const char* mode)
+{
+    const QuietOptions quiet;
+    return TIFFOpenExt(QFile::encodeName(path).constData(), mode, quiet.opts);
+}
 
 [[noreturn]] void fail(const char* what)
 {
@@ -172,8 +181,7 @@ QString createPageFile(const QString& stem, int page)
 
 int tiffPageCount(const QString& path)
 {
-    QuietTiff quiet;
-    TiffPtr in(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    TiffPtr in(openQuiet(path, "r"));
     if (!in)
         return 0;
     return int(TIFFNumberOfDirectories(in.get()));
@@ -183,8 +191,7 @@ void copyTiffPage(const QString& source, int page, const QString& target)
 {
     if (!QFileInfo(source).isFile())
         vbRaise(vb::errFileNotFound);
-    QuietTiff quiet;
-    TiffPtr in(TIFFOpen(QFile::encodeName(source).constData(), "r"));
+    TiffPtr in(openQuiet(source, "r"));
     if (!in)
         fail("not a TIFF");
     if (page < 1 || !TIFFSetDirectory(in.get(), tdir_t(page - 1)))
@@ -203,7 +210,11 @@ void copyTiffPage(const QString& source, int page, const QString& target)
     const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         vbRaise(vb::errPathFileAccess);
-    TIFF* raw = TIFFFdOpen(fd, native.constData(), mode.constData());
+    TIFF* raw = nullptr;
+    {
+        const QuietOptions quiet;
+        raw = TIFFFdOpenExt(fd, native.constData(), mode.constData(), quiet.opts);
+    }
     if (!raw) {
         ::close(fd);
         fail("cannot write");

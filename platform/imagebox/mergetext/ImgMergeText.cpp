@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -45,13 +46,19 @@ QSizeF textExtent(const QFont& font, const QStringList& lines)
     return QSizeF(w, h);
 }
 
-// The decoded watermark file, kept while the file is unchanged.
+// The decoded watermark file, kept while the file is unchanged. Shared by every core on every thread:
+// read and replaced under its lock, decoded outside it.
 struct FileCache {
     QString path;
     qint64 size = -1;
     qint64 mtimeNs = 0;
     QImage image;
 };
+std::mutex& fileCacheLock()
+{
+    static std::mutex m;
+    return m;
+}
 FileCache& fileCache()
 {
     static FileCache c;
@@ -152,10 +159,15 @@ void ImgMergeText::ImgMergeFile(const QString& path)
         vbRaise(vb::errFileNotFound);
     if (st.st_size > kMaxMergeFileBytes)
         vbRaise(vb::errInvalidPicture);
-    FileCache& c = fileCache();
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (c.path != path || c.size != st.st_size || c.mtimeNs != mtime || c.image.isNull()) {
-        c = FileCache();
+    QImage cached;
+    {
+        const std::lock_guard<std::mutex> guard(fileCacheLock());
+        const FileCache& c = fileCache();
+        if (c.path == path && c.size == st.st_size && c.mtimeNs == mtime)
+            cached = c.image;
+    }
+    if (cached.isNull()) {
         QImageReader reader(path);
         reader.setAutoTransform(false);
         const QSize s = reader.size();
@@ -165,12 +177,11 @@ void ImgMergeText::ImgMergeFile(const QString& path)
         if (img.isNull())
             vbRaise(vb::errInvalidPicture);
         imgpixels::checkSize(img.width(), img.height());
-        c.path = path;
-        c.size = st.st_size;
-        c.mtimeNs = mtime;
-        c.image = asArgb(img);
+        cached = asArgb(img);
+        const std::lock_guard<std::mutex> guard(fileCacheLock());
+        fileCache() = FileCache{path, qint64(st.st_size), mtime, cached};
     }
-    ImgMergeBitmap(c.image);
+    ImgMergeBitmap(cached);
 }
 
 int32_t ImgMergeText::ImgTextWidth(const QString& text) const
