@@ -27,6 +27,7 @@ FolderSettingsRecord FolderSettings;
 QueueSettingsRecord QueueSettings;
 MetadataSettingsRecord MetadataSettings;
 SaveSettingsRecord SaveSettings;
+PipelineSettingsRecord PipelineSettings;
 
 QString fncGetSpecialFolder(int32_t folderId)
 {
@@ -227,6 +228,8 @@ std::vector<Entry> table()
         {"Save", "colorFormat", T::Integer, &SaveSettings.colorFormat, "0"},
         {"Save", "OutputMode", T::Byte, &SaveSettings.OutputMode, "0"},
         {"Save", "ProcessEditingList", T::Byte, &SaveSettings.ProcessEditingList, "1"},
+        {"Pipeline", "Workers", T::Integer, &PipelineSettings.Workers, "0"},
+        {"Pipeline", "MemoryBudgetMB", T::Long, &PipelineSettings.MemoryBudgetMB, "512"},
     };
 }
 

@@ -239,6 +239,13 @@ struct SaveSettingsRecord {
     uint8_t ProcessEditingList = 0;
 };
 
+// Section "Pipeline": how basket runs spread page work over the cores. Workers 0 means one per core,
+// 1 the sequential road on the window's thread; MemoryBudgetMB bounds the decoded pixels in flight.
+struct PipelineSettingsRecord {
+    int16_t Workers = 0;
+    int32_t MemoryBudgetMB = 512;
+};
+
 extern PrintSettingsRecord PrintSettings;
 extern CaptureSettingsRecord CaptureSettings;
 extern TwainSettingsRecord TwainSettings;
@@ -256,6 +263,7 @@ extern FolderSettingsRecord FolderSettings;
 extern QueueSettingsRecord QueueSettings;
 extern MetadataSettingsRecord MetadataSettings;
 extern SaveSettingsRecord SaveSettings;
+extern PipelineSettingsRecord PipelineSettings;
 
 // Fills every record from the settings store. A missing value, or one that does not convert to its
 // field's type, takes that key's default; the rest still load. FullRowSelect is never touched.

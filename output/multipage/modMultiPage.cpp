@@ -6,8 +6,11 @@
 #include "core/Interaction.h"
 #include "foundation/imaging/LoadPic.h"
 #include "core/VbError.h"
+#include "output/pagerun/PagePipeline.h"
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <memory>
 
 namespace multipage {
 
@@ -75,9 +78,8 @@ void applyOptions(ImageCore& work, const SaveSettingsRecord& options)
 // Returns false when the row was skipped.
 template <class Place>
 bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
-            bool& recovered, Place&& place)
+            bool& recovered, Place&& place, bool viaLoadPic = false)
 {
-    bool viaLoadPic = false;
     for (;;) {
         try {
             if (!loadPage(work, file, viaLoadPic))
@@ -95,6 +97,105 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
         }
     }
 }
+
+// The rows of one run, in row order: prepared by the page pipeline's workers when it runs, placed here on
+// the window's thread with the same outcome, messages and recovery as the one-thread road (runRow), which
+// also takes every row a worker cannot do the same way.
+class Rows {
+public:
+    Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
+         bool pdf, const PipelineSettingsRecord& pipeline)
+        : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
+    {
+        const bool replay = options.ProcessEditingList == 1 && tasks;
+        const int workers = pagerun::workerCount(pipeline.Workers);
+        if (workers <= 1 || pages.size() < 2 || (replay && !tasks.records()))
+            return;
+        const pagerun::BoxSettings first = pagerun::captureSettings(work);
+        pagerun::BoxSettings later = first;
+        if (replay) {
+            // What one replay leaves on a box: the settings every row after the first starts from.
+            ImageCore prime, primeScratch;
+            pagerun::applySettings(prime, first);
+            QImage dot(8, 8, QImage::Format_RGB32);
+            dot.fill(Qt::white);
+            prime.ImgBitmapHandle(dot);
+            (void)subProcessPagesOffThread(*tasks.records(), prime, primeScratch);
+            later = pagerun::captureSettings(prime);
+        }
+        const std::vector<TaskRecord>* records = replay ? tasks.records() : nullptr;
+        const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+        m_pipe = std::make_unique<pagerun::PagePipeline>(
+            int(pages.size()), workers, budget, first, later,
+            [pages](int row) { return pagerun::estimatedPixelBytes(pages.at(row)); },
+            [pages, records, pdf, colorFormat = options.colorFormat](ImageCore& box, ImageCore& scratch, int row,
+                                                                     pagerun::PreparedPage& out) {
+                const QString& file = pages.at(row);
+                if (!isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                    out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
+                    return;
+                }
+                if (!loadPage(box, file, false))
+                    return;
+                out.loaded = true;
+                if (records)
+                    out.reports = subProcessPagesOffThread(*records, box, scratch);
+                // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
+                if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                    (void)box.pixels();
+            });
+    }
+
+    // Row i (1-based) loaded, replayed and handed to place(); false when it was skipped.
+    template <class Place>
+    bool run(int i, bool& recovered, Place&& place)
+    {
+        const QString& file = m_pages.at(i - 1);
+        if (!m_pipe)
+            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+        pagerun::PreparedPage page = m_pipe->take(i - 1);
+        const pagerun::BoxSettings before = pagerun::captureSettings(m_work);
+        if (page.onWindowThread || page.before != before)
+            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+        if (page.error) {
+            try {
+                std::rethrow_exception(page.error);
+            } catch (const VbError& e) {
+                if (e.number() != vb::errUnexpected || recovered)
+                    throw;
+            }
+            recovered = true;
+            return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+        }
+        if (!page.loaded)
+            return false;
+        for (const ReplayReport& r : page.reports)
+            r.deliver();
+        page.placeInto(m_work);
+        try {
+            applyOptions(m_work, m_options);
+            place();
+            return true;
+        } catch (const VbError& e) {
+            if (e.number() != vb::errUnexpected || recovered)
+                throw;
+        }
+        recovered = true;
+        pagerun::applySettings(m_work, before);
+        return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+    }
+
+    // Drops the pages in flight (a cancel or the end of the run).
+    void stop() { m_pipe.reset(); }
+    qint64 highWater() const { return m_pipe ? m_pipe->highWater() : 0; }
+
+private:
+    const QStringList& m_pages;
+    const TaskReplay& m_tasks;
+    ImageCore& m_work;
+    const SaveSettingsRecord& m_options;
+    std::unique_ptr<pagerun::PagePipeline> m_pipe;
+};
 
 void rowStarted(ProgressSink& progress, const QString& file)
 {
@@ -114,7 +215,8 @@ bool sameSizeCopy(const QString& from, const QString& copy)
 using namespace multipage;
 
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options)
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
+                            const PipelineSettingsRecord& pipeline)
 {
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     if (pages.isEmpty())
@@ -133,6 +235,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         bool cancelled = false;
         {
             LongOperation run;
+            Rows source(pages, tasks, work, options, kind != 0, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
@@ -140,7 +243,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                     cancelled = true;
                     break;
                 }
-                const bool placed = runRow(work, file, tasks, options, recovered, [&] {
+                const bool placed = source.run(i, recovered, [&] {
                     if (kind == 0)
                         work.ImgTiffAddPage(i);
                     else
@@ -173,7 +276,8 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
 }
 
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options)
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
+                              const PipelineSettingsRecord& pipeline)
 {
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     const QString ext = fncGetExtension(path).toLower();
@@ -201,13 +305,14 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             progress.setValue(0);
             progress.setBarVisible(true);
             LongOperation run;
+            Rows source(pages, tasks, work, options, !isTiff, pipeline);
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
                 if (run.yieldAndCheckCancel())
                     break;
-                const bool placed = runRow(work, file, tasks, options, recovered, [&] {
+                const bool placed = source.run(i, recovered, [&] {
                     // At the beginning the pages go first in basket order: the position counts the
                     // pages inserted so far, not the row number, so a skipped row leaves no gap.
                     const int position = options.AppendMode == 0 ? inserted + 1 : 0;

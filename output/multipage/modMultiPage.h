@@ -20,13 +20,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
+#include "output/pagerun/TaskReplay.h"
 
 class ImageCore;
-
-// Replays the task basket on the work box (the main window binds subProcessPages in batch mode). An
-// empty function leaves every page as loaded.
-using TaskReplay = std::function<void(ImageCore&)>;
 
 namespace multipage {
 // The extensions (lower case) that the imaging control loads itself.
@@ -44,9 +40,12 @@ QString appendFailureMessage();
 QString softwareStamp();
 }
 
-// kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order.
+// kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order. pipeline sets how
+// many workers prepare rows ahead of the writer (the output is the same, byte for byte, with any number).
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options);
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
+                            const PipelineSettingsRecord& pipeline = PipelineSettings);
 // options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options);
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
+                              const PipelineSettingsRecord& pipeline = PipelineSettings);

@@ -1,19 +1,8 @@
 #include "output/pagerun/PageRun.h"
-#include "platform/imagebox/core/ImageCore.h"
-#include "tasks/processor/TaskProcessor.h"
 #include <QDir>
 #include <QFileInfo>
 
 namespace pagerun {
-
-TaskReplay bindTaskReplay(const std::vector<TaskRecord>* records, ImageCore* scratchBox)
-{
-    if (!records || !scratchBox)
-        return {};
-    return [records, scratchBox](ImageCore& box) {
-        subProcessPages(nullptr, *records, box, nullptr, true, *scratchBox);
-    };
-}
 
 RowRun::RowRun(ProgressSink& progress, int rowCount) : m_progress(progress)
 {

@@ -10,6 +10,7 @@
 // - Every part of a name is cleaned of path and control characters, so no file leaves its folder.
 // - A page split out of a multipage file goes into the folder of that file under "source folder".
 #include "output/basket/BasketEntry.h"
+#include "output/multipage/modMultiPage.h"
 #include "output/pagerun/PageRun.h"
 #include <QImage>
 #include <QStringList>

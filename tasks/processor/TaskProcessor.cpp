@@ -22,6 +22,16 @@ const QString kRoutine = QStringLiteral("subProcessPages");
 // Thrown by a step whose error ends the replay (after it was reported).
 struct EndReplay {};
 
+// Set while a replay runs off the window's thread: reports are kept here for the window's thread, and
+// the trap text (one global of the window's thread) is left alone.
+thread_local std::vector<ReplayReport>* t_offThreadReports = nullptr;
+
+void setTrap(const QString& text)
+{
+    if (!t_offThreadReports)
+        TrappingString = text;
+}
+
 bool isSkippable(int32_t number) { return number == vb::errTypeMismatch || number == vb::errUnexpected; }
 
 // Runs one step. Returns false when the step failed with a skippable error (it then had no effect on
@@ -38,7 +48,10 @@ bool runStep(int32_t line, F&& body)
         describeException(std::current_exception(), number, description);
         if (isSkippable(number))
             return false;
-        reportToGlobalErrorHandler(description, number, line, kRoutine);
+        if (t_offThreadReports)
+            t_offThreadReports->push_back({description, number, line, kRoutine});
+        else
+            reportToGlobalErrorHandler(description, number, line, kRoutine);
         throw EndReplay{};
     }
 }
@@ -58,7 +71,8 @@ bool isRegularFile(const QString& path)
     return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The mask stretched to the last page size, kept while pages keep that size.
+// The mask stretched to the last page size, kept while pages keep that size (one per thread: workers
+// replay on their own boxes).
 struct MaskCache {
     int preset = -1;
     QSize size;
@@ -66,7 +80,7 @@ struct MaskCache {
 };
 MaskCache& maskCache()
 {
-    static MaskCache c;
+    static thread_local MaskCache c;
     return c;
 }
 
@@ -160,7 +174,7 @@ private:
     template <class Param>
     void crop(Param P)
     {
-        runStep(801, [&] { TrappingString = QStringLiteral("Reading Crop task - '") + P(1) + QStringLiteral("'"); });
+        runStep(801, [&] { setTrap(QStringLiteral("Reading Crop task - '") + P(1) + QStringLiteral("'")); });
         bool keyIn = false;
         if (!runStep(802, [&] { keyIn = toTruth(P(1)); }))
             return;
@@ -230,7 +244,7 @@ private:
             }
             box.ImgMergeTransparent = t;
         });
-        runStep(902, [&] { TrappingString = QStringLiteral("Reading Watermark value '") + P(1) + QStringLiteral("'"); });
+        runStep(902, [&] { setTrap(QStringLiteral("Reading Watermark value '") + P(1) + QStringLiteral("'")); });
         runStep(903, [&] { box.ImgMergeTransparency = toInteger(P(2)); });
         runStep(904, [&] { box.ImgMergePlacement = toInteger(P(3)); });
         runStep(905, [&] {
@@ -406,6 +420,35 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
         }
     } catch (const EndReplay&) {
     }
+}
+
+void ReplayReport::deliver() const { reportToGlobalErrorHandler(description, number, line, routine); }
+
+std::vector<ReplayReport> subProcessPagesOffThread(const std::vector<TaskRecord>& masterList, ImageCore& workBox,
+                                                   ImageCore& scratchBox)
+{
+    std::vector<ReplayReport> reports;
+    if (masterList.empty())
+        return reports;
+    std::vector<ReplayReport>* const outer = t_offThreadReports;
+    t_offThreadReports = &reports;
+    Replayer replayer(workBox, scratchBox);
+    try {
+        for (const TaskRecord& row : masterList) {
+            int16_t id = 0;
+            runStep(30, [&] { id = conv::toInteger(row.strId.trimmed()); });
+            TaskParams p;
+            for (int k = 0; k < kTaskParamCount; ++k)
+                p[size_t(k)] = row.p[size_t(k)].trimmed();
+            replayer.run(id, p, row.p);
+        }
+    } catch (const EndReplay&) {
+    } catch (...) {
+        t_offThreadReports = outer;
+        throw;
+    }
+    t_offThreadReports = outer;
+    return reports;
 }
 
 void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,

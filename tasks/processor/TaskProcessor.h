@@ -15,6 +15,8 @@
 //   exactly as recorded.
 #include "tasks/model/TaskBasket.h"
 #include "tasks/record/TaskRecord.h"
+#include <QString>
+#include <cstdint>
 #include <vector>
 
 class ImageCore;
@@ -38,3 +40,18 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
                      const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
 void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,
                      const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
+
+// An error the replay would hand to the global error handler, kept for the window's thread.
+struct ReplayReport {
+    QString description;
+    int32_t number = 0;
+    int32_t line = 0;
+    QString routine;
+    void deliver() const;
+};
+
+// The batch replay for a worker thread, on a box only that thread uses: every record in order, steps
+// skipped and ended as in subProcessPages, but no yield, busy guard, pointer or trap text; the errors it
+// would report come back in order (the replay ended at the last), for the window's thread to deliver.
+std::vector<ReplayReport> subProcessPagesOffThread(const std::vector<TaskRecord>& masterList, ImageCore& workBox,
+                                                   ImageCore& scratchBox);

@@ -49,7 +49,7 @@ protected:
 TEST_F(SettingsStore, TableHasEveryKeyOnce)
 {
     const auto t = settingsstore::table();
-    EXPECT_EQ(t.size(), 142u);
+    EXPECT_EQ(t.size(), 144u);
     QSet<QString> seen;
     QStringList sections;
     for (const auto& e : t) {
@@ -61,7 +61,7 @@ TEST_F(SettingsStore, TableHasEveryKeyOnce)
     }
     EXPECT_EQ(sections.join(QLatin1Char(',')),
               QStringLiteral("Print,Capture,Twain,Screensaver,Greeting,SlideShow,Edit,SaveSingle,General,Window,"
-                             "Browse,Preview,Divider,Folder,Queue,metadata,Save"));
+                             "Browse,Preview,Divider,Folder,Queue,metadata,Save,Pipeline"));
 }
 
 TEST_F(SettingsStore, FirstStartGivesEveryDefault)
@@ -87,6 +87,8 @@ TEST_F(SettingsStore, FirstStartGivesEveryDefault)
     EXPECT_EQ(SlideShowSettings.bgColor, -2147483640);
     EXPECT_EQ(SaveSingleSettings.GenericIdentityToken, QStringLiteral("[Starting 1]"));
     EXPECT_EQ(SaveSettings.ProcessEditingList, 1);
+    EXPECT_EQ(PipelineSettings.Workers, 0);
+    EXPECT_EQ(PipelineSettings.MemoryBudgetMB, 512);
     EXPECT_EQ(AllowTip, 1);
     EXPECT_EQ(DividerSettings.mainContainer, 70);
     // Every field equals the conversion of its default text.
@@ -144,7 +146,7 @@ TEST_F(SettingsStore, RoundTripKeepsTrickyValues)
 
     // The file holds every key, each as text; the colour written in decimal.
     QSettings ini(iniPath(), QSettings::IniFormat);
-    EXPECT_EQ(ini.allKeys().size(), 142);
+    EXPECT_EQ(ini.allKeys().size(), 144);
     EXPECT_EQ(ini.value(QStringLiteral("Edit/Text.FontColor")).toString(), QStringLiteral("-2147483640"));
     EXPECT_EQ(ini.value(QStringLiteral("Print/PrintFit")).toString(), QStringLiteral("True"));
 }
