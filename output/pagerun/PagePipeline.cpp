@@ -29,6 +29,7 @@ BoxSettings captureSettings(const ImageCore& box)
     s.useSelection = box.ImgUseSelection;
     s.boxSize = box.boxSize();
     s.fit = box.ImgFitToView();
+    s.pageIndex = box.ImgPageIndex;
     return s;
 }
 
@@ -58,6 +59,7 @@ void applySettings(ImageCore& box, const BoxSettings& s)
         box.resizeBox(s.boxSize);
     if (box.ImgFitToView() != s.fit)
         box.ImgFitToView(s.fit);
+    box.ImgPageIndex = s.pageIndex;
 }
 
 void PreparedPage::placeInto(ImageCore& box) const

@@ -44,6 +44,7 @@ struct BoxSettings {
     bool useSelection = false;
     QSize boxSize;
     bool fit = false;
+    int32_t pageIndex = 1;  // the TIFF page a load takes
     bool operator==(const BoxSettings&) const = default;
 };
 BoxSettings captureSettings(const ImageCore& box);

@@ -11,8 +11,11 @@
 #include "foundation/forms/frmStatus.h"
 #include "metadata/xiff/modMetadataXiff.h"
 #include "output/naming/modSaveBatch.h"
+#include "output/pagerun/PagePipeline.h"
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -57,16 +60,16 @@ struct RunState {
     QStringList* written;
 };
 
+void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, ErrorTrap& t);
+
 // Steps 3 to 13 of one row; false when the row was skipped.
 bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box, QImage* picTiff,
               RunState& st, bool forceLoadPic, ErrorTrap& t)
 {
     const SaveSingleSettingsRecord& s = st.s;
-    const bool tiff = s.FileType == 0;
     t.step(23);
     box.ImgClear();
     t.step(24);
-    const QString folder = rowFolder(row, s);
     t.step(25);
     if (!multipage::loadPage(box, row.loadPath, forceLoadPic))
         return false;
@@ -77,6 +80,16 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageC
     t.step(27);
     if (s.ProcessEditingList == 1 && tasks)
         tasks(box);
+    finishRow(row, i, box, st, t);
+    return true;
+}
+
+// Steps 8 to 13 of one row, on the box that holds its loaded and replayed page.
+void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, ErrorTrap& t)
+{
+    const SaveSingleSettingsRecord& s = st.s;
+    const bool tiff = s.FileType == 0;
+    const QString folder = rowFolder(row, s);
     t.step(28);
     box.ImgColorFormat = s.colorFormat;
     box.ImgTiffCompression = s.compression;
@@ -111,14 +124,121 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageC
         if (st.written)
             st.written->append(name);
     }
-    return true;
+}
+
+// One row on the window's thread, the one-thread road: the control failing on it (a file it cannot
+// read) sends the row once through LoadPic.
+void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box,
+                          QImage* picTiff, RunState& st, bool fallbackUsed, ErrorTrap& t)
+{
+    for (;;) {
+        try {
+            writeRow(row, i, tasks, box, picTiff, st, fallbackUsed, t);
+            return;
+        } catch (const VbError& e) {
+            if (e.number() != vb::errUnexpected || fallbackUsed)
+                throw;
+            fallbackUsed = true;
+        }
+    }
+}
+
+// The page pipeline of a run, when it runs: workers do steps 3 to 7 of the rows the control loads
+// itself; everything that writes stays here.
+std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
+                                                     const ImageCore& workBox, const SaveSingleSettingsRecord& s,
+                                                     const PipelineSettingsRecord& pipeline)
+{
+    const bool replay = s.ProcessEditingList == 1 && tasks;
+    const int workers = pagerun::workerCount(pipeline.Workers);
+    if (workers <= 1 || rows.size() < 2 || (replay && !tasks.records()))
+        return nullptr;
+    const pagerun::BoxSettings first = pagerun::captureSettings(workBox);
+    pagerun::BoxSettings later = first;
+    const std::vector<TaskRecord>* records = replay ? tasks.records() : nullptr;
+    if (records) {
+        // What one replay leaves on a box: the settings every row after the first starts from.
+        ImageCore prime, primeScratch;
+        pagerun::applySettings(prime, first);
+        QImage dot(8, 8, QImage::Format_RGB32);
+        dot.fill(Qt::white);
+        prime.ImgBitmapHandle(dot);
+        (void)subProcessPagesOffThread(*records, prime, primeScratch);
+        later = pagerun::captureSettings(prime);
+    }
+    QStringList paths;
+    for (const BasketEntry& row : rows)
+        paths << row.loadPath;
+    const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+    const bool pdf = s.FileType != 0;
+    return std::make_unique<pagerun::PagePipeline>(
+        int(rows.size()), workers, budget, first, later,
+        [paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
+        [paths, records, pdf, colorFormat = s.colorFormat](ImageCore& box, ImageCore& scratch, int row,
+                                                           pagerun::PreparedPage& out) {
+            const QString& file = paths.at(row);
+            if (!multipage::isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
+                return;
+            }
+            out.failedStep = 25;
+            if (!multipage::loadPage(box, file, false))
+                return;
+            out.loaded = true;
+            out.failedStep = 26;
+            box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
+            out.failedStep = 27;
+            if (records)
+                out.reports = subProcessPagesOffThread(*records, box, scratch);
+            if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                (void)box.pixels();
+        });
 }
 
 }  // namespace
 
+namespace {
+// A row a worker prepared, finished here with the outcome of the one-thread road: its error at its step,
+// its replay's reports, and the one LoadPic try of a row the control fails on.
+void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i, const TaskReplay& tasks,
+                   ImageCore& workBox, QImage* picTiff, RunState& st, ErrorTrap& t)
+{
+    const pagerun::BoxSettings before = pagerun::captureSettings(workBox);
+    if (page.onWindowThread || page.before != before) {
+        writeRowWithFallback(row, i, tasks, workBox, picTiff, st, false, t);
+        return;
+    }
+    if (page.error) {
+        t.step(page.failedStep);
+        try {
+            std::rethrow_exception(page.error);
+        } catch (const VbError& e) {
+            if (e.number() != vb::errUnexpected)
+                throw;
+        }
+        writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
+        return;
+    }
+    if (!page.loaded)
+        return;
+    t.step(27);
+    for (const ReplayReport& r : page.reports)
+        r.deliver();
+    page.placeInto(workBox);
+    try {
+        finishRow(row, i, workBox, st, t);
+    } catch (const VbError& e) {
+        if (e.number() != vb::errUnexpected)
+            throw;
+        pagerun::applySettings(workBox, before);
+        writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
+    }
+}
+}  // namespace
+
 bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
-                       QStringList* written)
+                       QStringList* written, const PipelineSettingsRecord& pipeline)
 {
     if (rows.empty())
         return true;
@@ -139,23 +259,17 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
                 st.protectedPaths.insert(pagerun::comparablePath(row.source));
         }
         pagerun::RowRun run(progress, int(rows.size()));
+        std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline);
         for (int idx = 0; idx < int(rows.size()); ++idx) {
             const int16_t i = int16_t(idx + 1);
+            const BasketEntry& row = rows[size_t(idx)];
             t.step(21);
             if (!run.nextRow())
                 break;
-            // The control failing on a row (a file it cannot read) sends that row once through LoadPic.
-            bool fallbackUsed = false;
-            for (;;) {
-                try {
-                    writeRow(rows[size_t(idx)], i, tasks, workBox, picTiff, st, fallbackUsed, t);
-                    break;
-                } catch (const VbError& e) {
-                    if (e.number() != vb::errUnexpected || fallbackUsed)
-                        throw;
-                    fallbackUsed = true;
-                }
-            }
+            if (pipe)
+                placePrepared(pipe->take(idx), row, i, tasks, workBox, picTiff, st, t);
+            else
+                writeRowWithFallback(row, i, tasks, workBox, picTiff, st, false, t);
             t.step(34);
             run.rowDone(i);
         }

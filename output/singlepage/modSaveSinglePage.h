@@ -18,13 +18,14 @@
 
 class ImageCore;
 class QWidget;
-struct SaveSingleSettingsRecord;
+#include "foundation/settings/Settings.h"
 
 // True when it went through all rows or stopped on a cancel request; False after an error (reported as
 // "fncSaveSinglePage") or a refused start. written, when given, receives the paths written, in order.
+// pipeline sets how many workers prepare rows ahead (the files are the same, byte for byte, with any).
 bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
-                       QStringList* written = nullptr);
+                       QStringList* written = nullptr, const PipelineSettingsRecord& pipeline = PipelineSettings);
 
 // The command: the options dialog (modal, through the interaction seam), then the writer under a status
 // window owned by owner, with SaveSingleSettings. Nothing happens for an empty basket.

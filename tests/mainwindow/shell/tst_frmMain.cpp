@@ -40,7 +40,7 @@ private Q_SLOTS:
         }
         QVERIFY(seam.modalTitles.isEmpty());
         QSettings s(ini, QSettings::IniFormat);
-        QCOMPARE(s.allKeys().size(), 142);
+        QCOMPARE(s.allKeys().size(), qsizetype(settingsstore::table().size()));
         QCOMPARE(s.value(QStringLiteral("Save/AppendMode")).toString(), QStringLiteral("1"));
         QVERIFY(!QFile::exists(page));
         QVERIFY(QFile::exists(other));

@@ -357,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("Queue/columnWidth2")), QStringLiteral("32767"));
         QCOMPARE(stored(QStringLiteral("Preview/fit")), QStringLiteral("1"));
         QCOMPARE(stored(QStringLiteral("Preview/viewType")), QStringLiteral("0"));
-        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(), 142);
+        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(), qsizetype(settingsstore::table().size()));
     }
 
     void browseFolderRememberedWhenItStillExists()
