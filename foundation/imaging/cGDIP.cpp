@@ -3,12 +3,15 @@
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "foundation/imaging/LoadPic.h"
 #include "core/OleColor.h"
+#include "foundation/imaging/EmbeddedThumbnail.h"
+#include "platform/imagebox/documents/JpegInfo.h"
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -127,6 +130,36 @@ QImage cGDIP::drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, u
     return canvas;
 }
 
+QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int w, int h,
+                             uint32_t backColor, bool retainRatio)
+{
+    JpegInfo info;
+    jpeginfo::read(path, info);
+    const int orientation = info.orientation;
+    const bool turned = orientation >= 5 && orientation <= 8;
+    const QSize shown = turned ? size.transposed() : size;
+    QSize drawn(w, h);
+    if (retainRatio) {
+        const double ri = double(shown.width()) / shown.height();
+        drawn = double(w) / h < ri ? QSize(w, roundInt(w / ri)) : QSize(roundInt(h * ri), h);
+    }
+    // The size the picture is needed at, in the file's own orientation.
+    const QSize stored = turned ? drawn.transposed() : drawn;
+    QImage picture = thumbnails::embeddedPreview(path, size, stored);
+    if (picture.isNull()) {
+        std::optional<thumbnails::DecodeBudget> hold;
+        if (thumbnails::isProgressiveJpeg(path))
+            hold.emplace(thumbnails::progressiveDecodeBytes(size, info.components));
+        if (!stored.isEmpty() && stored.width() < size.width() && stored.height() < size.height()
+            && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(stored);
+        picture = reader.read();
+        if (picture.isNull())
+            return {};
+    }
+    return drawOnCanvas(thumbnails::upright(picture, orientation), shown, w, h, backColor, retainRatio);
+}
+
 QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth,
                                  int32_t FixedHeight, uint32_t BackColor, bool RetainRatio,
                                  int32_t& actualWidth, int32_t& actualHeight)
@@ -161,6 +194,9 @@ QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t
     }
     if (w <= 0 || h <= 0)
         return {};
+
+    if (full.isNull() && loadAs == 2 && reader.format() == "jpeg")
+        return jpegThumbnail(reader, PicFile, size, w, h, BackColor, RetainRatio);
 
     if (full.isNull()) {
         // The size at which the image lands on the canvas; formats that can decode at a smaller size

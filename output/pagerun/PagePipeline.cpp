@@ -1,4 +1,6 @@
 #include "output/pagerun/PagePipeline.h"
+#include "foundation/imaging/EmbeddedThumbnail.h"
+#include "platform/imagebox/documents/JpegInfo.h"
 #include <QImageReader>
 #include <algorithm>
 
@@ -80,6 +82,14 @@ int workerCount(int setting)
 
 qint64 estimatedPixelBytes(const QString& path)
 {
+    JpegInfo jpeg;
+    if (jpeginfo::read(path, jpeg)) {
+        // A progressive JPEG holds every coefficient while it decodes, besides the decoded pixels.
+        const QSize s(jpeg.width, jpeg.height);
+        const qint64 coefficients =
+            thumbnails::isProgressiveJpeg(path) ? thumbnails::progressiveDecodeBytes(s, jpeg.components) : 0;
+        return qint64(s.width()) * s.height() * 4 + coefficients;
+    }
     QImageReader reader(path);
     const QSize s = reader.size();
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;

@@ -1,6 +1,6 @@
 #pragma once
-// exiv2 helpers shared by the metadata family's sources (internal; includes exiv2, so only .cpp files of
-// this folder include it). exiv2 0.27 still hands out std::auto_ptr, hence the silenced deprecation.
+// exiv2 helpers shared by the metadata family's sources and the thumbnail reader (includes exiv2, so only .cpp files
+// include it). exiv2 0.27 still hands out std::auto_ptr, hence the silenced deprecation.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #include <QByteArray>
