@@ -4,7 +4,10 @@
 // page cache (they are read once before the runs). Wall times are ratios to vipsthumbnail; the peak
 // memory of our listing is measured at two folder sizes to show that it does not grow with the folder.
 //
-//   bench_listing [work folder] [number of files]      (default: a temporary folder, 1000 files)
+//   bench_listing [work folder] [number of files] [plain|camera|camera-nothumb]
+//       (default: a temporary folder, 1000 files, plain). "camera": every other photo progressive, each
+//       with an EXIF block and a 160 x 120 embedded thumbnail (exiftool); "camera-nothumb": the same
+//       without the thumbnail. VT_BENCH_NO_CONVERT=1 leaves out the slow convert peer.
 //   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
 #include "platform/filesystem/FileSystemObject.h"
 #include "mainwindow/browse/FolderBrowser.h"
@@ -16,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QProcess>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -59,7 +64,25 @@ QImage makePhoto(int seed)
     return img;
 }
 
-void makeFolder(const QString& dir, int count)
+// The EXIF block of a camera (and with thumb its embedded preview), added by exiftool.
+void addExif(const QString& path, bool thumb)
+{
+    QStringList args{QStringLiteral("exiftool"), QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                     QStringLiteral("-Make=Korvane"), QStringLiteral("-Model=Bench One"),
+                     QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05")};
+    const QString t = path + QStringLiteral(".t.jpg");
+    if (thumb) {
+        QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(t, "JPEG", 80);
+        args << QStringLiteral("-ThumbnailImage<=") + t;
+    }
+    args << path;
+    QProcess p;
+    p.start(args.takeFirst(), args);
+    p.waitForFinished(60000);
+    QFile::remove(t);
+}
+
+void makeFolder(const QString& dir, int count, const QString& mode = QString())
 {
     QDir().mkpath(dir);
     if (QDir(dir).entryList(QDir::Files).size() == count)
@@ -67,9 +90,18 @@ void makeFolder(const QString& dir, int count)
     std::fprintf(stderr, "writing %d JPEGs of %d x %d into %s\n", count, kW, kH, qPrintable(dir));
     std::vector<std::thread> jobs;
     for (int b = 0; b < kBases && b < count; ++b)
-        jobs.emplace_back([=] { makePhoto(b).save(dir + QString("/base%1.jpg").arg(b), "JPEG", 92); });
+        jobs.emplace_back([=] {
+            const QString path = dir + QString("/base%1.jpg").arg(b);
+            QImageWriter w(path, "jpeg");
+            w.setQuality(92);
+            w.setProgressiveScanWrite(!mode.isEmpty() && b % 2 == 1);
+            w.write(makePhoto(b));
+        });
     for (auto& j : jobs)
         j.join();
+    if (!mode.isEmpty())
+        for (int b = 0; b < kBases && b < count; ++b)
+            addExif(dir + QString("/base%1.jpg").arg(b), mode == u"camera");
     for (int i = 0; i < count; ++i)
         QFile::copy(dir + QString("/base%1.jpg").arg(i % kBases), dir + QString("/p%1.jpg").arg(i, 5, 10, QChar('0')));
     for (int b = 0; b < kBases && b < count; ++b)
@@ -172,10 +204,12 @@ int main(int argc, char** argv)
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-listing";
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
-    const QString big = work + QString("/jpegs-%1").arg(count);
-    const QString small = work + QString("/jpegs-%1").arg(count / 4);
-    makeFolder(big, count);
-    makeFolder(small, count / 4);
+    const QString mode = argc > 3 && QByteArray(argv[3]) != "plain" ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString tag = mode.isEmpty() ? QString() : mode + QLatin1Char('-');
+    const QString big = work + QString("/jpegs-%1%2").arg(tag).arg(count);
+    const QString small = work + QString("/jpegs-%1%2").arg(tag).arg(count / 4);
+    makeFolder(big, count, mode);
+    makeFolder(small, count / 4, mode);
     readAll(big);
     readAll(small);
     const QString self = QCoreApplication::applicationFilePath();
@@ -214,7 +248,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     long imPeak = 0;
-    for (const QString& f : files) {
+    for (const QString& f : qEnvironmentVariableIsSet("VT_BENCH_NO_CONVERT") ? QStringList() : files) {
         Run r = runChild({"convert", f, "-thumbnail", "55x40", out + "/" + QFileInfo(f).baseName() + "_m.jpg"});
         imPeak = std::max(imPeak, r.peakKb);
     }

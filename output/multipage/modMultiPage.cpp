@@ -104,7 +104,7 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
 class Rows {
 public:
     Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
-         bool pdf, const PipelineSettingsRecord& pipeline)
+         bool pdf, bool newDocument, const PipelineSettingsRecord& pipeline)
         : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
@@ -128,8 +128,8 @@ public:
         m_pipe = std::make_unique<pagerun::PagePipeline>(
             int(pages.size()), workers, budget, first, later,
             [pages](int row) { return pagerun::estimatedPixelBytes(pages.at(row)); },
-            [pages, records, pdf, colorFormat = options.colorFormat](ImageCore& box, ImageCore& scratch, int row,
-                                                                     pagerun::PreparedPage& out) {
+            [pages, records, pdf, colorFormat = options.colorFormat, newDocument](ImageCore& box, ImageCore& scratch,
+                                                                                   int row, pagerun::PreparedPage& out) {
                 const QString& file = pages.at(row);
                 if (!isDirectLoadExtension(fncGetExtension(file).toLower())) {
                     out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
@@ -143,6 +143,13 @@ public:
                 // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
                 if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                     (void)box.pixels();
+                // A new PDF's pages are encoded here too; the writer's add takes the bytes as they are.
+                if (pdf && newDocument) {
+                    const int32_t keep = box.ImgColorFormat;
+                    box.ImgColorFormat = colorFormat;
+                    out.pdf = box.ImgPdfPreparePage();
+                    box.ImgColorFormat = keep;
+                }
             });
     }
 
@@ -172,11 +179,14 @@ public:
         for (const ReplayReport& r : page.reports)
             r.deliver();
         page.placeInto(m_work);
+        m_work.usePreparedPdfPage(page.pdf);
         try {
             applyOptions(m_work, m_options);
             place();
+            m_work.usePreparedPdfPage(nullptr);
             return true;
         } catch (const VbError& e) {
+            m_work.usePreparedPdfPage(nullptr);
             if (e.number() != vb::errUnexpected || recovered)
                 throw;
         }
@@ -235,7 +245,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         bool cancelled = false;
         {
             LongOperation run;
-            Rows source(pages, tasks, work, options, kind != 0, pipeline);
+            Rows source(pages, tasks, work, options, kind != 0, true, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
@@ -305,7 +315,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             progress.setValue(0);
             progress.setBarVisible(true);
             LongOperation run;
-            Rows source(pages, tasks, work, options, !isTiff, pipeline);
+            Rows source(pages, tasks, work, options, !isTiff, false, pipeline);
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);

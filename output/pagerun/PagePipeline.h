@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -62,6 +63,7 @@ struct PreparedPage {
     ImageState image;             // the box's image after load and replay
     QString tag;
     QImage loadedPicture;         // kept by prepare when the writer asks for it
+    std::shared_ptr<const PreparedPdfPage> pdf;  // the page encoded for a PDF, when prepare made it
     // Puts the prepared image into the writer's box: image, settings and tag.
     void placeInto(ImageCore& box) const;
 };

@@ -147,11 +147,35 @@ void ImgDocuments::ImgTiffAddPage(int ordinal)
     guarded([&] { m_tiff->addPage(currentRaster(true), tiffOptions()); });
 }
 
+std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
+{
+    if (!hasImage())
+        return nullptr;
+    const QString jpeg = untouchedJpegSource();
+    JpegInfo info;
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable())
+        return nullptr;
+    auto p = std::make_shared<PreparedPdfPage>();
+    p->imageKey = pixels().cacheKey();
+    p->colorFormat = ImgColorFormat;
+    p->dpiX = cleanDpi(dpiX());
+    p->dpiY = cleanDpi(dpiY());
+    p->encoded = pdfimage::encodeRaster(currentRaster(false), p->dpiX, p->dpiY);
+    return p;
+}
+
 void ImgDocuments::ImgPdfAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
+    const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
+    m_preparedPdf.reset();
     guarded([&] {
-        addCurrentToPdf(*m_pdf);
+        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey() &&
+            prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX()) &&
+            prepared->dpiY == cleanDpi(dpiY()))
+            m_pdf->addEncoded(prepared->encoded);
+        else
+            addCurrentToPdf(*m_pdf);
         if (m_pdfCreator.isEmpty())
             m_pdfCreator = exifSoftware();
     });
@@ -171,6 +195,7 @@ void ImgDocuments::ImgPdfSaveDocument(const QString& path)
 
 void ImgDocuments::ImgClearDocument()
 {
+    m_preparedPdf.reset();
     m_tiff->clear();
     m_pdf->clear();
     m_pdfCreator.clear();

@@ -31,6 +31,15 @@
 #include "platform/imagebox/documents/TiffDocument.h"
 #include <memory>
 
+// The PDF page of an image encoded ahead, on any thread, for the image it was made from.
+struct PreparedPdfPage {
+    qint64 imageKey = 0;
+    int32_t colorFormat = 0;
+    double dpiX = 0;
+    double dpiY = 0;
+    EncodedPdfPage encoded;
+};
+
 class ImgDocuments : public virtual ImageState {
 public:
     ImgDocuments();
@@ -57,6 +66,11 @@ public:
     void writeSinglePagePdf(const QString& path);
     // ImgSaveFile of a ".pdf" path lands here.
     bool saveAsDocument(const QString& path) override;
+    // The current image's PDF page encoded now (null when it would go in as its JPEG file's bytes).
+    std::shared_ptr<const PreparedPdfPage> ImgPdfPreparePage() const;
+    // The next ImgPdfAddPage takes this encoding when it was made from the current image with the
+    // current colour format and resolution (else it encodes as usual); the same bytes either way.
+    void usePreparedPdfPage(std::shared_ptr<const PreparedPdfPage> page) { m_preparedPdf = std::move(page); }
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
@@ -71,4 +85,5 @@ private:
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
     QString m_pdfCreator;  // the first added page's "Software"
+    std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
 };

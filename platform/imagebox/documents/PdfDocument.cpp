@@ -191,13 +191,18 @@ void PdfDocument::addJpeg(const QString& path, const JpegInfo& info, double dpiX
 
 void PdfDocument::addRaster(const PageRaster& raster, double dpiX, double dpiY)
 {
+    addEncoded(pdfimage::encodeRaster(raster, dpiX, dpiY));
+}
+
+void PdfDocument::addEncoded(const EncodedPdfPage& page)
+{
     if (!m_spool) {
         m_spoolPath = tempfolder::createUnique(QStringLiteral("pdfpages"), QStringLiteral(".bin"));
         m_spool = fopen(QFile::encodeName(m_spoolPath).constData(), "r+b");
         if (!m_spool)
             vbRaise(vb::errPathFileAccess, m_spoolPath);
     }
-    m_pages.push_back(pdfimage::fromRaster(raster, dpiX, dpiY, m_spool, m_spoolPath));
+    m_pages.push_back(pdfimage::appendEncoded(page, m_spool, m_spoolPath));
 }
 
 void PdfDocument::save(const QString& path, const QString& producer, const QString& creator)

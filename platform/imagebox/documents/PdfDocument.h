@@ -18,6 +18,7 @@ public:
     const std::vector<PdfPageImage>& pages() const { return m_pages; }
     void addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
     void addRaster(const PageRaster& raster, double dpiX, double dpiY);
+    void addEncoded(const EncodedPdfPage& page);
     // Writes the pages to path (replacing it) with the given document information ("" leaves a key out)
     // and empties the collection. With no page, raises VbError 0x8000FFFF and leaves path alone.
     void save(const QString& path, const QString& producer, const QString& creator);

@@ -3,8 +3,11 @@
 #include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_StdioFile.hh>
+#include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -142,18 +145,15 @@ QByteArray encodeG4(const PageRaster& r)
     return out;
 }
 
-PdfPageImage fromRaster(const PageRaster& r, double dpiX, double dpiY, FILE* spool, const QString& spoolPath)
+EncodedPdfPage encodeRaster(const PageRaster& r, double dpiX, double dpiY)
 {
-    PdfPageImage p;
+    EncodedPdfPage e;
+    PdfPageImage& p = e.page;
     p.width = r.width;
     p.height = r.height;
     p.bitsPerComponent = r.bits;
     p.dpiX = dpiX > 0 ? dpiX : 72;
     p.dpiY = dpiY > 0 ? dpiY : p.dpiX;
-    p.dataFile = spoolPath;
-    fflush(spool);
-    fseeko(spool, 0, SEEK_END);
-    p.offset = ftello(spool);
     switch (r.kind) {
     case PageRaster::Rgb:
         p.colorSpace = "/DeviceRGB";
@@ -174,28 +174,43 @@ PdfPageImage fromRaster(const PageRaster& r, double dpiX, double dpiY, FILE* spo
     }
     }
     if (r.kind == PageRaster::Bilevel) {
-        const QByteArray g4 = encodeG4(r);
+        e.bytes = encodeG4(r);
         p.filter = "/CCITTFaxDecode";
         p.decodeParms = "<< /K -1 /Columns " + QByteArray::number(r.width) + " /Rows " +
                         QByteArray::number(r.height) + " /BlackIs1 false >>";
-        if (fwrite(g4.constData(), 1, size_t(g4.size()), spool) != size_t(g4.size()))
-            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written."));
     } else {
         p.filter = "/FlateDecode";
         try {
-            Pl_StdioFile file("spool", spool);
-            Pl_Flate flate("flate", &file, Pl_Flate::a_deflate);
+            Pl_Buffer buffer("page");
+            Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
             for (int y = 0; y < r.height; ++y)
                 flate.write(r.row(y), size_t(r.bytesPerRow));
             flate.finish();
-        } catch (const std::exception& e) {
-            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ") + QString::fromLocal8Bit(e.what()));
+            const std::unique_ptr<Buffer> out(buffer.getBuffer());
+            e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+        } catch (const std::exception& ex) {
+            vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ") + QString::fromLocal8Bit(ex.what()));
         }
     }
-    if (fflush(spool) != 0)
+    return e;
+}
+
+PdfPageImage appendEncoded(const EncodedPdfPage& e, FILE* spool, const QString& spoolPath)
+{
+    PdfPageImage p = e.page;
+    p.dataFile = spoolPath;
+    fflush(spool);
+    fseeko(spool, 0, SEEK_END);
+    p.offset = ftello(spool);
+    if (fwrite(e.bytes.constData(), 1, size_t(e.bytes.size()), spool) != size_t(e.bytes.size()) || fflush(spool) != 0)
         vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written."));
     p.length = ftello(spool) - p.offset;
     return p;
+}
+
+PdfPageImage fromRaster(const PageRaster& r, double dpiX, double dpiY, FILE* spool, const QString& spoolPath)
+{
+    return appendEncoded(encodeRaster(r, dpiX, dpiY), spool, spoolPath);
 }
 
 }  // namespace pdfimage

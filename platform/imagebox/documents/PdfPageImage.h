@@ -37,9 +37,19 @@ struct PdfPageImage {
     void readData(const std::function<void(const char*, size_t)>& sink) const;
 };
 
+// A page encoded in memory, not yet in any spool: the description (without its place) and its bytes.
+struct EncodedPdfPage {
+    PdfPageImage page;
+    QByteArray bytes;
+};
+
 namespace pdfimage {
 // The page for an untouched JPEG file; dpi <= 0 falls back to the file's JFIF density, then 72.
 PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
+// Encodes a raster (Flate, or CCITT Group 4 for bilevel pages); any thread may do this.
+EncodedPdfPage encodeRaster(const PageRaster& raster, double dpiX, double dpiY);
+// Writes an encoded page to the end of spool (open for writing) and describes it there.
+PdfPageImage appendEncoded(const EncodedPdfPage& page, FILE* spool, const QString& spoolPath);
 // Encodes a raster to the end of spool (open for writing) and describes it.
 PdfPageImage fromRaster(const PageRaster& raster, double dpiX, double dpiY, FILE* spool, const QString& spoolPath);
 // CCITT Group 4 coding of a bilevel raster (1 = black), as a PDF reader decodes it with /K -1.
