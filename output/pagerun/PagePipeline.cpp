@@ -3,6 +3,8 @@
 #include "platform/imagebox/documents/JpegInfo.h"
 #include <QImageReader>
 #include <algorithm>
+#include <malloc.h>
+#include <mutex>
 
 namespace pagerun {
 
@@ -95,6 +97,16 @@ qint64 estimatedPixelBytes(const QString& path)
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
 }
 
+namespace {
+// Page buffers are freed on other threads than those that made them; with glibc's sliding threshold
+// they end up in per-thread heaps that keep the memory. Mapped directly, a freed page goes back at once.
+void mapPageBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
+}
+}  // namespace
+
 PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first,
                            const BoxSettings& later, Estimate estimate, Prepare prepare)
     : m_rows(rowCount),
@@ -107,6 +119,7 @@ PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const 
       m_reserved(size_t(std::max(rowCount, 0)), 0),
       m_done(size_t(std::max(rowCount, 0)))
 {
+    mapPageBuffers();
     const int n = std::max(1, std::min(workers, rowCount));
     for (int i = 0; i < n; ++i)
         m_threads.emplace_back([this] { work(); });
