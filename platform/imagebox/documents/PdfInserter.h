@@ -1,6 +1,6 @@
 #pragma once
-// Inserts one page into an existing PDF file, as an incremental update where it can: the new objects, new revisions of
-// the page's parent (with the page in /Kids) and of every ancestor (/Count + 1), and a cross-reference
+// Inserts one page into an existing PDF file, as an incremental update where it can: the new objects, new
+// revisions of the page's parent (with the page in /Kids) and of every ancestor (/Count + 1), and a cross-reference
 // section of the same kind as the file's last one are appended after the file's last byte. The existing
 // objects are never rewritten, so old pages (and their text) stay exactly as they were; a failure
 // truncates the file back to its old length, which restores the original byte for byte.
