@@ -2,6 +2,7 @@
 #include "core/FileReplace.h"
 #include "core/VbError.h"
 #include "platform/imagebox/documents/AppendTransaction.h"
+#include "platform/imagebox/documents/FdInputSource.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
@@ -222,12 +223,18 @@ struct NotAsAsked : std::runtime_error {
 
 [[noreturn]] void refuse(const QString& text) { vbRaise(vb::errUnexpected, text); }
 
-std::unique_ptr<QPDF> openWithQpdf(const QByteArray& name, const QString& path)
+// Reads the PDF at fd through qpdf (fd must stay open while the QPDF is used).
+void process(QPDF& pdf, int fd, const QString& path)
+{
+    pdf.setSuppressWarnings(true);
+    pdf.processInputSource(std::make_shared<FdInputSource>(fd, QFile::encodeName(path).toStdString()));
+}
+
+std::unique_ptr<QPDF> openWithQpdf(int fd, const QString& path)
 {
     auto pdf = std::make_unique<QPDF>();
-    pdf->setSuppressWarnings(true);
     try {
-        pdf->processFile(name.constData());
+        process(*pdf, fd, path);
     } catch (const std::exception& e) {
         refuse(QStringLiteral("%1 cannot be read as a PDF file: %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
@@ -441,27 +448,77 @@ std::vector<QPDFObjectHandle> pagesOfResult(QPDF& pdf, const QString& path, size
     return pages;
 }
 
-// The fast road's result: the new page at its place, and every old page the same object, in the same
-// order, still defined by the original bytes.
-void checkAppended(const QString& path, const std::vector<QPDFObjGen>& oldPages, long long order, QPDFObjGen page,
-                   qint64 originalSize)
+// The fast road's result as qpdf reads it: a page tree whose nodes link back and add up, one page more
+// than before, the new page at its place, and every old page the same object in the same order, still
+// defined by the original bytes (so it need not be parsed again: it was a page when the file was read).
+void checkAppended(int fd, const QString& path, const std::vector<QPDFObjGen>& oldPages, long long order,
+                   QPDFObjGen page, qint64 originalSize)
 {
     QPDF pdf;
-    const std::vector<QPDFObjectHandle> pages = pagesOfResult(pdf, path, oldPages.size());
-    if (pages[size_t(order)].getObjGen() != page)
-        throw NotAsAsked("the new page is not at its place");
-    const auto xref = pdf.getXRefTable();
-    auto original = [&](QPDFObjGen og) {
-        auto it = xref.find(og);
-        if (it != xref.end() && it->second.getType() == 2)
-            it = xref.find(QPDFObjGen(it->second.getObjStreamNumber(), 0));
-        return it != xref.end() && it->second.getType() == 1 && it->second.getOffset() < originalSize;
-    };
-    for (size_t i = 0; i < oldPages.size(); ++i) {
-        const QPDFObjGen og = pages[i < size_t(order) ? i : i + 1].getObjGen();
-        if (og != oldPages[i] || !original(og))
-            throw NotAsAsked("an old page changed");
+    std::vector<QPDFObjGen> found;
+    try {
+        process(pdf, fd, path);
+        if (pdf.anyWarnings() || pdf.isEncrypted())
+            throw NotAsAsked("qpdf warns about the result");
+        const auto xref = pdf.getXRefTable();
+        auto original = [&](QPDFObjGen og) {
+            auto it = xref.find(og);
+            if (it != xref.end() && it->second.getType() == 2)
+                it = xref.find(QPDFObjGen(it->second.getObjStreamNumber(), 0));
+            return it != xref.end() && it->second.getType() == 1 && it->second.getOffset() < originalSize;
+        };
+        const std::set<QPDFObjGen> old(oldPages.begin(), oldPages.end());
+        std::set<QPDFObjGen> seen;
+        std::function<long long(QPDFObjectHandle, int)> walk = [&](QPDFObjectHandle node, int depth) {
+            QPDFObjectHandle kids = node.getKey("/Kids"), count = node.getKey("/Count");
+            if (depth > 64 || !node.isIndirect() || !seen.insert(node.getObjGen()).second || !kids.isArray() ||
+                !count.isInteger())
+                throw NotAsAsked("the page tree is broken");
+            long long sum = 0;
+            const int n = kids.getArrayNItems();
+            for (int i = 0; i < n; ++i) {
+                QPDFObjectHandle kid = kids.getArrayItem(i);
+                if (!kid.isIndirect())
+                    throw NotAsAsked("a page is not an object of its own");
+                const QPDFObjGen og = kid.getObjGen();
+                long long add = 1;
+                if (old.count(og) && original(og)) {
+                    if (!seen.insert(og).second)
+                        throw NotAsAsked("a page is listed twice");
+                    found.push_back(og);
+                } else {
+                    QPDFObjectHandle up = kid.getKey("/Parent");
+                    if (!up.isIndirect() || up.getObjGen() != node.getObjGen())
+                        throw NotAsAsked("a /Parent link is wrong");
+                    if (kid.getKey("/Kids").isArray()) {
+                        add = walk(kid, depth + 1);
+                    } else {
+                        if (!seen.insert(og).second || !kid.getKey("/Type").isNameAndEquals("/Page"))
+                            throw NotAsAsked("a page is wrong");
+                        found.push_back(og);
+                    }
+                }
+                if (__builtin_add_overflow(sum, add, &sum))
+                    throw NotAsAsked("the page count overflows");
+            }
+            if (count.getIntValue() != sum)
+                throw NotAsAsked("a /Count is wrong");
+            return sum;
+        };
+        QPDFObjectHandle pagesRoot = pdf.getRoot().getKey("/Pages");
+        if (pagesRoot.hasKey("/Parent"))
+            throw NotAsAsked("the page tree's root has a parent");
+        walk(pagesRoot, 0);
+    } catch (const NotAsAsked&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw NotAsAsked(e.what());
     }
+    if (found.size() != oldPages.size() + 1 || found[size_t(order)] != page)
+        throw NotAsAsked("the new page is not at its place");
+    for (size_t i = 0; i < oldPages.size(); ++i)
+        if (found[i < size_t(order) ? i : i + 1] != oldPages[i])
+            throw NotAsAsked("an old page moved");
 }
 
 // A page as a reader sees it, whatever object number it has: its content bytes and boxes.
@@ -601,7 +658,7 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
         learnt = std::move(known->learnt);
     } else {
         stage(0);
-        pdf = openWithQpdf(name, path);
+        pdf = openWithQpdf(fd, path);
         learnt = learn(*pdf, fd, originalSize);
     }
     if (!learnt) {
@@ -633,12 +690,12 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
     const qint64 xrefAt = writeXref(w, entries, *learnt, size);
     const bool flushed = ::fsync(fd) == 0;
     try {
-        checkAppended(path, oldPages, place.order, page, originalSize);
+        checkAppended(fd, path, oldPages, place.order, page, originalSize);
     } catch (const NotAsAsked&) {
         tx.rollback();
         tx.commit();
         if (!pdf)
-            pdf = openWithQpdf(name, path);
+            pdf = openWithQpdf(fd, path);
         rewriteWithPage(*pdf, path, image, position);
         return;
     }

@@ -1,0 +1,98 @@
+#include "platform/imagebox/documents/FdInputSource.h"
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr qpdf_offset_t kBlock = 64 * 1024;
+constexpr size_t kMaxBlocks = 256;  // 16 MB at most
+}
+
+FdInputSource::FdInputSource(int fd, std::string name) : m_fd(fd), m_name(std::move(name))
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw std::runtime_error(m_name + ": cannot be read");
+    m_size = st.st_size;
+}
+
+const std::string* FdInputSource::block(qpdf_offset_t index)
+{
+    const auto it = m_blocks.find(index);
+    if (it != m_blocks.end())
+        return &it->second;
+    if (m_blocks.size() >= kMaxBlocks)
+        m_blocks.clear();
+    std::string data(size_t(std::min(kBlock, m_size - index * kBlock)), '\0');
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(m_fd, data.data() + done, data.size() - done, index * kBlock + qpdf_offset_t(done));
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    data.resize(done);
+    return &m_blocks.emplace(index, std::move(data)).first->second;
+}
+
+size_t FdInputSource::read(char* out, size_t length)
+{
+    last_offset = m_pos;
+    size_t copied = 0;
+    while (copied < length && m_pos < m_size) {
+        const std::string* b = block(m_pos / kBlock);
+        const size_t at = size_t(m_pos % kBlock);
+        if (at >= b->size())
+            break;
+        const size_t n = std::min(length - copied, b->size() - at);
+        std::memcpy(out + copied, b->data() + at, n);
+        copied += n;
+        m_pos += qpdf_offset_t(n);
+    }
+    return copied;
+}
+
+void FdInputSource::seek(qpdf_offset_t offset, int whence)
+{
+    qpdf_offset_t to = offset;
+    if (whence == SEEK_CUR)
+        to = m_pos + offset;
+    else if (whence == SEEK_END)
+        to = m_size + offset;
+    if (to < 0)
+        throw std::runtime_error(m_name + ": seek before the start of the file");
+    m_pos = to;
+}
+
+void FdInputSource::unreadCh(char)
+{
+    if (m_pos > 0)
+        --m_pos;
+}
+
+qpdf_offset_t FdInputSource::findAndSkipNextEOL()
+{
+    char buf[4096];
+    for (;;) {
+        const qpdf_offset_t start = m_pos;
+        const size_t len = read(buf, sizeof buf);
+        if (len == 0)
+            return m_pos;
+        const char* end = buf + len;
+        const char* p = std::find_if(static_cast<const char*>(buf), end, [](char c) { return c == '\r' || c == '\n'; });
+        if (p == end)
+            continue;
+        const qpdf_offset_t result = start + (p - buf);
+        m_pos = result + 1;
+        char ch;
+        while (read(&ch, 1) == 1) {
+            if (ch != '\r' && ch != '\n') {
+                unreadCh(ch);
+                break;
+            }
+        }
+        return result;
+    }
+}
