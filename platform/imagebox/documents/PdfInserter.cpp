@@ -689,6 +689,7 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
     long long size = 0;
     const qint64 xrefAt = writeXref(w, entries, *learnt, size);
     const bool flushed = ::fsync(fd) == 0;
+    stage(4);
     try {
         checkAppended(fd, path, oldPages, place.order, page, originalSize);
     } catch (const NotAsAsked&) {

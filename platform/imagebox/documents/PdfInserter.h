@@ -22,6 +22,7 @@ namespace pdfinsert {
 // positions raise VbError 5; a missing file 53; a file qpdf cannot read or that is encrypted 0x8000FFFF.
 void insertPage(const QString& path, const PdfPageImage& image, int position);
 // Test seam: called at 0 (the file is read anew, nothing kept of it is used), 1 (nothing written yet),
-// 2 (objects written), 3 (before the cross-reference section is written); it may throw or end the process.
+// 2 (objects written), 3 (before the cross-reference section is written), 4 (the update is complete, before
+// it is checked); it may throw or end the process.
 void setStageHookForTesting(std::function<void(int)> hook);
 }

@@ -294,6 +294,7 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
     tx.sync(QStringLiteral("The TIFF file"));
     stage(3);
     tx.overwrite(linkField, io.encode(quint64(newDir), io.offsetSize()));
+    stage(4);
     checkInserted(path, count, index, newDir);
     ::fsync(tx.fd());
     tx.commit();
