@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.subResize();
 
-        w.subBrowsePreviewCommand(frmMain::BrowsePreviewCommand::FolderSelected, 0, dir);
+        w.ftvBrowse_FolderSelected(dir);
         QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 3, 5000);
         QTRY_VERIFY(!w.fncFolderBrowser()->listing());
         QVERIFY(!w.pbQueue->isVisible());
