@@ -173,7 +173,17 @@ private:
     std::unique_ptr<SinglePageOutput> m_singlePage;
     std::unique_ptr<ExecutableBuilders> m_builders;
 
+    // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();
+    void subComposeStatusBar(QWidget* client);
+    void subComposeSplitters(QWidget* client);
+    void subComposeHiddenControls(QWidget* client);
+    void subComposeBrowsePane();
+    void subComposePreviewPane();
+    void subComposeTaskPane();
+    void subComposeMetadataPane();
+    void subComposeFolderPane();
+    void subComposeBasketPane();
     void subComposeMenus();
     void subSetup();
     void subApplySettings();
@@ -186,7 +196,15 @@ private:
     void subCopyWindowStateToSettings();
     void subUnloadOtherForms();
     void subPopupBelow(QMenu* menu, QWidget* anchor);
+    // The layout pass, pane by pane, in the order subResize runs them (frmMain_Resize.cpp).
     void subLayoutPaneBars();
+    void subResizeBrowsePane();
+    void subResizeMetadataPane();
+    void subResizeFolderPane();
+    void subResizePreviewPane(mainlayout::Layout layout, QSize client);
+    void subResizeBasketPane();
+    void subResizePreviewBox();
+    void subResizeTaskPanels();
     void subConnectCommands();
     // A close asked for during a long operation: the window closes once the operation has returned.
     void subCloseWhenIdle();
