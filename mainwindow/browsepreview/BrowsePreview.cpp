@@ -101,7 +101,7 @@ public:
             }
         if (records.empty())
             return;
-        ImageBox* scratch = h.taskScratchBox();
+        ImageCore* scratch = h.taskScratchBox();
         if (!scratch)
             return;
         auto selected = [](ListView* lv) {
@@ -236,8 +236,7 @@ BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, BrowsePrevie
     if (b.c.timerShowFiles)
         b.browser.useTimer(b.c.timerShowFiles);
     b.browser.connectListSignals();
-    b.preview.fitIndex = checkedIndex(b.c.mnuPreviewFit);
-    b.preview.typeIndex = checkedIndex(b.c.mnuPreviewType);
+    subReadMenuChecks();
 
     ImageBox* box = b.c.ibMain;
     connect(box, &ImageBox::MouseDown, this, [this](int bt, int sh, int x, int y) { m_p->mouse.ibMain_MouseDown(bt, sh, x, y); });
@@ -262,6 +261,12 @@ PreviewMouseTools& BrowsePreview::mouse() { return m_p->mouse; }
 void BrowsePreview::ftvBrowse_FolderSelected(const QString& path) { m_p->browser.ftvBrowse_FolderSelected(path); }
 void BrowsePreview::cmdThumbnailFolder_Click() { m_p->browser.cmdThumbnailFolder_Click(); }
 void BrowsePreview::cmdDetailFolder_Click() { m_p->browser.cmdDetailFolder_Click(); }
+void BrowsePreview::subReadMenuChecks()
+{
+    m_p->preview.fitIndex = checkedIndex(m_p->c.mnuPreviewFit);
+    m_p->preview.typeIndex = checkedIndex(m_p->c.mnuPreviewType);
+}
+
 void BrowsePreview::subShowItem(ListItem* row) { m_p->preview.subShowItem(row); }
 void BrowsePreview::subFixedSizeTiff() { m_p->preview.subFixedSizeTiff(); }
 void BrowsePreview::subShowViewPanes(bool showPreview, bool showMetadata)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ImageBox;
+class ImageCore;
 class ImageList;
 class ListItem;
 class ListView;
@@ -81,7 +82,7 @@ public:
     // FolderThumbWidth x FolderThumbHeight, read at the start of every listing.
     virtual QSize folderThumbSize() = 0;
     // The scratch box of the task replay (frmFrameDummy's ibTemp); null when there is none.
-    virtual ImageBox* taskScratchBox() = 0;
+    virtual ImageCore* taskScratchBox() = 0;
     // ReadFileEXIFInfo / ReadFileIPTCInfo: the metadata panel fills its lists from the shown file.
     virtual void readExifInfo(const QString& path) = 0;
     virtual void readIptcInfo(const QString& path) = 0;
@@ -103,6 +104,8 @@ public:
     void cmdThumbnailFolder_Click();
     void cmdDetailFolder_Click();
     // --- preview
+    // The fit mode and preview type taken from the checked menu entries (after the settings checked them).
+    void subReadMenuChecks();
     void subShowItem(ListItem* row);
     void subFixedSizeTiff();
     void subShowViewPanes(bool showPreview, bool showMetadata);

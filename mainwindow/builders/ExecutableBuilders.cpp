@@ -54,7 +54,7 @@ BuilderInputs ExecutableBuilders::fncBuilderInputs(ProgressSink* progress)
     JpegHooks hooks;
     hooks.loadPic = [](const QString& path) { return LoadPic(path, 0, -1, -1, 0xFFFFFF); };
     ImageBox* work = m_c.ibTemp;
-    ImageBox* scratch = m_host.taskScratchBox();
+    ImageCore* scratch = m_host.taskScratchBox();
     auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(m_c.lvEditBatch));
     if (work && scratch && !records->empty()) {
         const ListView* first = m_c.lvEdit;

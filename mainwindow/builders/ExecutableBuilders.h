@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ImageBox;
+class ImageCore;
 class ListView;
 class PictureBox;
 class ProgressSink;
@@ -27,7 +28,7 @@ class BuildersHost {
 public:
     virtual ~BuildersHost();
     // The scratch box of the task replay (frmFrameDummy's ibTemp); null when there is none.
-    virtual ImageBox* taskScratchBox() = 0;
+    virtual ImageCore* taskScratchBox() = 0;
     // The settings dialog's OK: the window follows the changed settings.
     virtual void subUpdateForm() = 0;
 };

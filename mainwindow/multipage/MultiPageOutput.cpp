@@ -23,9 +23,9 @@ multipage::BasketRun basketRun(const MultiPageControls& c, MultiPageHost& host)
             run.pages << c.lvPages->Item(i)->Tag();
     // The task basket as it stands when the run starts.
     auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(c.lvEditBatch));
-    ImageBox* scratch = host.taskScratchBox();
+    ImageCore* scratch = host.taskScratchBox();
     if (!records->empty() && scratch)
-        run.tasks = [records, scratch](ImageBox& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
+        run.tasks = [records, scratch](ImageCore& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
     return run;
 }
 }

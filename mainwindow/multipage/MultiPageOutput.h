@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class ImageBox;
+class ImageCore;
 class ListView;
 class QPushButton;
 class QWidget;
@@ -23,7 +24,7 @@ class MultiPageHost {
 public:
     virtual ~MultiPageHost();
     // The scratch box of the task replay (frmFrameDummy's ibTemp); null when there is none.
-    virtual ImageBox* taskScratchBox() = 0;
+    virtual ImageCore* taskScratchBox() = 0;
 };
 
 class MultiPageOutput {

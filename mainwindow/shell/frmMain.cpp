@@ -27,6 +27,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     subConnectCommands();
     subSetupConcerns();
     Form_Load();
+    // The preview follows the fit and type entries that the load checked from the settings.
+    m_browsePreview->subReadMenuChecks();
 }
 
 void frmMain::subSetupConcerns()

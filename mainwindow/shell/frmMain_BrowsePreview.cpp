@@ -13,10 +13,10 @@ public:
     void addToQueue() override { m_w.cmdAddToQueue_Click(); }
     void tbsMetadata_Click() override { m_w.tbsMetadata_Click(); }
     QSize folderThumbSize() override { return QSize(FolderThumbWidth, FolderThumbHeight); }
-    ImageBox* taskScratchBox() override
+    ImageCore* taskScratchBox() override
     {
         frmFrameDummy* host = m_w.fncFrameDummy();
-        return host ? host->ibTemp : nullptr;
+        return host ? host->ibTemp.get() : nullptr;
     }
     // ReadFileEXIFInfo / ReadFileIPTCInfo of the metadata panel fill the lists once that panel exists.
     void readExifInfo(const QString&) override {}

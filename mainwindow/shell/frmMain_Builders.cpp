@@ -7,10 +7,10 @@ namespace {
 class BuildersWindowHost : public BuildersHost {
 public:
     explicit BuildersWindowHost(frmMain& w) : m_w(w) {}
-    ImageBox* taskScratchBox() override
+    ImageCore* taskScratchBox() override
     {
         frmFrameDummy* host = m_w.fncFrameDummy();
-        return host ? host->ibTemp : nullptr;
+        return host ? host->ibTemp.get() : nullptr;
     }
     void subUpdateForm() override { m_w.subUpdateForm(); }
 

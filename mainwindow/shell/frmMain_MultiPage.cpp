@@ -7,10 +7,10 @@ namespace {
 class MultiPageWindowHost : public MultiPageHost {
 public:
     explicit MultiPageWindowHost(frmMain& w) : m_w(w) {}
-    ImageBox* taskScratchBox() override
+    ImageCore* taskScratchBox() override
     {
         frmFrameDummy* host = m_w.fncFrameDummy();
-        return host ? host->ibTemp : nullptr;
+        return host ? host->ibTemp.get() : nullptr;
     }
 
 private:

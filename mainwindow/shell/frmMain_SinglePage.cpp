@@ -7,10 +7,10 @@ namespace {
 class SinglePageWindowHost : public SinglePageHost {
 public:
     explicit SinglePageWindowHost(frmMain& w) : m_w(w) {}
-    ImageBox* taskScratchBox() override
+    ImageCore* taskScratchBox() override
     {
         frmFrameDummy* host = m_w.fncFrameDummy();
-        return host ? host->ibTemp : nullptr;
+        return host ? host->ibTemp.get() : nullptr;
     }
     void showItem(ListItem* row) override { m_w.subShowItem(row); }
 

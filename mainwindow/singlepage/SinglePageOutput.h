@@ -6,6 +6,7 @@
 #include <vector>
 
 class ImageBox;
+class ImageCore;
 class ListItem;
 class ListView;
 class QWidget;
@@ -31,7 +32,7 @@ class SinglePageHost {
 public:
     virtual ~SinglePageHost();
     // The scratch box of the task replay (frmFrameDummy's ibTemp); null when there is none.
-    virtual ImageBox* taskScratchBox() = 0;
+    virtual ImageCore* taskScratchBox() = 0;
     // Shows a basket row in the preview as a click on it would (subShowItem).
     virtual void showItem(ListItem* row) = 0;
 };
