@@ -20,9 +20,13 @@ FdInputSource::FdInputSource(int fd, std::string name) : m_fd(fd), m_name(std::m
 
 const std::string* FdInputSource::block(qpdf_offset_t index)
 {
+    if (index == m_lastIndex)
+        return m_last;
     const auto it = m_blocks.find(index);
-    if (it != m_blocks.end())
-        return &it->second;
+    if (it != m_blocks.end()) {
+        m_lastIndex = index;
+        return m_last = &it->second;
+    }
     if (m_blocks.size() >= kMaxBlocks)
         m_blocks.clear();
     std::string data(size_t(std::min(kBlock, m_size - index * kBlock)), '\0');
@@ -34,7 +38,8 @@ const std::string* FdInputSource::block(qpdf_offset_t index)
         done += size_t(n);
     }
     data.resize(done);
-    return &m_blocks.emplace(index, std::move(data)).first->second;
+    m_lastIndex = index;
+    return m_last = &m_blocks.emplace(index, std::move(data)).first->second;
 }
 
 size_t FdInputSource::read(char* out, size_t length)
@@ -74,25 +79,29 @@ void FdInputSource::unreadCh(char)
 
 qpdf_offset_t FdInputSource::findAndSkipNextEOL()
 {
-    char buf[4096];
-    for (;;) {
-        const qpdf_offset_t start = m_pos;
-        const size_t len = read(buf, sizeof buf);
-        if (len == 0)
-            return m_pos;
-        const char* end = buf + len;
-        const char* p = std::find_if(static_cast<const char*>(buf), end, [](char c) { return c == '\r' || c == '\n'; });
+    // Scans the cached blocks in place: qpdf calls this once per line of a cross-reference table.
+    auto isEol = [](char c) { return c == '\r' || c == '\n'; };
+    while (m_pos < m_size) {
+        const std::string* b = block(m_pos / kBlock);
+        const size_t at = size_t(m_pos % kBlock);
+        if (at >= b->size())
+            break;
+        const char* begin = b->data() + at;
+        const char* end = b->data() + b->size();
+        const char* p = std::find_if(begin, end, isEol);
+        m_pos += qpdf_offset_t(p - begin);
         if (p == end)
             continue;
-        const qpdf_offset_t result = start + (p - buf);
-        m_pos = result + 1;
+        const qpdf_offset_t result = m_pos;
+        ++m_pos;
         char ch;
         while (read(&ch, 1) == 1) {
-            if (ch != '\r' && ch != '\n') {
+            if (!isEol(ch)) {
                 unreadCh(ch);
                 break;
             }
         }
         return result;
     }
+    return m_pos;
 }

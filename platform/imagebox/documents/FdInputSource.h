@@ -25,4 +25,6 @@ private:
     qpdf_offset_t m_size = 0;
     qpdf_offset_t m_pos = 0;
     std::unordered_map<qpdf_offset_t, std::string> m_blocks;
+    qpdf_offset_t m_lastIndex = -1;  // the block read last, looked up once per block rather than per byte
+    const std::string* m_last = nullptr;
 };
