@@ -275,7 +275,8 @@ std::optional<Learnt> learn(QPDF& pdf, int fd, qint64 size)
     if (trailer.hasKey("/ID"))
         l.trailerKeys += " /ID " + unparsedValue(trailer.getKey("/ID"));
     std::set<QPDFObjGen> seen;
-    if (!modelNode(pagesRoot, -1, 0, seen, l.tree))
+    // Objects are read as they are reached: a bad offset shows only now, as a warning.
+    if (!modelNode(pagesRoot, -1, 0, seen, l.tree) || pdf.anyWarnings())
         return std::nullopt;
     return l;
 }

@@ -110,6 +110,11 @@ std::vector<Case> cases()
     t.root = "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 9223372036854775807 >>";
     v.push_back({"/Count INT64_MAX", t.bytes()});
     v.push_back({"the catalog is its own /Pages node", catalogIsPageTree()});
+    // qpdf finds the objects by scanning the file when an offset is wrong.
+    QByteArray damaged = TreeText{}.bytes();
+    const qsizetype entry = damaged.indexOf("xref\n") + 5 + 5 + 20 * 5;  // object 5's entry
+    damaged.replace(entry, 10, "0000000003");
+    v.push_back({"a cross-reference with a wrong offset", damaged});
     return v;
 }
 
