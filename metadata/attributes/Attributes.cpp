@@ -6,7 +6,7 @@
 #include "core/VbError.h"
 #include "metadata/dates/MetadataDates.h"
 #include "metadata/nametables/NameTables.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -93,12 +93,12 @@ QString fncPermissionMessage()
                           "Please select a folder with write permission or run this application as administrator.");
 }
 
-void subWriteMetadataBack(ImageBox& box, const QString& path)
+void subWriteMetadataBack(ImageCore& box, const QString& path)
 {
     box.ImgSaveMetadataToFile(path);
 }
 
-bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& value, ImageBox& box, bool raw)
+bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& value, ImageCore& box, bool raw)
 {
     if (kind == mdkind::Exif) {
         QString text = value;
@@ -121,7 +121,7 @@ bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& valu
 }
 
 bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value,
-                        ImageBox& box, bool& raw)
+                        ImageCore& box, bool& raw)
 {
     TrappingString = QStringLiteral("Updating metadata attribute");
     return runTrapped(QStringLiteral("modMetadata.fncUpdateAttribute"), false, [&](ErrorTrap& t) {
@@ -141,7 +141,7 @@ bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, 
     });
 }
 
-bool fncDeleteAttribute(const QString& path, const QString& name, ImageBox& box, ListView& list)
+bool fncDeleteAttribute(const QString& path, const QString& name, ImageCore& box, ListView& list)
 {
     TrappingString = QStringLiteral("Deleting exif attribute from the selected file");
     return runTrapped(QStringLiteral("modMetadata.fncDeleteAttribute"), false, [&](ErrorTrap& t) {
@@ -162,7 +162,7 @@ bool fncDeleteAttribute(const QString& path, const QString& name, ImageBox& box,
     });
 }
 
-bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& label, ImageBox& box)
+bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& label, ImageCore& box)
 {
     return runTrapped(QStringLiteral("modMetadata.fncDeleteIPTC_Keywords_suppCat"), false, [&](ErrorTrap& t) {
         t.step(1);
@@ -178,7 +178,7 @@ bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& label, I
     });
 }
 
-bool fncReplaceIptcKeywords(const QString& path, const QStringList& keywords, ImageBox& box, QString& joined)
+bool fncReplaceIptcKeywords(const QString& path, const QStringList& keywords, ImageCore& box, QString& joined)
 {
     return runTrapped(QStringLiteral("FrmMain.subUpdateIPTC_Keywords"), false, [&](ErrorTrap& t) {
         t.step(1);
@@ -194,7 +194,7 @@ bool fncReplaceIptcKeywords(const QString& path, const QStringList& keywords, Im
 }
 
 bool fncReplaceIptcCategories(const QString& path, const QStringList& categories, const QString& urgency,
-                              ImageBox& box, QString& joined)
+                              ImageCore& box, QString& joined)
 {
     return runTrapped(QStringLiteral("FrmMain.subUpdateIPTC_Category"), false, [&](ErrorTrap& t) {
         t.step(1);

@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "metadata/dialogs/frmIPTCCategory.h"
 #include "metadata/dialogs/frmIPTCKeywords.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,7 +72,7 @@ frmIPTCKeywords::frmIPTCKeywords(Apply apply, QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmIPTCKeywords::cmdCancel_Click);
 }
 
-void frmIPTCKeywords::subSetUp(ImageBox& ImageBox1)
+void frmIPTCKeywords::subSetUp(ImageCore& ImageBox1)
 {
     runTrappedSub(QStringLiteral("subSetup"), [&](ErrorTrap& t) {
         t.step(1);
@@ -128,7 +128,7 @@ frmIPTCCategory::frmIPTCCategory(Apply apply, QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmIPTCCategory::cmdCancel_Click);
 }
 
-void frmIPTCCategory::subSetUp(ImageBox& ImageBox1)
+void frmIPTCCategory::subSetUp(ImageCore& ImageBox1)
 {
     runTrappedSub(QStringLiteral("subSetup"), [&](ErrorTrap& t) {
         t.step(1);

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-class ImageBox;
+class ImageCore;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,7 +19,7 @@ public:
     explicit frmIPTCCategory(Apply apply, QWidget* parent = nullptr);
 
     // Fills the urgency entries "1" to "8" and "None", and the list and urgency from the box.
-    void subSetUp(ImageBox& ImageBox1);
+    void subSetUp(ImageCore& ImageBox1);
 
     QListWidget* lstSupCats = nullptr;
     QLineEdit* txtSupCatAdd = nullptr;

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <functional>
 
-class ImageBox;
+class ImageCore;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -16,7 +16,7 @@ public:
     explicit frmIPTCKeywords(Apply apply, QWidget* parent = nullptr);
 
     // Fills the list from the box (unchanged when it holds no image).
-    void subSetUp(ImageBox& ImageBox1);
+    void subSetUp(ImageCore& ImageBox1);
 
     QListWidget* lstKeywords = nullptr;
     QLineEdit* txtKeywordAdd = nullptr;

@@ -5,7 +5,7 @@
 #include "metadata/dates/MetadataDates.h"
 #include "metadata/interpret/ExifInterpret.h"
 #include "metadata/nametables/NameTables.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QFileInfo>
 #include <functional>
@@ -98,7 +98,7 @@ const QStringList& iptcListLabels()
     return labels;
 }
 
-void ReadFileEXIFInfo(ImageBox& box, ListView& list, const QString& fileName)
+void ReadFileEXIFInfo(ImageCore& box, ListView& list, const QString& fileName)
 {
     TrappingString = QStringLiteral("Reading EXIF information from the selected file!");
     runTrappedSub(QStringLiteral("modMetadata.ReadFileEXIFInfo"), [&](ErrorTrap& t) {
@@ -140,7 +140,7 @@ void ReadFileEXIFInfo(ImageBox& box, ListView& list, const QString& fileName)
     });
 }
 
-void ReadFileIPTCInfo(ImageBox& box, ListView& list, const QString& fileName)
+void ReadFileIPTCInfo(ImageCore& box, ListView& list, const QString& fileName)
 {
     TrappingString = QStringLiteral("Reading IPTC information from the selected file!");
     runTrappedSub(QStringLiteral("modMetadata.ReadFileIPTCInfo"), [&](ErrorTrap& t) {
@@ -158,7 +158,7 @@ void ReadFileIPTCInfo(ImageBox& box, ListView& list, const QString& fileName)
     });
 }
 
-bool fncTakeFileMetadata(ImageBox& box, const QString& path)
+bool fncTakeFileMetadata(ImageCore& box, const QString& path)
 {
     if (!box.ImgHasImage() || path.isEmpty() || box.loadedFile == path || !QFileInfo(path).isFile())
         return false;

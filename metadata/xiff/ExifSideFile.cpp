@@ -7,10 +7,10 @@
 #include "metadata/lists/MetadataLists.h"
 #include "metadata/nametables/NameTables.h"
 #include "metadata/xiff/clsFileEXIF.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 
-void fncSaveEXIF(ImageBox& box)
+void fncSaveEXIF(ImageCore& box)
 {
     runTrappedSub(QStringLiteral("modMetadata.fncSaveEXIF"), [&](ErrorTrap& t) {
         t.step(1);
@@ -33,7 +33,7 @@ void fncSaveEXIF(ImageBox& box)
     });
 }
 
-void fncSaveEXIF2(const QString& path, ImageBox& box)
+void fncSaveEXIF2(const QString& path, ImageCore& box)
 {
     runTrappedSub(QStringLiteral("modMetadata.fncSaveEXIF2"), [&](ErrorTrap& t) {
         t.step(32768);
@@ -56,7 +56,7 @@ void fncSaveEXIF2(const QString& path, ImageBox& box)
     });
 }
 
-bool fncOpenEXIF(ListView& list, ImageBox& box, const QString& shownPath)
+bool fncOpenEXIF(ListView& list, ImageCore& box, const QString& shownPath)
 {
     return runTrapped(QStringLiteral("modMetadata.fncOpenEXIF"), false, [&](ErrorTrap& t) {
         t.step(1);
