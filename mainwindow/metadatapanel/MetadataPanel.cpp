@@ -53,20 +53,14 @@ bool MetadataPanel::iptcTab() const { return *m_c.bytMetadataTab == 1; }
 
 ImageCore& MetadataPanel::shownImage()
 {
-    ImageCore& box = *m_c.ibMain;
-    const QString path = m_host.shownFile();
-    if (m_metadataTakenFor != path) {
-        fncTakeFileMetadata(box, path);
-        m_metadataTakenFor = path;
-    }
-    return box;
+    fncTakeFileMetadata(*m_c.ibMain, m_host.shownFile());
+    return *m_c.ibMain;
 }
 
 // ---- lists
 
 void MetadataPanel::clearLists()
 {
-    m_metadataTakenFor.clear();  // a new show: the box's metadata is the new file's, or none yet
     m_c.lvExif->Clear();
     m_c.lvIPTC->Clear();
 }

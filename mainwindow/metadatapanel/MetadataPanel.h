@@ -81,5 +81,4 @@ private:
     MetadataPanelControls m_c;
     MetadataPanelHost& m_host;
     uint8_t m_ownTab = 0;
-    QString m_metadataTakenFor;
 };

@@ -282,6 +282,21 @@ const std::vector<std::pair<const char*, const char*>>& displayNames()
     return t;
 }
 
+// The imaging control names a few tags as exiv2 does; the tables know them by their classic names.
+QString tableName(const QString& name)
+{
+    static const std::map<QString, QString> aliases = {
+        {QStringLiteral("FlashpixVersion"), QStringLiteral("FlashPixVersion")},
+        {QStringLiteral("Thresholding"), QStringLiteral("Threshholding")},
+        {QStringLiteral("ExifTag"), QStringLiteral("ExifOffset")},
+        {QStringLiteral("GPSTag"), QStringLiteral("GPSInfo")},
+        {QStringLiteral("InteroperabilityTag"), QStringLiteral("InteroperabilityOffset")},
+        {QStringLiteral("RelatedSoundFile"), QStringLiteral("RelatedAudioFile")},
+    };
+    const auto it = aliases.find(name);
+    return it == aliases.end() ? name : it->second;
+}
+
 int32_t rationalPart(const QString& value, const QString& delimiter, bool left)
 {
     try {
@@ -312,7 +327,7 @@ QString fncEXIFInterpret(const QString& name, const QString& value, const ImgMet
     return runTrapped(QStringLiteral("modMetadata.fncEXIFInterpret"), QString(), [&](ErrorTrap& t) {
         t.step(1);
         try {
-            return interpret(name, value, box);
+            return interpret(tableName(name), value, box);
         } catch (const VbError& e) {
             if (e.number() == vb::errTypeMismatch || e.number() == vb::errOverflow)
                 return QStringLiteral("NA");
@@ -324,8 +339,9 @@ QString fncEXIFInterpret(const QString& name, const QString& value, const ImgMet
 QString fncFormattedAttributed(const QString& name)
 {
     TrappingString = QStringLiteral("Formatting Exif Attribute name");
+    const QString key = tableName(name);
     for (const auto& [tag, display] : displayNames())
-        if (name == QLatin1String(tag))
+        if (key == QLatin1String(tag))
             return QString::fromLatin1(display);
     return {};
 }

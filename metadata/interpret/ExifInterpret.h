@@ -11,7 +11,8 @@ class ImgMetadata;
 // is reported as "modMetadata.fncEXIFInterpret" and gives the empty text. The box is asked only for
 // "GainControl" (whether the tag is rational).
 QString fncEXIFInterpret(const QString& name, const QString& value, const ImgMetadata& box);
-// "F-Number" for "FNumber", ...; exact, case-sensitive names.
+// "F-Number" for "FNumber", ...; exact, case-sensitive names. Both functions also know the few tags the
+// imaging control names as exiv2 does ("FlashpixVersion", "ExifTag", "GPSTag", ...) by their classic names.
 QString fncFormattedAttributed(const QString& name);
 // The whole numbers left and right of the last delimiter ("28/10" gives 28 and 10); 0 for a part that
 // is missing or no number, so "5" has the numerator 0 and the denominator 5.

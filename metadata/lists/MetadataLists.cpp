@@ -163,5 +163,8 @@ bool fncTakeFileMetadata(ImageCore& box, const QString& path)
     if (!box.ImgHasImage() || path.isEmpty() || box.loadedFile == path || !QFileInfo(path).isFile())
         return false;
     box.metadataAfterLoad(path, 0);
+    // The box's metadata is now the file's: a later command neither reads it again nor writes another page.
+    box.loadedFile = path;
+    box.loadedPage = 0;
     return true;
 }

@@ -83,7 +83,7 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.subResize();
-    w.subBrowsePreviewCommand(frmMain::BrowsePreviewCommand::FolderSelected, 0, dir);
+    w.ftvBrowse_FolderSelected(dir);
     QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 1, 5000);
     w.subShowItem(w.lvFolder->Item(1));
     QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, path, 5000);
@@ -135,9 +135,13 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     // The EXIF list as the user sees it, read again from the file.
     w.tbsMetadata->setSelectedItem(1);
     w.tbsMetadata_Click();
-    w.ibMain->Tag.clear();
+    w.PicTiff->Tag.clear();  // so that showing the same row reads the file again
     w.subShowItem(w.lvFolder->Item(1));
     QTest::qWait(300);
+    bool stamped = false;
+    for (int i = 1; i <= w.lvExif->Count(); ++i)
+        stamped = stamped || (w.lvExif->Item(i)->Tag() == "Software" && w.lvExif->Item(i)->SubItem(1) == "Velmora Tessivo");
+    EXPECT_TRUE(stamped);
     const QString shots = qEnvironmentVariable("VT_BINARY_DIR") + "/tests";
     QDir().mkpath(shots);
     EXPECT_TRUE(w.PicMetadata->grab().save(shots + "/metadata_exif_list_x11.png"));

@@ -96,6 +96,8 @@ TEST(ExifInterpret, TableOfValues)
         {"ExifVersion", "30,32", "2."},
         {"FlashPixVersion", "30,31,30,30", "1.0"},
         {"FlashPixVersion", "30,31,30,31", ""},
+        {"FlashpixVersion", "30,31,30,30", "1.0"},  // the control's (exiv2's) name of the tag
+        {"Thresholding", "3", "Randomized"},
         {"Make", "Canon", ""},
         {"orientation", "1", ""},  // names are case-sensitive
     };
@@ -125,6 +127,8 @@ TEST(ExifInterpret, DisplayNamesAndRationalParts)
     EXPECT_EQ(fncFormattedAttributed("MaxApertureValue"), "Max. Aperture Value");
     EXPECT_EQ(fncFormattedAttributed("ReferenceBlackWhite"), "Reference Black/White");
     EXPECT_EQ(fncFormattedAttributed("PixelYDimension"), "Pixel Y Dimension");
+    EXPECT_EQ(fncFormattedAttributed("ExifTag"), "Exif Offset");
+    EXPECT_EQ(fncFormattedAttributed("FlashpixVersion"), "Flash Pix Version");
     EXPECT_EQ(fncRationalNumerator("-28/10", "/"), -28);
     EXPECT_EQ(fncRationalDenominator("-28/10", "/"), 10);
     EXPECT_EQ(fncRationalNumerator("5", "/"), 0);
