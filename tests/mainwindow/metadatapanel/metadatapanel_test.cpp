@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -338,6 +339,13 @@ TEST(PanelClearAll, ClearsEveryTagButNotTheImage)
 
 TEST(PanelDates, EditingADateThroughThePicker)
 {
+    // The texts do not follow the locale: a German one would write 07.03.05 and read it back wrongly.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{saved};
     ScriptedInteraction seam;
     const QString path = makePhoto(testenv::freshDir("date"), "jpg");
     PanelRig rig;
@@ -406,4 +414,31 @@ TEST(PanelBitmap, APictureHandedOverAsABitmapKeepsItsFilesMetadata)
     EXPECT_EQ(t["IFD0:Artist"].toString(), "Ann");
     EXPECT_EQ(t["ExifIFD:MakerNoteUnknownText"].toString(), "hello maker");
     EXPECT_EQ(fixture::imageData(path), data);
+}
+
+TEST(PanelFailures, RefusedWritesAreToldAndChangeNoRow)
+{
+    ScriptedInteraction seam;
+    const QString dir = testenv::freshDir("refused");
+    const QString path = makePhoto(dir, "jpg");
+    PanelRig rig;
+    rig.show(path);
+    QFile::remove(path);  // the file went away under the panel: the write-back is refused
+    rig.selectExif("Artist");
+    seam.modalHandlers.push_back(answer<frmExifEditAttribute>([](frmExifEditAttribute& d) {
+        d.txtValue->setText("Bea");
+        d.cmdOK_Click();
+    }));
+    rig.panel.cmdEXIFBar_Click(0);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_EQ(seam.messages[0].prompt,
+              "You don't seem to have adequate permission to save file in that selected folder!\n\n"
+              "Please select a folder with write permission or run this application as administrator.");
+    EXPECT_EQ(rig.exifRow("Artist")->SubItem(1), "Ann");
+
+    // An export that cannot be written says so.
+    seam.fileAnswers.push_back({dir + "/no/such/folder/tags.xiff", 1});
+    rig.panel.cmdEXIFBar_Click(5);
+    ASSERT_EQ(seam.messages.size(), 2u);
+    EXPECT_TRUE(seam.messages[1].prompt.startsWith("The EXIF file could not be written:")) << seam.messages[1].prompt.toStdString();
 }
