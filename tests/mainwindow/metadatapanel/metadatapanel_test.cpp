@@ -138,6 +138,71 @@ TEST_P(PanelCommands, EachCommandChangesOnlyItsTag)
     }
 }
 
+TEST_P(PanelCommands, ListAndFileCommandsKeepTheImage)
+{
+    ScriptedInteraction seam;
+    const QString ext = QString::fromLatin1(GetParam());
+    const QString dir = testenv::freshDir("files" + ext);
+    const QString path = makePhoto(dir, ext);
+    PanelRig rig;
+    rig.show(path);
+    const QByteArray data = fixture::imageData(path);
+
+    rig.selectIptc("Keywords");
+    seam.modalHandlers.push_back(answer<frmIPTCKeywords>([](frmIPTCKeywords& d) {
+        d.txtKeywordAdd->setText("one");
+        d.cmdAddKeyword_Click();
+        d.cmdOK_Click();
+    }));
+    rig.panel.cmdIPTCBar_Click(0);
+    rig.selectIptc("Supplemental Categories");
+    seam.modalHandlers.push_back(answer<frmIPTCCategory>([](frmIPTCCategory& d) {
+        d.txtSupCatAdd->setText("cat");
+        d.cmdAddSupCat_Click();
+        d.cboUrgency->setCurrentIndex(d.cboUrgency->findText("2"));
+        d.cmdOK_Click();
+    }));
+    rig.panel.cmdIPTCBar_Click(0);
+    QJsonObject t = tagsOf(path);
+    EXPECT_EQ(strings(t["IPTC:Keywords"]), (QStringList{"one", "two", "one"}));
+    EXPECT_EQ(strings(t["IPTC:SupplementalCategories"]), QStringList{"cat"});
+    EXPECT_EQ(t["ExifIFD:MakerNoteUnknownText"].toString(), "hello maker");
+
+    // Export both side files, empty the image's IPTC and EXIF, and bring them back.
+    seam.fileAnswers.push_back({dir + "/tags.xiff", 1});
+    rig.panel.cmdEXIFBar_Click(5);
+    seam.fileAnswers.push_back({dir + "/info.ffo", 1});
+    rig.panel.cmdIPTCBar_Click(2);
+    rig.tab = 1;
+    seam.messageAnswers.push_back(vbmsg::vbYes);
+    rig.panel.cmdIPTCBar_Click(4);
+    rig.tab = 0;
+    seam.messageAnswers.push_back(vbmsg::vbYes);
+    rig.panel.cmdEXIFBar_Click(3);
+    t = tagsOf(path);
+    EXPECT_FALSE(t.contains("IFD0:Artist"));
+    EXPECT_FALSE(t.contains("IPTC:Keywords"));
+    EXPECT_EQ(fixture::imageData(path), data);
+
+    seam.fileAnswers.push_back({dir + "/tags.xiff", 1});
+    rig.panel.cmdEXIFBar_Click(4);  // the list is empty: no question
+    rig.tab = 1;
+    seam.fileAnswers.push_back({dir + "/info.ffo", 1});
+    rig.panel.cmdIPTCBar_Click(1);  // the image has no IPTC now: no question
+    t = tagsOf(path);
+    EXPECT_EQ(t["IFD0:Artist"].toString(), "Ann");
+    EXPECT_EQ(t["IFD0:Make"].toString(), "Foo");
+    EXPECT_EQ(t["IPTC:Caption-Abstract"].toString(), "Old caption");
+    EXPECT_EQ(strings(t["IPTC:Keywords"]), (QStringList{"one", "two", "one"}));
+    EXPECT_EQ(rig.iptcRow("Supplemental Categories")->SubItem(1), "cat");
+    EXPECT_EQ(rig.exifRow("Artist")->SubItem(1), "Ann");
+    EXPECT_TRUE(seam.messages.size() == 2u) << seam.messagePrompts().join(" | ").toStdString();
+    EXPECT_EQ(fixture::imageData(path), data);
+    if (ext == "tif") {
+        EXPECT_EQ(fixture::tiffPageCount(path), 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, PanelCommands, ::testing::Values("jpg", "png", "tif"));
 
 TEST(PanelWriteTarget, DeleteAfterACaptureWritesToTheShownFileOnly)
