@@ -35,13 +35,13 @@ frmExifNewAttribute::frmExifNewAttribute(const ListView& lvExif, QWidget* parent
     grid->addWidget(cmbAttribute, 0, 1, 1, 2);
     grid->addWidget(lblValue, 1, 0);
     grid->addWidget(txtValue, 1, 1, 1, 2);
-    grid->addWidget(ucDateTime, 2, 1);
-    grid->addWidget(lblDateFormat, 2, 2);
+    grid->addWidget(ucDateTime, 1, 1);  // shares the value's row: one of the two is hidden
+    grid->addWidget(lblDateFormat, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(buttons, 2, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 200);
 
     Form_Load(lvExif);

@@ -4,6 +4,8 @@
 #include "controls/datepicker/ucDateTimePicker.h"
 #include "mainwindow/shell/frmMain.h"
 #include "metadata/dialogs/frmExifEditAttribute.h"
+#include "metadata/dialogs/frmExifNewAttribute.h"
+#include "metadata/dialogs/frmIPTCCategory.h"
 #include "metadata/dialogs/frmIPTCKeywords.h"
 #include "platform/filesystem/FileSystemObject.h"
 #include "platform/imagebox/box/ImageBox.h"
@@ -12,6 +14,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include "mainwindow/widgets/PaneWidgets.h"
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -43,6 +46,14 @@ QString writePhoto(const QString& path)
     return path;
 }
 
+// The dialog as the user sees it, before OK: <build>/tests/metadata_<what>_x11.png.
+void shot(QWidget& d, const QString& what)
+{
+    const QString shots = qEnvironmentVariable("VT_BINARY_DIR") + "/tests";
+    QDir().mkpath(shots);
+    d.grab().save(shots + "/metadata_" + what + "_x11.png");
+}
+
 // Shows the dialog on the screen and lets a user's clicks and keys fill it.
 template <class D>
 std::function<int(QDialog&)> byHand(std::function<void(D&)> fill)
@@ -54,6 +65,7 @@ std::function<int(QDialog&)> byHand(std::function<void(D&)> fill)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         if (dialog)
             fill(*dialog);
+
         return d.result();
     };
 }
@@ -95,6 +107,7 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     seam.modalHandlers.push_back(byHand<frmExifEditAttribute>([](frmExifEditAttribute& d) {
         EXPECT_TRUE(d.ucDateTime->isVisible());
         d.ucDateTime->setDateSelected(QDateTime(QDate(2011, 12, 24), QTime(0, 0)));
+        shot(d, "date_dialog");
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     }));
     w.cmdEXIFBar_Click(0);
@@ -107,6 +120,7 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     seam.modalHandlers.push_back(byHand<frmExifEditAttribute>([](frmExifEditAttribute& d) {
         d.txtValue->selectAll();
         QTest::keyClicks(d.txtValue, "Harbour at dusk");
+        shot(d, "caption_dialog");
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     }));
     w.cmdIPTCBar_Click(0);
@@ -119,10 +133,32 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
             QTest::mouseClick(d.cmdAddKeyword, Qt::LeftButton);
         }
         EXPECT_EQ(d.lstKeywords->count(), 2);
+        shot(d, "keywords_dialog");
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     }));
     w.cmdIPTCBar_Click(0);
     EXPECT_TRUE(seam.messages.empty()) << seam.messagePrompts().join(" | ").toStdString();
+
+    // The category dialog and the new-attribute dialog, looked at and cancelled.
+    selectRow(*w.lvIPTC, [](ListItem* r) { return r->Text() == "Supplemental Categories"; });
+    seam.modalHandlers.push_back(byHand<frmIPTCCategory>([](frmIPTCCategory& d) {
+        QTest::keyClicks(d.txtSupCatAdd, "Travel");
+        QTest::mouseClick(d.cmdAddSupCat, Qt::LeftButton);
+        shot(d, "category_dialog");
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    }));
+    w.cmdIPTCBar_Click(0);
+    w.tbsMetadata->setSelectedItem(1);
+    w.tbsMetadata_Click();
+    seam.modalHandlers.push_back(byHand<frmExifNewAttribute>([](frmExifNewAttribute& d) {
+        d.cmbAttribute->setCurrentIndex(d.cmbAttribute->findText("Copyright"));
+        d.cmbAttribute_Click();
+        QTest::keyClicks(d.txtValue, "(c) Ann");
+        shot(d, "new_attribute_dialog");
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    }));
+    w.cmdEXIFBar_Click(1);
+    EXPECT_EQ(seam.modalTitles.size(), 5);
 
     const QJsonObject t = tagsOf(path);
     EXPECT_EQ(t["IPTC:Caption-Abstract"].toString(), "Harbour at dusk");
