@@ -139,6 +139,8 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     w.cmdIPTCBar_Click(0);
     EXPECT_TRUE(seam.messages.empty()) << seam.messagePrompts().join(" | ").toStdString();
 
+    shot(*w.PicMetadata, "iptc_list");
+
     // The category dialog and the new-attribute dialog, looked at and cancelled.
     selectRow(*w.lvIPTC, [](ListItem* r) { return r->Text() == "Supplemental Categories"; });
     seam.modalHandlers.push_back(byHand<frmIPTCCategory>([](frmIPTCCategory& d) {
