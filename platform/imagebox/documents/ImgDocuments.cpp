@@ -134,7 +134,8 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
     const QString jpeg = untouchedJpegSource();
     JpegInfo info;
-    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()) {
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
+        && jpeginfo::isComplete(jpeg)) {
         doc.addJpeg(jpeg, info, cleanDpi(dpiX()), cleanDpi(dpiY()));
         return;
     }

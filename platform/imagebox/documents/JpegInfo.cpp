@@ -104,4 +104,61 @@ bool read(const QString& path, JpegInfo& info)
     }
 }
 
+bool isComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 4)
+        return false;
+    const qint64 n = f.size();
+    const uchar* p = f.map(0, n);
+    if (!p || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    bool scanSeen = false, inScan = false;
+    qint64 i = 2;
+    while (i < n) {
+        if (inScan) {
+            // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart marker, fill bytes
+            // or the marker that ends the scan.
+            if (p[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n)
+                return false;
+            const uchar next = p[i + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (next == 0xFF) {
+                ++i;
+                continue;
+            }
+            inScan = false;
+        }
+        if (p[i] != 0xFF)
+            return false;  // between segments only markers may stand
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = p[i++];
+        if (marker == 0xD9)
+            return scanSeen;  // end of image: whatever follows it is not part of the picture
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            return false;
+        if (i + 2 > n)
+            return false;
+        const qint64 len = qint64(p[i]) << 8 | p[i + 1];
+        if (len < 2 || i + len > n)
+            return false;
+        i += len;
+        if (marker == 0xDA) {
+            scanSeen = true;
+            inScan = true;
+        }
+    }
+    return false;
+}
+
 }  // namespace jpeginfo
