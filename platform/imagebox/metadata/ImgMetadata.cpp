@@ -391,6 +391,8 @@ QString ImgMetadata::iptcText(IptcField f) const
 
 static void setExtraXmp(QByteArray& packet, const std::string& key, const QString& v)
 {
+    if (!xmpEditable(packet))
+        return;
     Exiv2::XmpData x = decodeXmp(packet);
     auto it = x.findKey(Exiv2::XmpKey(key));
     if (it != x.end())
@@ -553,6 +555,8 @@ void ImgMetadata::ImgIptcUrgency(int urgency)
 void ImgMetadata::ImgIptcClear()
 {
     metadata.iptc.clear();
+    if (!xmpEditable(metadata.xmp))
+        return;
     Exiv2::XmpData x = decodeXmp(metadata.xmp);
     for (auto it = x.begin(); it != x.end();)
         it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
@@ -589,11 +593,13 @@ void ImgMetadata::ImgIptcLoadFromFile(const QString& path)
     if (newIptc.isEmpty() && extra.empty())
         vbRaise(vb::errUnexpected, QStringLiteral("The file holds no IPTC data"));
 
-    Exiv2::XmpData x = decodeXmp(metadata.xmp);
-    for (auto it = x.begin(); it != x.end();)
-        it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
-    for (const auto& e : extra)
-        x.add(e);
-    metadata.xmp = encodeXmp(x);
+    if (xmpEditable(metadata.xmp)) {
+        Exiv2::XmpData x = decodeXmp(metadata.xmp);
+        for (auto it = x.begin(); it != x.end();)
+            it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
+        for (const auto& e : extra)
+            x.add(e);
+        metadata.xmp = encodeXmp(x);
+    }
     metadata.iptc = newIptc;
 }
