@@ -2,6 +2,7 @@
 // preview, the task editor, the metadata panel and acquisition. The menus and buttons already call
 // them; until each one's own code is in place it does nothing visible.
 #include "mainwindow/shell/frmMain.h"
+#include "platform/imagebox/box/ImageBox.h"
 
 void frmMain::cmdEXIFBar_Click(int16_t) {}
 void frmMain::cmdIPTCBar_Click(int16_t) {}
@@ -20,7 +21,7 @@ void frmMain::ftvBrowse_FolderSelected(const QString& path)
 {
     subBrowsePreviewCommand(BrowsePreviewCommand::FolderSelected, 0, path);
 }
-void frmMain::subSavePreviewAsDocument() {}
+void frmMain::subSavePreviewAsDocument() { ibMain->ImgSaveAsDialog(this); }
 void frmMain::subShowCapture() {}
 void frmMain::subShowTwain() {}
 

@@ -29,6 +29,8 @@ struct ImageSnapshot {
 };
 Q_DECLARE_METATYPE(ImageSnapshot)
 
+class QWidget;
+
 class ImgView : public virtual ImageState {
 public:
     // --- the current image
@@ -65,6 +67,10 @@ public:
     // gif, psd, tif/tiff (with ImgColorFormat and ImgTiffCompression), pdf through saveAsDocument.
     // The overlay is never part of it. An existing file is replaced only once the new one is complete.
     void ImgSaveFile(const QString& path);
+    // The control's own save dialog (through the interaction seam): the formats ImgSaveFile writes and,
+    // for JPEG, the quality, which becomes ImgJpegQuality. Saves the current image and says so when that
+    // fails; false when nothing was saved (no image, cancelled, refused to replace, failed).
+    bool ImgSaveAsDialog(QWidget* owner = nullptr);
 
     // Snapshots: code 2 is the only format; anything else raises 5, a foreign value 13.
     QVariant ImgExportVariant(int32_t code) const;
