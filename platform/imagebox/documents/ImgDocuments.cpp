@@ -136,7 +136,9 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
         && jpeginfo::isComplete(jpeg)) {
-        doc.addJpeg(jpeg, info, cleanDpi(dpiX()), cleanDpi(dpiY()));
+        // The control's resolution follows the upright picture; the page wants the stored axes.
+        const bool quarter = info.orientation >= 5;
+        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
         return;
     }
     doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));

@@ -1,38 +1,8 @@
 #include "platform/imagebox/documents/JpegInfo.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-int exifOrientation(const QByteArray& app1)
-{
-    // app1 is the payload after "Exif\0\0": a TIFF structure whose first directory may hold tag 0x0112.
-    if (app1.size() < 8)
-        return 1;
-    const auto* p = reinterpret_cast<const uchar*>(app1.constData());
-    const bool be = p[0] == 'M';
-    auto u16 = [&](qsizetype o) -> quint32 {
-        if (o < 0 || o + 2 > app1.size())
-            return 0;
-        return be ? quint32(p[o] << 8 | p[o + 1]) : quint32(p[o + 1] << 8 | p[o]);
-    };
-    auto u32 = [&](qsizetype o) -> quint32 {
-        if (o < 0 || o + 4 > app1.size())
-            return 0;
-        return be ? quint32(p[o]) << 24 | quint32(p[o + 1]) << 16 | quint32(p[o + 2]) << 8 | p[o + 3]
-                  : quint32(p[o + 3]) << 24 | quint32(p[o + 2]) << 16 | quint32(p[o + 1]) << 8 | p[o];
-    };
-    const qsizetype ifd = u32(4);
-    const quint32 n = u16(ifd);
-    for (quint32 i = 0; i < n && i < 1000; ++i) {
-        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
-        if (u16(e) == 0x0112) {
-            const quint32 v = u16(e + 8);
-            return v >= 1 && v <= 8 ? int(v) : 1;
-        }
-    }
-    return 1;
-}
-}  // namespace
 
 namespace jpeginfo {
 
@@ -97,7 +67,7 @@ bool read(const QString& path, JpegInfo& info)
                 info.dpiY = unit == 1 ? dy : dy * 2.54;
             }
         } else if (marker == 0xE1 && seg.startsWith(QByteArrayLiteral("Exif\0\0"))) {
-            info.orientation = exifOrientation(seg.mid(6));
+            info.orientation = exiforientation::fromExif(seg.mid(6));
         } else if (marker == 0xEE && seg.startsWith("Adobe")) {
             info.adobe = true;
         }

@@ -208,7 +208,20 @@ void ImgMetadata::metadataAfterSave(const QString& path)
     }
     if (metadata.isEmpty() || !mdfiles::holdsMetadata(path))
         return;
-    mdfiles::write(path, 0, metadata);
+    if (!pixelsTurned()) {
+        mdfiles::write(path, 0, metadata);
+        return;
+    }
+    // The pixels written were turned upright: their metadata must not ask a reader to turn them again.
+    ImageMetadata upright = metadata;
+    Exiv2::ByteOrder order = Exiv2::littleEndian;
+    Exiv2::ExifData exif = decodeExif(metadata.exif, &order);
+    auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it != exif.end()) {
+        it->setValue("1");
+        upright.exif = encodeExif(exif, order);
+    }
+    mdfiles::write(path, 0, upright);
 }
 
 void ImgMetadata::ImgSaveMetadataToFile(const QString& path)
