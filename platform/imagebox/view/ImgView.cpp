@@ -229,6 +229,7 @@ QVariant ImgView::ImgExportVariant(int32_t code) const
     s.metadata = metadata;
     s.loadedFile = loadedFile;
     s.loadedPage = loadedPage;
+    s.pixelsTurned = pixelsTurned();
     s.untouchedJpeg = untouchedJpegSource();
     if (!s.untouchedJpeg.isEmpty()) {
         const QFileInfo fi(s.untouchedJpeg);
@@ -256,6 +257,7 @@ void ImgView::ImgImportVariant(int32_t code, const QVariant& value)
         }
     }
     metadata = s.metadata;
+    setPixelsTurned(s.pixelsTurned);
     loadedFile = s.loadedFile;
     loadedPage = s.loadedPage;
     imageChanged();

@@ -21,6 +21,7 @@ struct ImageSnapshot {
     ImageMetadata metadata;
     QString loadedFile;
     int loadedPage = 0;
+    bool pixelsTurned = false;  // turned upright from the file's EXIF Orientation
     // The untouched JPEG source and the file's size and time when the snapshot was taken; restored only
     // while the file is still the same.
     QString untouchedJpeg;

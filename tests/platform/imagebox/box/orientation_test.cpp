@@ -143,6 +143,14 @@ TEST_P(Orientation, EveryRoadShowsAndWritesThePictureUpright)
                                                                          QStringLiteral("-Orientation"), QStringLiteral("-Make"),
                                                                          dir + QStringLiteral("/single.jpg")}));
     EXPECT_EQ(tags.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{QStringLiteral("1"), QStringLiteral("Cam")}));
+    // A snapshot restored into another control (the preview's original for the task replay) keeps that.
+    ImageBox restored;
+    restored.ImgImportVariant(2, box.ImgExportVariant(2));
+    restored.ImgSaveFile(dir + QStringLiteral("/restored.jpg"));
+    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"),
+                                               dir + QStringLiteral("/restored.jpg")}).trimmed(),
+              QByteArray("1"));
+    EXPECT_TRUE(same(colours(raw(dir + QStringLiteral("/restored.jpg"))), want)) << "snapshot";
     // The source itself keeps its orientation: only its metadata is written back.
     box.ImgSaveMetadataToFile(jpeg);
     EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"), jpeg})
