@@ -2,6 +2,7 @@
 // concern is in place (mainwindow/taskeditor, mainwindow/acquisition, joined as frmMain.h describes) they
 // do nothing visible.
 #include "mainwindow/shell/frmMain.h"
+#include "platform/imagebox/box/ImageBox.h"
 
 // --- the task editor
 void frmMain::cmdEditBar_Click(int16_t) {}
@@ -9,7 +10,7 @@ void frmMain::CmdPreviewEdit_Click() {}
 void frmMain::cmdEditPreview_Click(int16_t) {}
 
 // --- the preview's own save dialog
-void frmMain::subSavePreviewAsDocument() {}
+void frmMain::subSavePreviewAsDocument() { ibMain->ImgSaveAsDialog(this); }
 
 // --- acquisition
 void frmMain::subShowCapture() {}
