@@ -7,6 +7,8 @@
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_StdioFile.hh>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -189,7 +191,9 @@ EncodedPdfPage encodeRaster(const PageRaster& r, double dpiX, double dpiY)
             const std::unique_ptr<Buffer> out(buffer.getBuffer());
             e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
         } catch (const std::exception& ex) {
-            vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ") + QString::fromLocal8Bit(ex.what()));
+            const QString why = QString::fromLocal8Bit(ex.what()).trimmed();
+            vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ")
+                                           + (why.isEmpty() ? QStringLiteral("compressing the page failed") : why));
         }
     }
     return e;
@@ -202,8 +206,11 @@ PdfPageImage appendEncoded(const EncodedPdfPage& e, FILE* spool, const QString& 
     fflush(spool);
     fseeko(spool, 0, SEEK_END);
     p.offset = ftello(spool);
-    if (fwrite(e.bytes.constData(), 1, size_t(e.bytes.size()), spool) != size_t(e.bytes.size()) || fflush(spool) != 0)
-        vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written."));
+    if (fwrite(e.bytes.constData(), 1, size_t(e.bytes.size()), spool) != size_t(e.bytes.size()) || fflush(spool) != 0) {
+        const int err = errno;
+        vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ")
+                                       + (err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("writing the page failed")));
+    }
     p.length = ftello(spool) - p.offset;
     return p;
 }
