@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -48,26 +47,6 @@ QImage embeddedPreview(const QString& path, QSize imageSize, QSize drawn)
     } catch (...) {
         return {};
     }
-}
-
-QImage upright(const QImage& picture, int orientation)
-{
-    if (picture.isNull() || orientation <= 1 || orientation > 8)
-        return picture;
-    QTransform t;
-    bool mirror = false;
-    switch (orientation) {
-    case 2: mirror = true; break;
-    case 3: t.rotate(180); break;
-    case 4: t.rotate(180); mirror = true; break;
-    case 5: t.rotate(90); mirror = true; break;
-    case 6: t.rotate(90); break;
-    case 7: t.rotate(270); mirror = true; break;
-    case 8: t.rotate(270); break;
-    default: break;
-    }
-    QImage out = mirror ? picture.mirrored(true, false) : picture;
-    return t.isIdentity() ? out : out.transformed(t);
 }
 
 bool isProgressiveJpeg(const QString& path)

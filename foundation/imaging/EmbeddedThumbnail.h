@@ -1,6 +1,6 @@
 #pragma once
-// Thumbnails of JPEG photos: the embedded EXIF preview where it can stand in for a scaled decode, the
-// picture's EXIF Orientation, and the bound on big progressive decodes running at once.
+// Thumbnails of JPEG photos: the embedded EXIF preview where it can stand in for a scaled decode, and the
+// bound on big progressive decodes running at once. (Orientation: platform/imagebox/state/ExifOrientation.h.)
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -12,8 +12,6 @@ namespace thumbnails {
 QImage embeddedPreview(const QString& path, QSize imageSize, QSize drawn);
 // True when the embedded preview may be used: at least drawn, proportions within 1% of the image's.
 bool previewFits(QSize preview, QSize imageSize, QSize drawn);
-// The picture turned upright by an EXIF Orientation (1..8; anything else leaves it as it is).
-QImage upright(const QImage& picture, int orientation);
 // True when the JPEG is progressive (its first frame header is SOF2, 6, 10 or 14).
 bool isProgressiveJpeg(const QString& path);
 

@@ -131,34 +131,33 @@ QImage cGDIP::drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, u
     return canvas;
 }
 
-QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int w, int h,
+QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int orientation, int w, int h,
                              uint32_t backColor, bool retainRatio)
 {
-    JpegInfo info;
-    jpeginfo::read(path, info);
-    const int orientation = info.orientation;
-    const bool turned = orientation >= 5 && orientation <= 8;
-    const QSize shown = turned ? size.transposed() : size;
     QSize drawn(w, h);
     if (retainRatio) {
-        const double ri = double(shown.width()) / shown.height();
+        const double ri = double(size.width()) / size.height();
         drawn = double(w) / h < ri ? QSize(w, roundInt(w / ri)) : QSize(roundInt(h * ri), h);
     }
-    // The size the picture is needed at, in the file's own orientation.
-    const QSize stored = turned ? drawn.transposed() : drawn;
-    QImage picture = thumbnails::embeddedPreview(path, size, stored);
+    // The picture and the size it is needed at, in the file's stored axes.
+    const QSize raw = exiforientation::uprightSize(size, orientation);
+    const QSize stored = exiforientation::uprightSize(drawn, orientation);
+    QImage picture = thumbnails::embeddedPreview(path, raw, stored);
     if (picture.isNull()) {
         std::optional<thumbnails::DecodeBudget> hold;
-        if (thumbnails::isProgressiveJpeg(path))
-            hold.emplace(thumbnails::progressiveDecodeBytes(size, info.components));
-        if (!stored.isEmpty() && stored.width() < size.width() && stored.height() < size.height()
+        if (thumbnails::isProgressiveJpeg(path)) {
+            JpegInfo info;
+            jpeginfo::read(path, info);
+            hold.emplace(thumbnails::progressiveDecodeBytes(raw, info.components));
+        }
+        if (!stored.isEmpty() && stored.width() < raw.width() && stored.height() < raw.height()
             && reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(stored);
         picture = reader.read();
         if (picture.isNull())
             return {};
     }
-    return drawOnCanvas(thumbnails::upright(picture, orientation), shown, w, h, backColor, retainRatio);
+    return drawOnCanvas(exiforientation::upright(picture, orientation), size, w, h, backColor, retainRatio);
 }
 
 QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth,
@@ -199,7 +198,7 @@ QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t
         return {};
 
     if (full.isNull() && loadAs == 2 && reader.format() == "jpeg")
-        return jpegThumbnail(reader, PicFile, size, w, h, BackColor, RetainRatio);
+        return jpegThumbnail(reader, PicFile, size, orientation, w, h, BackColor, RetainRatio);
 
     if (full.isNull()) {
         // The size at which the image lands on the canvas; formats that can decode at a smaller size

@@ -46,10 +46,10 @@ Q_SIGNALS:
     void Error(int32_t lGdiError, const QString& sErrorDesc, const QString& sClassName);
 
 private:
-    // A JPEG's thumbnail (mode 2): the embedded preview when it fits, else the scaled decode (big
-    // progressive ones within the shared decode budget); upright by the file's EXIF Orientation.
-    static QImage jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int w, int h,
-                                uint32_t backColor, bool retainRatio);
+    // A JPEG's thumbnail (mode 2) of the upright size: the embedded preview when it fits, else the scaled
+    // decode (big progressive ones within the shared decode budget); upright by the EXIF Orientation.
+    static QImage jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int orientation, int w,
+                                int h, uint32_t backColor, bool retainRatio);
     // The canvas of w x h filled with BackColor and the image drawn on it.
     static QImage drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, uint32_t backColor,
                                bool retainRatio);
