@@ -123,7 +123,9 @@ public:
             (void)subProcessPagesOffThread(*tasks.records(), prime, primeScratch);
             later = pagerun::captureSettings(prime);
         }
-        const std::vector<TaskRecord>* records = replay ? tasks.records() : nullptr;
+        // The workers replay a copy taken now: the window's list may change while the run yields.
+        const std::shared_ptr<const std::vector<TaskRecord>> records =
+            replay ? std::make_shared<const std::vector<TaskRecord>>(*tasks.records()) : nullptr;
         const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
         m_pipe = std::make_unique<pagerun::PagePipeline>(
             int(pages.size()), workers, budget, first, later,

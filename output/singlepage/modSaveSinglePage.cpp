@@ -155,7 +155,9 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
         return nullptr;
     const pagerun::BoxSettings first = pagerun::captureSettings(workBox);
     pagerun::BoxSettings later = first;
-    const std::vector<TaskRecord>* records = replay ? tasks.records() : nullptr;
+    // The workers replay a copy taken now: the window's list may change while the run yields.
+    const std::shared_ptr<const std::vector<TaskRecord>> records =
+        replay ? std::make_shared<const std::vector<TaskRecord>>(*tasks.records()) : nullptr;
     if (records) {
         // What one replay leaves on a box: the settings every row after the first starts from.
         ImageCore prime, primeScratch;
