@@ -1,9 +1,9 @@
 #include "tasks/editor/TaskEditorSession.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include "tasks/record/TaskValues.h"
 
-TaskEditorSession::TaskEditorSession(TaskBasket& basket, ImageBox& box, ImageBox& scratchBox)
+TaskEditorSession::TaskEditorSession(TaskBasket& basket, ImageCore& box, ImageCore& scratchBox)
     : m_basket(basket), m_box(box), m_scratch(scratchBox)
 {
 }

@@ -7,11 +7,11 @@
 #include "tasks/editor/TaskPreview.h"
 #include "tasks/model/TaskBasket.h"
 
-class ImageBox;
+class ImageCore;
 
 class TaskEditorSession {
 public:
-    TaskEditorSession(TaskBasket& basket, ImageBox& box, ImageBox& scratchBox);
+    TaskEditorSession(TaskBasket& basket, ImageCore& box, ImageCore& scratchBox);
 
     TaskBasket& basket() { return m_basket; }
 
@@ -41,6 +41,6 @@ public:
 private:
     bool hasImage() const;
     TaskBasket& m_basket;
-    ImageBox& m_box;
-    ImageBox& m_scratch;
+    ImageCore& m_box;
+    ImageCore& m_scratch;
 };

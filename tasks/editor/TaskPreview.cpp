@@ -4,7 +4,7 @@
 #include "core/Interaction.h"
 #include "core/Twips.h"
 #include "core/VbError.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "tasks/frames/FramePlacement.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QFileInfo>
@@ -22,7 +22,7 @@ int32_t scaled(double image, double view, int32_t v)
 }
 
 // The font and alignment the replay will set, so text measured now measures as on the page.
-void setTextFont(ImageBox& box, const TaskParams& p)
+void setTextFont(ImageCore& box, const TaskParams& p)
 {
     box.ImgTextAlignment = conv::toInteger(p[4]);
     box.ImgFont.Name = p[5];
@@ -33,15 +33,15 @@ void setTextFont(ImageBox& box, const TaskParams& p)
 }
 }
 
-int32_t fncViewToImageX(const ImageBox& box, int32_t x) { return scaled(box.ImgWidth(), box.ImgViewWidth(), x); }
-int32_t fncViewToImageY(const ImageBox& box, int32_t y) { return scaled(box.ImgHeight(), box.ImgViewHeight(), y); }
+int32_t fncViewToImageX(const ImageCore& box, int32_t x) { return scaled(box.ImgWidth(), box.ImgViewWidth(), x); }
+int32_t fncViewToImageY(const ImageCore& box, int32_t y) { return scaled(box.ImgHeight(), box.ImgViewHeight(), y); }
 
-bool fncViewIsScaled(const ImageBox& box)
+bool fncViewIsScaled(const ImageCore& box)
 {
     return box.ImgFitToView() && (box.ImgViewHeight() != box.ImgHeight() || box.ImgViewWidth() != box.ImgWidth());
 }
 
-TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageBox& box)
+TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCore& box)
 {
     TaskParams p;
     auto P = [&p](int n) -> QString& { return p[size_t(n - 1)]; };
@@ -95,8 +95,8 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageBox
             P(3) = num(v.dragPoints.y1);
             P(4) = num(v.dragPoints.x2);
             P(5) = num(v.dragPoints.y2);
-            P(6) = num(twips::fromPixels(box.width()));
-            P(7) = num(twips::fromPixels(box.height()));
+            P(6) = num(twips::fromPixels(box.boxSize().width()));
+            P(7) = num(twips::fromPixels(box.boxSize().height()));
         } else {
             const SelectionRectangle& r = v.selection;
             P(2) = num(std::min(r.x1, r.x2));
@@ -195,7 +195,7 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageBox
 }
 
 namespace {
-bool isMouseCropWithoutDrag(const TaskPanelValues& v, const ImageBox& box)
+bool isMouseCropWithoutDrag(const TaskPanelValues& v, const ImageCore& box)
 {
     if (v.cropSelect == 1)
         return false;
@@ -205,7 +205,7 @@ bool isMouseCropWithoutDrag(const TaskPanelValues& v, const ImageBox& box)
 }
 }
 
-PreviewResult fncRunTaskPreview(int32_t taskType, const TaskPanelValues& v, ImageBox& box, ImageBox& scratchBox)
+PreviewResult fncRunTaskPreview(int32_t taskType, const TaskPanelValues& v, ImageCore& box, ImageCore& scratchBox)
 {
     PreviewResult result;
     try {

@@ -12,7 +12,7 @@
 #include "tasks/editor/TaskPanelValues.h"
 #include "tasks/record/TaskRecord.h"
 
-class ImageBox;
+class ImageCore;
 
 struct PreviewResult {
     TaskParams params;
@@ -22,15 +22,15 @@ struct PreviewResult {
 
 // The parameters of a task from the panel's values, measured on the box's current image and view.
 // Raises on a value that does not convert (the caller treats that as a failed Preview).
-TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageBox& box);
+TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCore& box);
 
 // The Preview's own work on the box for task 1 to 16. Errors are reported once through the global
 // error handler with the routine "frmMain.cmdApply_Click" and give failed.
-PreviewResult fncRunTaskPreview(int32_t taskType, const TaskPanelValues& v, ImageBox& box, ImageBox& scratchBox);
+PreviewResult fncRunTaskPreview(int32_t taskType, const TaskPanelValues& v, ImageCore& box, ImageCore& scratchBox);
 
 // View pixels to image pixels on the box: image size / shown size x value, rounded half to even.
-int32_t fncViewToImageX(const ImageBox& box, int32_t x);
-int32_t fncViewToImageY(const ImageBox& box, int32_t y);
+int32_t fncViewToImageX(const ImageCore& box, int32_t x);
+int32_t fncViewToImageY(const ImageCore& box, int32_t y);
 
 // True when the preview shows the image scaled (fitted and of another size than the image).
-bool fncViewIsScaled(const ImageBox& box);
+bool fncViewIsScaled(const ImageCore& box);

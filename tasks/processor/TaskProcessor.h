@@ -17,7 +17,7 @@
 #include "tasks/record/TaskRecord.h"
 #include <vector>
 
-class ImageBox;
+class ImageCore;
 
 // Which row a task list shows selected (1-based, 0 for none); read after every row.
 class TaskSelection {
@@ -34,12 +34,12 @@ public:
 };
 
 // scratchBox is frmFrameDummy's ibTemp: it takes the stretched mask picture.
-void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);
-void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);
+void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
+void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
 
 // One record applied by exactly the steps of a replay row (the editor's Preview runs this, so what it
 // shows is what every output does). False when a step failed with an error that ends a replay; it was
 // reported once and the steps done stay done.
-bool subApplyTaskRecord(const TaskRecord& record, ImageBox& workBox, ImageBox& scratchBox);
+bool subApplyTaskRecord(const TaskRecord& record, ImageCore& workBox, ImageCore& scratchBox);
