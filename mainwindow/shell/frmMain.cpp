@@ -17,6 +17,7 @@
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
+#include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -33,6 +34,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 void frmMain::subSetupConcerns()
 {
+    // The task editor first: its task basket is what the lists show and every output replays.
+    subSetupTaskEditor();
     subSetupBrowseAndPreview();
     subSetupBasket();
     subSetupMultiPage();

@@ -895,8 +895,6 @@ void TaskEditor::connectHandlers()
     connect(c.cmdOriginalImage, &QPushButton::clicked, this, [this] { cmdOriginalImage_Click(); });
     if (m_controls.eb)
         connect(m_controls.eb, &ExplorerBar::ItemClick, this, [this](const QString& key) { eb_ItemClick(kSpecialGroup, key); });
-    for (int i = 0; i < m_controls.cmdEditPreview.size(); ++i)
-        connect(m_controls.cmdEditPreview[i], &QPushButton::clicked, this, [this, i] { cmdEditPreview_Click(int16_t(i)); });
     if (m_controls.lvEdit)
         connect(m_controls.lvEdit, &ListView::ItemClick, this, [this](ListItem* it) { lvEdit_ItemClick(it); });
     if (m_controls.lvEditPreview)
