@@ -169,6 +169,7 @@ ExplorerBar::ExplorerBar(const QString& name, QWidget* parent) : QWidget(parent)
     setObjectName(name);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget;
     m_layout = new QVBoxLayout(m_content);
