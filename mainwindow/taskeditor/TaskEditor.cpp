@@ -96,6 +96,19 @@ private:
     std::function<bool(QChar)> m_passes;
 };
 
+// A fixed-size picture button grows with a longer caption, so "     Finish" is never cut.
+void setButtonCaption(QPushButton* b, const QString& caption)
+{
+    if (!b)
+        return;
+    b->setText(caption);
+    // Room for the picture at the left edge and a margin, as the window composed the button.
+    const int needed = b->fontMetrics().horizontalAdvance(caption) + 44;
+    if (needed > b->width())
+        b->setFixedWidth(needed);
+    b->update();
+}
+
 void setValueQuietlyIfInRange(QScrollBar* s, int v)
 {
     // A value outside the spin control's range is not given to it; the box's text is what counts.
@@ -224,8 +237,7 @@ void TaskEditor::CmdPreviewEdit_Click()
         if (m_controls.mnuPreviewEdit)
             m_controls.mnuPreviewEdit->setText(QStringLiteral("Edit/Enhance image"));
         lngEditMode = 0;
-        if (m_controls.CmdPreviewEdit)
-            m_controls.CmdPreviewEdit->setText(QStringLiteral("     Edit"));
+        setButtonCaption(m_controls.CmdPreviewEdit, QStringLiteral("     Edit"));
         cmdReset_Click();
         blnPreviewed = false;
         vntImageSnapshot = QVariant();
@@ -238,8 +250,10 @@ void TaskEditor::CmdPreviewEdit_Click()
         if (m_controls.mnuPreviewEdit)
             m_controls.mnuPreviewEdit->setText(QStringLiteral("Back to Explorer view"));
         lngEditMode = 1;
+        m_inReset = true;
         c.txtResizeWidth->setText(QString::number(box.ImgWidth()));
         c.txtResizeHeight->setText(QString::number(box.ImgHeight()));
+        m_inReset = false;
         if (m_controls.cmdPreviewType)
             m_controls.cmdPreviewType->setEnabled(false);
         lngTaskType = 0;
@@ -250,11 +264,12 @@ void TaskEditor::CmdPreviewEdit_Click()
         m_session->subRebuildSnapshot();
         lngEditImageWidth = box.ImgWidth();
         lngEditImageHeight = box.ImgHeight();
+        m_inReset = true;
         c.txtResizeWidth->setText(QString::number(box.ImgWidth()));
         c.txtResizeHeight->setText(QString::number(box.ImgHeight()));
+        m_inReset = false;
         *f.bTaskChanged = false;
-        if (m_controls.CmdPreviewEdit)
-            m_controls.CmdPreviewEdit->setText(QStringLiteral("     Finish"));
+        setButtonCaption(m_controls.CmdPreviewEdit, QStringLiteral("     Finish"));
     }
     m_host.subResize();
 }
@@ -389,6 +404,11 @@ void TaskEditor::subResetPreview()
 
 void TaskEditor::subResetTaskOptions()
 {
+    m_inReset = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_inReset};
     *f.bTaskChanged = false;
     blnPreviewed = false;
     *f.bNoPreviewYet = true;
@@ -841,7 +861,9 @@ void TaskEditor::resizeBoxChanged(QLineEdit* self, QLineEdit* other, bool& ownFl
         self->setText(QStringLiteral("0"));
         self->setSelection(0, 1);
     }
-    if (c.chkResizeRatio->isChecked() && !otherFlag) {
+    // The program's own fills (a reset, entering the edit view) set both boxes; only a user's change
+    // carries the ratio over.
+    if (c.chkResizeRatio->isChecked() && !otherFlag && !m_inReset) {
         ownFlag = true;
         try {
             const int32_t v = conv::toLong(self->text());

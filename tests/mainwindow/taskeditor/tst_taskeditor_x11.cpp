@@ -18,6 +18,7 @@
 #include "tasks/record/TaskValues.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
