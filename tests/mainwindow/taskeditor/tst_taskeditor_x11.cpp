@@ -62,7 +62,8 @@ void typeInto(QLineEdit* e, const QString& text)
 
 QString artefact(const QString& name)
 {
-    const QString dir = qEnvironmentVariable("VT_BINARY_DIR") + "/tests";
+    const QString root = qEnvironmentVariable("VT_BINARY_DIR", QDir::currentPath());
+    const QString dir = root + "/tests";
     QDir().mkpath(dir);
     return dir + "/" + name;
 }
