@@ -16,6 +16,7 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
+#include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
 #include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ void frmMain::subSetupConcerns()
     subSetupMultiPage();
     subSetupSinglePage();
     subSetupBuilders();
+    subSetupMetadataPanel();
 }
 
 frmMain::~frmMain()
