@@ -122,6 +122,9 @@ TaskEditor::TaskEditor(const TaskEditorControls& controls, const TaskEditorField
     : QObject(parent), m_controls(controls), f(fields), m_host(host), m_ownScratch(std::make_unique<ImageCore>())
 {
     c = buildTaskPanels(controls);
+    // The pane is as wide as its widest panel (the text panel) with the pane's scroll bar beside it.
+    if (controls.eb)
+        controls.eb->resize(std::max(controls.eb->width(), 280), controls.eb->height());
     m_session = std::make_unique<TaskEditorSession>(m_basket, *controls.ibMain, *m_ownScratch);
     if (controls.lvEdit)
         m_bindings.push_back(std::make_unique<TaskListBinding>(m_basket, *controls.lvEdit, TaskListBinding::Display));

@@ -357,6 +357,7 @@ TaskPanelControls buildTaskPanels(const TaskPanelBoxes& boxes)
         if (c.comboFontSize) {
             c.comboFontSize->setParent(p);
             c.comboFontSize->setEditable(true);
+            c.comboFontSize->setMaximumWidth(80);
             g->addWidget(c.comboFontSize, 3, 0);
         }
         auto* styles = new QWidget(p);
@@ -512,6 +513,12 @@ TaskPanelControls buildTaskPanels(const TaskPanelBoxes& boxes)
         c.FrameBackColor->hide();
         c.picLocation->hide();
     }
+    // Lists as wide as the pane gives them, whatever their longest entry (font names run long).
+    for (QComboBox* combo : {c.cboMergeStyle, c.cboPosition, c.comboFontSize, c.ComboFontFamily, c.cmbCrop})
+        if (combo) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(combo == c.comboFontSize ? 3 : 8);
+        }
     // The panels stacked over the common panel; only the chosen one is shown.
     {
         auto* v = new QVBoxLayout(c.picDialog);

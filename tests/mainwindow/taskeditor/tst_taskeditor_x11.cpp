@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -104,10 +105,21 @@ private Q_SLOTS:
         QCOMPARE(w.cmdOK->text(), QStringLiteral("Finish"));
         QCOMPARE(lngEditMode, 1);
 
+        // A click as the user gives it: the task pane scrolled to the control first.
+        auto* paneScroll = w.eb->findChild<QScrollArea*>();
+        QVERIFY(paneScroll);
+        auto click = [&](QWidget* target) {
+            paneScroll->ensureWidgetVisible(target);
+            QApplication::processEvents();
+            // Option buttons take a click on their indicator or caption, not on the empty rest of their row.
+            const bool option = qobject_cast<QRadioButton*>(target) || qobject_cast<QCheckBox*>(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, option ? QPoint(8, target->height() / 2) : target->rect().center());
+        };
         auto choose = [&](const char* key) {
             auto* item = w.eb->findChild<QToolButton*>(QStringLiteral("item_") + key);
             QVERIFY(item);
-            QTest::mouseClick(item, Qt::LeftButton);
+            click(item);
+            QApplication::processEvents();  // the chosen panel is laid out before it is clicked
         };
 
         // Resize to 320 wide; "Retain Ratio" (on by default) fills the height.
@@ -116,10 +128,12 @@ private Q_SLOTS:
         QVERIFY(c.picResize->isVisible());
         QVERIFY(c.chkResizeRatio->isChecked());
         typeInto(c.txtResizeWidth, "320");
+        QTest::qWait(50);
+        QVERIFY(w.eb->grab().save(artefact("taskeditor_resize_panel_x11.png")));
         QCOMPARE(c.txtResizeHeight->text(), QStringLiteral("240"));
-        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
+        click(w.cmdApply);
         QCOMPARE(w.ibMain->ImgWidth(), 320);
-        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        click(w.cmdOK);
         QCOMPARE(w.lvEditPreview->Count(), 1);
 
         // Text at the bottom right; Enter in the font size box previews it.
@@ -132,24 +146,26 @@ private Q_SLOTS:
         QTest::keyClick(w.comboFontSize->lineEdit(), Qt::Key_Return);
         QCOMPARE(w.comboFontSize->currentText(), QStringLiteral("200"));  // clamped before the Preview used it
         typeInto(w.comboFontSize->lineEdit(), "28");
-        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
-        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(w.eb->grab().save(artefact("taskeditor_text_panel_x11.png")));
+        click(w.cmdApply);
+        click(w.cmdOK);
         QCOMPARE(w.lvEditPreview->Count(), 2);
         QCOMPARE(ed.basket().row(2).param(7), QStringLiteral("28"));
 
         // A coloured frame of 12 pixels in the colour picked for the back-colour button.
         choose("Frame");
-        QTest::mouseClick(c.OptFrameStyle[1], Qt::LeftButton);
+        click(c.OptFrameStyle[1]);
         QVERIFY(c.picFrameColor->isVisible());
         QVERIFY(c.FrameBackColor->isVisible());
         typeInto(c.txtFrameSize, "12");
         seam.colorAnswers.push_back(QColor(200, 30, 30));
-        QTest::mouseClick(c.picCropBackColor, Qt::LeftButton);
-        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
+        click(c.picCropBackColor);
+        click(w.cmdApply);
         QCOMPARE(w.ibMain->ImgWidth(), 344);
         QTest::qWait(200);
         QVERIFY(w.screen()->grabWindow(0).save(artefact("taskeditor_edit_view_x11.png")));
-        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        click(w.cmdOK);
         QCOMPARE(w.lvEditPreview->Count(), 3);
         QCOMPARE(w.lvEdit->Count(), 3);
         QCOMPARE(taskRecordsOf(w.lvEditBatch), ed.basket().rows());
@@ -217,7 +233,7 @@ private Q_SLOTS:
                  qPrintable(QString("%1x%2").arg(page.width()).arg(page.height())));
 
         // Finish leaves the edit view.
-        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        click(w.cmdOK);
         QVERIFY(w.currentLayout() != mainlayout::Layout::Edit);
         w.close();
     }
