@@ -13,6 +13,8 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -171,6 +173,26 @@ private Q_SLOTS:
         mt->ibMain_MouseUp(1, 0, 10, 10);
         w->cmdOK_Click();
         QCOMPARE(ed->basket().count(), 1);
+    }
+
+    void choicesThatChangeTheTaskMarkIt()
+    {
+        choose("Watermark");
+        w->bTaskChanged = false;
+        w->cboMergeStyle->setCurrentIndex(w->cboMergeStyle->currentIndex() == 2 ? 3 : 2);
+        QVERIFY(w->bTaskChanged);
+        QVERIFY(w->cmdApply->isEnabled());
+        // The ratio lock carries a user's change over, never the panel's own fill.
+        const TaskPanelControls& c = ed->panels();
+        choose("Resize");
+        c.chkResizeRatio->setChecked(true);
+        c.txtResizeWidth->setText(QStringLiteral("100"));
+        QCOMPARE(c.txtResizeHeight->text(), QStringLiteral("75"));
+        ed->lngEditImageWidth = 400;  // a base of another shape than the shown image
+        ed->lngEditImageHeight = 100;
+        ed->subResetTaskOptions();
+        QCOMPARE(c.txtResizeWidth->text(), QStringLiteral("200"));
+        QCOMPARE(c.txtResizeHeight->text(), QStringLiteral("150"));
     }
 
     void enterClampsTheBoxBeforeThePreview()
