@@ -1,6 +1,6 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
-#include "platform/imagebox/documents/FileReplace.h"
+#include "core/FileReplace.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "core/TempFolder.h"
 #include "platform/imagebox/documents/TiffInserter.h"

@@ -1,4 +1,5 @@
 #include "platform/imagebox/metadata/MetadataFiles.h"
+#include "core/FileReplace.h"
 #include "platform/imagebox/metadata/ExivSupport.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -350,26 +351,26 @@ ImageMetadata read(const QString& path, int page)
     return {};
 }
 
-QString siblingTempPath(const QString& path)
+void replaceFileSafely(const QString& path, const std::function<void(const QString& tmp)>& writeTo)
 {
-    const QFileInfo fi(path);
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
+    QString tmp;
+    try {
+        tmp = filereplace::createBeside(path);
+    } catch (const VbError&) {
         fail(QStringLiteral("Cannot write in the folder of ") + path);
-    return tmp.fileName();
-}
-
-void commitSibling(const QString& tmp, const QString& path)
-{
-    const QFileInfo old(path);
-    QFile::Permissions perms = old.exists() ? old.permissions()
-                                            : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                               QFile::ReadOther);
-    QFile::setPermissions(tmp, perms);
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") +
-             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    try {
+        writeTo(tmp);
+        filereplace::commit(tmp, path);
+    } catch (const VbError& e) {
+        filereplace::removeQuietly(tmp);
+        if (e.number() == vb::errUnexpected)
+            throw;
+        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description());
+    } catch (...) {
+        filereplace::removeQuietly(tmp);
+        throw;
+    }
 }
 
 void write(const QString& path, int page, const ImageMetadata& md)
@@ -380,9 +381,11 @@ void write(const QString& path, int page, const ImageMetadata& md)
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("The file does not exist: ") + path);
     replaceFileSafely(path, [&](const QString& tmp) {
-        QFile::remove(tmp);
-        if (!QFile::copy(path, tmp))
+        try {
+            filereplace::copyContent(path, tmp);
+        } catch (const VbError&) {
             fail(QStringLiteral("Cannot write in the folder of ") + path);
+        }
         if (isTiff(ext))
             writeTiffPage(tmp, page, md);
         else
