@@ -242,6 +242,8 @@ void TaskEditor::CmdPreviewEdit_Click()
         lngEditMode = 0;
         setButtonCaption(m_controls.CmdPreviewEdit, QStringLiteral("     Edit"));
         cmdReset_Click();
+        // Whatever a list click showed, the explorer view's "Optimized" image is every confirmed task.
+        m_session->subRestoreSnapshot();
         blnPreviewed = false;
         vntImageSnapshot = QVariant();
         if (m_controls.cmdPreviewType)

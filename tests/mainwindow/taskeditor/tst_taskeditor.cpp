@@ -175,6 +175,34 @@ private Q_SLOTS:
         QCOMPARE(ed->basket().count(), 1);
     }
 
+    void leavingTheEditViewShowsThePreviewType()
+    {
+        for (const char* key : {"Flip", "Invert"}) {
+            choose(key);
+            w->bTaskChanged = true;
+            w->cmdOK_Click();
+        }
+        QImage both = photo().mirrored(true, false);
+        both.invertPixels();
+        QCOMPARE(shown(), both);
+        // A click on the first row shows the image after it; leaving still shows every confirmed task.
+        w->lvEditPreview->Item(1)->setSelected(true);
+        ed->lvEditPreview_ItemClick(w->lvEditPreview->Item(1));
+        QCOMPARE(shown(), photo().mirrored(true, false));
+        w->bOptimizedPreview = true;
+        w->CmdPreviewEdit_Click();
+        QVERIFY(w->currentLayout() != mainlayout::Layout::Edit);
+        QCOMPARE(w->CmdPreviewEdit->text(), QStringLiteral("     Edit"));
+        QCOMPARE(shown(), both);
+        // With "Original" the explorer view shows the image as loaded; entering again replays every task.
+        w->CmdPreviewEdit_Click();
+        w->bOptimizedPreview = false;
+        w->CmdPreviewEdit_Click();
+        QCOMPARE(shown(), photo());
+        w->CmdPreviewEdit_Click();
+        QCOMPARE(shown(), both);
+    }
+
     void choicesThatChangeTheTaskMarkIt()
     {
         choose("Watermark");
