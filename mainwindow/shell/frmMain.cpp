@@ -66,7 +66,7 @@ void frmMain::Form_Load()
         subSetup();
         t.step(6);
         if (!FileSystem)
-            vbRaise(91, QStringLiteral("Object variable or With block variable not set"));
+            vbRaise(vb::errObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (FileSystem->FolderExists(BrowsePath))
             ftvBrowse->setSelectedFolder(BrowsePath);
         t.step(7);

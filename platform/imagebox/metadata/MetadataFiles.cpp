@@ -15,6 +15,12 @@
 
 namespace mdfiles {
 
+QString failureText(const QString& head, const QString& reason, const QString& step)
+{
+    const QString r = reason.trimmed();
+    return head + QStringLiteral(": ") + (r.isEmpty() ? QStringLiteral("no reason given while ") + step : r);
+}
+
 namespace {
 
 QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
@@ -27,6 +33,11 @@ bool isExivFormat(const QString& ext)
 }
 
 [[noreturn]] void fail(const QString& what) { vbRaise(vb::errUnexpected, what); }
+[[noreturn]] void fail(const QString& head, const QString& reason, const QString& step)
+{
+    fail(mdfiles::failureText(head, reason, step));
+}
+QString reasonOf(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
 // libtiff with handlers of its own: errors are collected for the message, warnings (unknown tags) dropped.
 struct Tiff {
@@ -90,7 +101,7 @@ ImageMetadata readTiffPage(const QString& path, int page)
     ImageMetadata md;
     Tiff t(path, "r");
     if (!t.tif)
-        fail(QStringLiteral("Cannot read the file: ") + t.error);
+        fail(QStringLiteral("Cannot read the file"), t.error, QStringLiteral("opening the TIFF file"));
     if (page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
         fail(QStringLiteral("The file has no page %1").arg(page + 1));
     md.iptc = tiffBytesField(t.tif, TIFFTAG_RICHTIFFIPTC);
@@ -159,9 +170,12 @@ ImageMetadata readWithExiv(const QString& path)
 {
     exivsupport::init();
     ImageMetadata md;
+    QString step = QStringLiteral("opening the file");
     try {
         auto image = Exiv2::ImageFactory::open(exivsupport::fileName(path));
+        step = QStringLiteral("reading the metadata segments");
         image->readMetadata();
+        step = QStringLiteral("decoding the metadata");
         Exiv2::ByteOrder order = image->byteOrder();
         if (order == Exiv2::invalidByteOrder)
             order = Exiv2::littleEndian;
@@ -171,7 +185,7 @@ ImageMetadata readWithExiv(const QString& path)
         if (md.xmp.isEmpty() && !image->xmpData().empty())
             md.xmp = exivsupport::encodeXmp(image->xmpData());
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Cannot read the metadata: ") + QString::fromLocal8Bit(e.what()));
+        fail(QStringLiteral("Cannot read the metadata"), reasonOf(e), step);
     }
     return md;
 }
@@ -179,21 +193,28 @@ ImageMetadata readWithExiv(const QString& path)
 void writeWithExiv(const QString& target, const ImageMetadata& md)
 {
     exivsupport::init();
+    QString step = QStringLiteral("opening the file");
     try {
         auto image = Exiv2::ImageFactory::open(exivsupport::fileName(target));
+        step = QStringLiteral("reading the file's metadata segments");
         image->readMetadata();  // keeps the blocks exiv2 does not replace below
+        step = QStringLiteral("preparing the EXIF and IPTC data");
         image->setExifData(exivsupport::decodeExif(md.exif));
         image->setIptcData(exivsupport::decodeIptc(md.iptc));
         if (md.xmp.isEmpty()) {
             image->clearXmpPacket();
             image->clearXmpData();
         } else {
-            image->setXmpPacket(md.xmp.toStdString());
+            // The packet goes in as it stands: setXmpPacket would parse it and refuse one that the
+            // toolkit cannot read (a duplicate property), which must still be carried over.
+            step = QStringLiteral("carrying over the XMP packet");
+            image->xmpPacket() = md.xmp.toStdString();
             image->writeXmpFromPacket(true);
         }
+        step = QStringLiteral("writing the metadata segments");
         image->writeMetadata();
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Cannot write the metadata: ") + QString::fromLocal8Bit(e.what()));
+        fail(QStringLiteral("Cannot write the metadata"), reasonOf(e), step);
     }
 }
 
@@ -300,14 +321,14 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
 {
     Tiff t(file, "r+");
     if (!t.tif)
-        fail(QStringLiteral("Cannot open the file for writing: ") + t.error);
+        fail(QStringLiteral("Cannot open the file for writing"), t.error, QStringLiteral("opening the TIFF file"));
     if (page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
         fail(QStringLiteral("The file has no page %1").arg(page + 1));
     const Exiv2::ExifData ed = exivsupport::decodeExif(md.exif);
     const uint64_t exifOffset = writeSubDirectory(t.tif, ed, "Photo", false);
     const uint64_t gpsOffset = writeSubDirectory(t.tif, ed, "GPSInfo", true);
     if (!TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
-        fail(QStringLiteral("The page could not be read again: ") + t.error);
+        fail(QStringLiteral("The page could not be read again"), t.error, QStringLiteral("reading the page's directory"));
 
     for (uint16_t tag : kTiffMetadataTags) {
         auto it = ed.findKey(Exiv2::ExifKey(tag, "Image"));
@@ -327,7 +348,7 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
     if (md.xmp.isEmpty() || !setTiffBytes(t.tif, TIFFTAG_XMLPACKET, md.xmp))
         TIFFUnsetField(t.tif, TIFFTAG_XMLPACKET);
     if (!TIFFRewriteDirectory(t.tif))
-        fail(QStringLiteral("The page could not be written: ") + t.error);
+        fail(QStringLiteral("The page could not be written"), t.error, QStringLiteral("rewriting the page's directory"));
     t.close();
     if (!t.error.isEmpty())
         fail(QStringLiteral("The page could not be written: ") + t.error);
@@ -413,7 +434,7 @@ void setPdfProducer(const QString& path, const QString& producer)
             w.setDecodeLevel(qpdf_dl_none);
             w.write();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the PDF: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Cannot write the PDF"), reasonOf(e), QStringLiteral("writing the document information"));
         }
     });
 }
@@ -431,7 +452,7 @@ void writeIptcFile(const QString& path, const IptcFile& content)
             }
             image->writeMetadata();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the IPTC file: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e), QStringLiteral("encoding the IPTC records"));
         }
     });
 }
@@ -451,7 +472,7 @@ IptcFile parseIptcFile(const QByteArray& bytes)
             out.iptc = exivsupport::encodeIptc(image->iptcData());
             out.xmp = QByteArray::fromStdString(image->xmpPacket());
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Not a readable IPTC file: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Not a readable IPTC file"), reasonOf(e), QStringLiteral("decoding the IPTC records"));
         }
     } else if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) == 0x1C) {
         Exiv2::IptcData data;

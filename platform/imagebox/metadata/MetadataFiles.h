@@ -8,6 +8,8 @@
 namespace mdfiles {
 // True for the extensions whose files hold metadata that the control reads and writes.
 bool holdsMetadata(const QString& path);
+// "head: reason"; a library that gave no reason is named by the step that failed instead.
+QString failureText(const QString& head, const QString& reason, const QString& step);
 // The metadata of a file (page is 0-based and used for TIFFs); empty blocks for formats without any.
 ImageMetadata read(const QString& path, int page);
 // Writes the blocks into an existing JPEG, PNG, PSD (exiv2, keeping what else the file holds) or into one
