@@ -366,7 +366,7 @@ private:
 
 void replayRow(Replayer& replayer, const TaskRecord& row)
 {
-    TrappingString = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'");
+    setTrap(QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'"));
     int16_t id = 0;
     runStep(30, [&] { id = conv::toInteger(row.strId.trimmed()); });
     TaskParams p;
