@@ -14,6 +14,7 @@
 #include "platform/listview/ListView.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/imaging/LoadPic.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,6 +173,7 @@ struct NullSink : ProgressSink {};
 
 int listOnce(const QString& folder, int threads)
 {
+    imaging::applyImageAllocationLimit();  // as the program does at start-up
     FileSystem = filesystemobject::create();
     ListView lv;
     ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));

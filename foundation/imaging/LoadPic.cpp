@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <malloc.h>
+#include <mutex>
 #include <cstdlib>
 
 namespace {
@@ -99,7 +101,17 @@ QImage loadThroughDevil(const QString& file, int32_t loadAs, int32_t fw, int32_t
 
 namespace imaging {
 
-void applyImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
+void applyImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    mapImageBuffers();
+}
+
+void mapImageBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
+}
 
 void setLibraryMissingHandler(std::function<void()> handler) { g_libraryMissing = std::move(handler); }
 

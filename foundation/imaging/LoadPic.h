@@ -28,8 +28,12 @@ namespace imaging {
 // The bound for one decoded image, in megabytes: about 268 million pixels at 4 bytes each, above
 // Qt's default (which refuses ordinary camera photos) and below what would exhaust a desktop.
 constexpr int kImageAllocationLimitMb = 1024;
-// Sets the bound for every image reader of the program; called once at start-up.
+// Sets the bound for every image reader of the program, and maps image buffers directly
+// (mapImageBuffers); called once at start-up.
 void applyImageAllocationLimit();
+// Buffers of 4 MB and more (pictures) are mapped on their own: freed, they go back to the system at once,
+// also when another thread frees them, instead of staying in glibc's per-thread heaps. Idempotent.
+void mapImageBuffers();
 
 // What LoadPic does when an engine library is missing (error 53): after the re-install message it
 // runs this (the main window's shutdown) and the program ends.

@@ -1,10 +1,9 @@
 #include "output/pagerun/PagePipeline.h"
 #include "foundation/imaging/EmbeddedThumbnail.h"
+#include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include <QImageReader>
 #include <algorithm>
-#include <malloc.h>
-#include <mutex>
 
 namespace pagerun {
 
@@ -97,16 +96,6 @@ qint64 estimatedPixelBytes(const QString& path)
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
 }
 
-namespace {
-// Page buffers are freed on other threads than those that made them; with glibc's sliding threshold
-// they end up in per-thread heaps that keep the memory. Mapped directly, a freed page goes back at once.
-void mapPageBuffers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
-}
-}  // namespace
-
 PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first,
                            const BoxSettings& later, Estimate estimate, Prepare prepare)
     : m_rows(rowCount),
@@ -119,7 +108,8 @@ PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const 
       m_reserved(size_t(std::max(rowCount, 0)), 0),
       m_done(size_t(std::max(rowCount, 0)))
 {
-    mapPageBuffers();
+    // Pages are freed on other threads than those that made them.
+    imaging::mapImageBuffers();
     const int n = std::max(1, std::min(workers, rowCount));
     for (int i = 0; i < n; ++i)
         m_threads.emplace_back([this] { work(); });
