@@ -54,7 +54,7 @@ BuilderInputs frmMain::fncBuilderInputs(ProgressSink* progress)
     hooks.loadPic = [](const QString& path) { return LoadPic(path, 0, -1, -1, 0xFFFFFF); };
     frmFrameDummy* host = fncFrameDummy();
     ImageBox* work = ibTemp;
-    ImageBox* scratch = host ? host->ibTemp : nullptr;
+    ImageCore* scratch = host ? host->ibTemp.get() : nullptr;
     auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(lvEditBatch));
     if (work && scratch && !records->empty()) {
         const ListView* first = lvEdit;

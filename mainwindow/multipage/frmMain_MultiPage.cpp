@@ -25,9 +25,9 @@ multipage::BasketRun basketRun(frmMain& w)
     // The task basket as it stands when the run starts.
     auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(w.lvEditBatch));
     frmFrameDummy* host = w.fncFrameDummy();
-    ImageBox* scratch = host ? host->ibTemp : nullptr;
+    ImageCore* scratch = host ? host->ibTemp.get() : nullptr;
     if (!records->empty() && scratch)
-        run.tasks = [records, scratch](ImageBox& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
+        run.tasks = [records, scratch](ImageCore& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
     return run;
 }
 }

@@ -66,7 +66,7 @@ void frmMain::subSaveAsSinglePage()
     const std::vector<BasketEntry> rows = mainsinglepage::basketRows(lvPages);
     const std::vector<TaskRecord> tasks = mainsinglepage::taskRecords(lvEditBatch);
     frmFrameDummy* frame = fncFrameDummy();
-    const TaskReplay replay = pagerun::bindTaskReplay(&tasks, frame ? frame->ibTemp : nullptr);
+    const TaskReplay replay = pagerun::bindTaskReplay(&tasks, frame ? frame->ibTemp.get() : nullptr);
     QImage picTiff;
     ::subSaveAsSinglePage(this, rows, replay, *ibTemp, &picTiff);
 }
