@@ -268,7 +268,7 @@ void frmTwain::cmdAcquire_Click()
             ImageBox1->ImgTwainFlag1 = true;
             ImageBox1->ImgTwainFlag2 = true;
             ImageBox1->ImgTwainFlag3 = true;
-            m_roads = std::make_unique<TwainPageRoads>(*ImageBox1, *ImageBox1);
+            m_roads = std::make_unique<TwainPageRoads>(*ImageBox1);
             cmdAcquire->setEnabled(false);
             cmdExit->setEnabled(false);
             try {

@@ -1,13 +1,12 @@
 #include "sources/acquisition/TwainPageRoads.h"
 #include "core/VbError.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/documents/ImgDocuments.h"
-#include "platform/imagebox/view/ImgView.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "sources/acquisition/AcquiredFiles.h"
 #include <QFile>
 
-TwainPageRoads::TwainPageRoads(ImgView& view, ImgDocuments& docs)
-    : m_view(view), m_docs(docs), m_initialCompression(view.ImgTiffCompression)
+TwainPageRoads::TwainPageRoads(ImageCore& core)
+    : m_view(core), m_initialCompression(core.ImgTiffCompression)
 {
 }
 
@@ -65,9 +64,9 @@ QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
     if (m_document.isEmpty())
         return {};
     if (choice.extension == u"pdf")
-        m_docs.ImgPdfAppendToFile(m_document, QString(), 0);
+        m_view.ImgPdfAppendToFile(m_document, QString(), 0);
     else
-        m_docs.ImgTiffAppendToFile(m_document, QString(), 0);
+        m_view.ImgTiffAppendToFile(m_document, QString(), 0);
     m_view.ImgTiffCompression = m_initialCompression;
     return m_document;
 }

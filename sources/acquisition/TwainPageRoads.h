@@ -16,8 +16,7 @@
 #include <QString>
 #include <cstdint>
 
-class ImgView;
-class ImgDocuments;
+class ImageCore;
 
 struct TwainRoadChoice {
     enum Road { Basket, SinglePages, MultipageFile } road = Basket;
@@ -29,7 +28,7 @@ struct TwainRoadChoice {
 
 class TwainPageRoads {
 public:
-    TwainPageRoads(ImgView& view, ImgDocuments& docs);
+    explicit TwainPageRoads(ImageCore& core);
     // Writes the current page (number pageNumber within the acquisition) along the chosen road and
     // returns the file written ("" when a later page was left out because page 1 failed). Raises what the
     // control raises (0x8000FFFF for a file that cannot be written), 5 for a refused stem.
@@ -38,8 +37,7 @@ public:
     const QString& documentPath() const { return m_document; }
 
 private:
-    ImgView& m_view;
-    ImgDocuments& m_docs;
+    ImageCore& m_view;
     int32_t m_initialCompression;
     QString m_document;
     bool m_firstPageFailed = false;
