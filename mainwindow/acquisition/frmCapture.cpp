@@ -46,6 +46,8 @@ frmCapture::frmCapture(Acquisition& owner, QWidget* mainWindow)
                        "basket. For user-defined region, you have the option of adjusting the selected region."),
         this);
     text->setWordWrap(true);
+    text->setFixedWidth(396);
+    text->setMinimumHeight(text->heightForWidth(396));
     body->addWidget(text);
     auto* group = new QGroupBox(QStringLiteral("Choose a screen to capture"), this);
     auto* gl = new QHBoxLayout(group);
@@ -76,7 +78,7 @@ frmCapture::frmCapture(Acquisition& owner, QWidget* mainWindow)
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     body->addLayout(row);
     layout->addLayout(body);
-    setFixedWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     timerCapture.setInterval(500);
     Timer2.setInterval(500);
