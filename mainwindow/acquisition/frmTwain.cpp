@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -132,6 +133,20 @@ frmTwain::frmTwain(Acquisition& owner)
     lblSize->setObjectName(QStringLiteral("lblSize"));
     cmdfit = new QPushButton(QStringLiteral("       Best Fit"), this);
     cmdfit->setObjectName(QStringLiteral("cmdfit"));
+    {
+        // picFit: a frame with arrows to its corners.
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.drawRect(3, 3, 9, 9);
+        p.drawLine(0, 0, 3, 3);
+        p.drawLine(15, 0, 12, 3);
+        p.drawLine(0, 15, 3, 12);
+        p.drawLine(15, 15, 12, 12);
+        p.end();
+        cmdfit->setIcon(QIcon(pm));
+    }
     sizeRow->addWidget(lblSize, 1);
     sizeRow->addWidget(cmdfit);
     right->addLayout(sizeRow);

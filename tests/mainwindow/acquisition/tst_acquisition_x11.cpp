@@ -7,6 +7,7 @@
 #include "mainwindow/acquisition/frmCapture.h"
 #include "output/multipage/modMultiPage.h"
 #include "platform/screengrab/modCapture.h"
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -68,11 +69,23 @@ private Q_SLOTS:
             frmTwain dlg(*w.acq);
             dlg.ImageBox1->twainDeviceOptions = testDeviceOptions({{QStringLiteral("resolution"), QStringLiteral("40")}});
             dlg.optAcquire[0]->click();
+            const auto handler = dlg.ImageBox1->OnAcquire;
+            bool progressSaved = false;
+            dlg.ImageBox1->OnAcquire = [&] {
+                handler();
+                if (dlg.ImageBox1->ImgTwainPageNumber == 5)
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* p = qobject_cast<QProgressDialog*>(top); p && p->isVisible()) {
+                            QTest::qWait(50);
+                            progressSaved = p->grab().save(QStringLiteral("acquire_progress.png"));
+                        }
+            };
             dlg.show();
             settle(dlg);
             chooseFirstSource(ui);
             dlg.cmdAcquire_Click();
             QCOMPARE(w.lvPages->Count(), 10);
+            QVERIFY(progressSaved);
             QTest::qWait(50);
             QVERIFY(dlg.grab().save(QStringLiteral("acquire_twain.png")));
         }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 class TestTwain : public QObject {
@@ -161,6 +163,28 @@ private Q_SLOTS:
         QCOMPARE(r.w.lvPages->Count(), 4);
         QCOMPARE(int(r.ui.messages.size()), 1);
         QCOMPARE(r.ui.messages[0].prompt, sane::statusText(6));
+    }
+
+    void cancelInTheProgressWindowStopsTheDevice()
+    {
+        Run r;
+        r.dlg->optAcquire[0]->click();
+        const auto handler = r.dlg->ImageBox1->OnAcquire;
+        bool windowShown = false;
+        r.dlg->ImageBox1->OnAcquire = [&] {
+            handler();
+            if (r.dlg->ImageBox1->ImgTwainPageNumber == 3)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                        windowShown = true;
+                        p->findChild<QPushButton*>()->click();  // its Cancel button
+                    }
+        };
+        r.acquire();
+        QVERIFY(windowShown);
+        // Pages read before the cancel are kept; the feeder's other sheets are not read.
+        QVERIFY2(r.w.lvPages->Count() >= 3 && r.w.lvPages->Count() < 10, qPrintable(QString::number(r.w.lvPages->Count())));
+        QVERIFY(r.ui.messages.empty());
     }
 
     void refusedStemWritesNothing()
