@@ -1,6 +1,5 @@
-// Entry points of the task editor and acquisition. The menus and buttons already call them; until each
-// concern is in place (mainwindow/taskeditor, mainwindow/acquisition, joined as frmMain.h describes) they
-// do nothing visible.
+// Entry points of the task editor. The menus and buttons already call them; until its concern is in
+// place (mainwindow/taskeditor, joined as frmMain.h describes) they do nothing visible.
 #include "mainwindow/shell/frmMain.h"
 #include "platform/imagebox/box/ImageBox.h"
 
@@ -11,7 +10,3 @@ void frmMain::cmdEditPreview_Click(int16_t) {}
 
 // --- the preview's own save dialog
 void frmMain::subSavePreviewAsDocument() { ibMain->ImgSaveAsDialog(this); }
-
-// --- acquisition
-void frmMain::subShowCapture() {}
-void frmMain::subShowTwain() {}
