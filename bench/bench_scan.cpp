@@ -8,7 +8,6 @@
 #include "platform/imagebox/core/ImageCore.h"
 #include "sources/acquisition/TwainPageRoads.h"
 #include <QCoreApplication>
-#include <qpdf/Pl_Flate.hh>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,8 +69,6 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
-        if (qEnvironmentVariableIsSet("FLATE_LEVEL"))
-            Pl_Flate::setCompressionLevel(qEnvironmentVariableIntValue("FLATE_LEVEL"));
         return scanIntoPdf(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     }
     QCoreApplication app(argc, argv);

@@ -57,8 +57,9 @@ QString Assembler::begin(const Params& p)
     m_params = p;
     m_started = true;
     m_raw.clear();
+    // Memory follows the data that arrives; a reported size only reserves up to 64 MB ahead.
     if (p.lines > 0)
-        m_raw.reserve(size_t(qint64(p.lines) * p.bytesPerLine));
+        m_raw.reserve(size_t(qMin(qint64(p.lines) * p.bytesPerLine, qint64(64) << 20)));
     return {};
 }
 
