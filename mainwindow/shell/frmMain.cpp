@@ -19,6 +19,7 @@
 #include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/acquisition/Acquisition.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
+#include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -35,6 +36,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 void frmMain::subSetupConcerns()
 {
+    // The task editor first: its task basket is what the lists show and every output replays.
+    subSetupTaskEditor();
     subSetupBrowseAndPreview();
     subSetupBasket();
     subSetupMultiPage();
@@ -65,7 +68,7 @@ void frmMain::Form_Load()
         subSetup();
         t.step(6);
         if (!FileSystem)
-            vbRaise(91, QStringLiteral("Object variable or With block variable not set"));
+            vbRaise(vb::errObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (FileSystem->FolderExists(BrowsePath))
             ftvBrowse->setSelectedFolder(BrowsePath);
         t.step(7);
