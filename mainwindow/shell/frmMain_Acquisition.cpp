@@ -1,9 +1,7 @@
 // The acquisition concern of the main window (mainwindow/acquisition): its controls, its host over the
 // window, and the window's capture and scan entry points forwarded to it.
 #include "mainwindow/acquisition/Acquisition.h"
-#include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/metadatapanel/MetadataPanel.h"
-#include "mainwindow/preview/PreviewDisplay.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "mainwindow/shell/frmMain.h"
 #include "mainwindow/widgets/PaneWidgets.h"
@@ -22,11 +20,7 @@ public:
             m_w.PicTiff->Tag = path;
     }
     // The grab becomes the image as loaded, for the preview's reset and for the task editor.
-    void storeOriginalImage(const QVariant& snapshot) override
-    {
-        m_w.fncPreviewDisplay()->vntOriginalImage = snapshot;
-        vntOriginalImage = snapshot;
-    }
+    void storeOriginalImage(const QVariant& snapshot) override { vntOriginalImage = snapshot; }
 
 private:
     frmMain& m_w;
