@@ -2,6 +2,7 @@
 // over the window, and the window's handlers forwarded to it.
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
+#include "core/LongOperation.h"
 #include "foundation/forms/frmFrameDummy.h"
 #include "mainwindow/shell/frmMain.h"
 
@@ -10,7 +11,12 @@ class BrowsePreviewWindowHost : public BrowsePreviewHost {
 public:
     explicit BrowsePreviewWindowHost(frmMain& w) : m_w(w) {}
     void resize() override { m_w.subResize(); }
-    void addToQueue() override { m_w.cmdAddToQueue_Click(); }
+    // A double click or Return in the file list adds to the basket: a command like the add button.
+    void addToQueue() override
+    {
+        if (commandgate::admit())
+            m_w.cmdAddToQueue_Click();
+    }
     void tbsMetadata_Click() override { m_w.tbsMetadata_Click(); }
     QSize folderThumbSize() override { return QSize(FolderThumbWidth, FolderThumbHeight); }
     ImageCore* taskScratchBox() override
