@@ -344,13 +344,13 @@ void frmMain::subComposeMetadataPane()
                                     "Discard all IPTC tags from the image"};
     for (int i = 0; i < 6; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdEXIFBar_%1").arg(i), {}, QString::fromLatin1(exifTips[i]), picEXIFBar);
-        b->setFixedSize(20, 22);
+        b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picEXIFBar->addWidget(b);
         cmdEXIFBar << b;
     }
     for (int i = 0; i < 5; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdIPTCBar_%1").arg(i), {}, QString::fromLatin1(iptcTips[i]), picIPTCBar);
-        b->setFixedSize(20, 22);
+        b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picIPTCBar->addWidget(b);
         cmdIPTCBar << b;
     }

@@ -45,8 +45,8 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // --- format
-    auto* formatBox = new QGroupBox(QStringLiteral("Output format"), this);
+    // --- format: its three lists stand in the window itself, in no frame of their own
+    auto* formatBox = new QWidget(this);
     cboFormat = makeCombo(formatBox, "cboFormat", false);
     cboTIFFCompression = makeCombo(formatBox, "cboTIFFCompression", false);
     cboColorFormat = makeCombo(formatBox, "cboColorFormat", false);

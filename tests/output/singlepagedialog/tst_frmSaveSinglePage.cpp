@@ -42,6 +42,14 @@ private Q_SLOTS:
         QVERIFY(d.txtImportIPTC->isHidden());
         QCOMPARE(d.txtImportEXIF->text(), QStringLiteral("/t/a.xiff"));
         QVERIFY(!d.txtDestinationFolder->isEnabled());
+        // Exactly the dialog's three frames; the format lists stand in none of their own.
+        QStringList frames;
+        for (const QGroupBox* g : d.findChildren<QGroupBox*>())
+            frames << g->title();
+        frames.sort();
+        QCOMPARE(frames, (QStringList{QStringLiteral("Destination Folder"), QStringLiteral("File name"),
+                                      QStringLiteral("Import Metadata EXIF/IPTC to all output files ")}));
+        QCOMPARE(d.cboFormat->parentWidget()->parentWidget(), &d);
 
         struct { int option; bool hybrid; bool generic; } table[] = {{0, false, false}, {1, true, false}, {2, false, true}};
         for (const auto& row : table) {
