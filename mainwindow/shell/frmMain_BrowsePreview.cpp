@@ -3,6 +3,9 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "core/LongOperation.h"
+#include "core/Interaction.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include <QPointer>
 #include "foundation/forms/frmFrameDummy.h"
 #include "mainwindow/shell/frmMain.h"
 
@@ -78,6 +81,10 @@ void frmMain::subSetupBrowseAndPreview()
     c.bTaskChanged = &bTaskChanged;
     m_browsePreviewHost = std::make_unique<BrowsePreviewWindowHost>(*this);
     m_browsePreview = std::make_unique<BrowsePreview>(c, *m_browsePreviewHost);
+    // File dialogs that name no folder open in the folder the file list shows.
+    dialogfolder::setListedFolderSource([w = QPointer<frmMain>(this)] {
+        return w && w->m_browsePreview ? w->m_browsePreview->browser().fileMainPath() : QString();
+    });
 }
 
 FolderBrowser* frmMain::fncFolderBrowser() { return &m_browsePreview->browser(); }

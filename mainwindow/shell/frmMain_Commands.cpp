@@ -17,6 +17,7 @@
 #include "mainwindow/shell/frmMain.h"
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,9 +30,10 @@ void frmMain::subConnectCommands()
     auto command = [this](QPushButton* b, auto handler) {
         connect(b, &QPushButton::clicked, this, commandgate::guarded(handler));
     };
-    commandgate::setRefusalNotice([this](const QString& why) {
-        if (StatusPanel* p = sbMain->find(QStringLiteral("folder")))
-            p->setText(why);
+    commandgate::setRefusalNotice([w = QPointer<frmMain>(this)](const QString& why) {
+        if (w && w->sbMain)
+            if (StatusPanel* p = w->sbMain->find(QStringLiteral("folder")))
+                p->setText(why);
     });
     connect(Label4, &ClickLabel::Click, this, &frmMain::Label4_Click);
     connect(lblBrowse, &ClickLabel::Click, this, &frmMain::lblBrowse_Click);

@@ -264,7 +264,7 @@ void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEnt
         req.flags = 5;
         QString name;
         for (;;) {
-            const FileDialogResult answer = ui().fileDialog(req);
+            const FileDialogResult answer = dialogfolder::fileDialog(req);
             if (answer.fileName.isEmpty())
                 return;
             name = answer.fileName;

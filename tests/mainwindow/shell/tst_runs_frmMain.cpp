@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -133,6 +134,41 @@ private Q_SLOTS:
     {
         subSetupFS();
         bCancelProcess = 0;
+    }
+
+    // First: the folders chosen by the later runs would be the ones remembered.
+    void fileDialogsOpenInTheListedFolderOrTheLastOneOfTheirKind()
+    {
+        ScriptedInteraction ui;
+        frmMain w;
+        fill(w);
+        // Saving the basket: nothing chosen yet for basket files, so the listed folder.
+        ui.fileAnswers.push_back({m_out + QStringLiteral("/mine.ibf"), 1});
+        w.cmdPages[2]->click();
+        QVERIFY(QFile::exists(m_out + QStringLiteral("/mine.ibf")));
+        QCOMPARE(ui.fileRequests.back().initialDir, m_dir);
+        // Opening one: where the last basket file went.
+        ui.fileAnswers.push_back({QString(), 1});
+        w.cmdPages[1]->click();
+        QCOMPARE(ui.fileRequests.back().initialDir, m_out);
+        // The multipage output dialog and the builders' save dialog: the listed folder.
+        QString opened;
+        ui.modalHandlers.push_back([&](QDialog& d) {
+            opened = static_cast<QFileDialog&>(d).directory().absolutePath();
+            return int(QDialog::Rejected);
+        });
+        w.mnuSaveAs[1]->trigger();
+        QCOMPARE(opened, m_dir);
+        ui.fileAnswers.push_back({QString(), 1});
+        ui.modalHandlers.push_back([](QDialog& d) {
+            static_cast<frmSlideShow&>(d).cmdCreate->click();
+            return d.result();
+        });
+        w.subShowSlideShow();
+        QCOMPARE(ui.fileRequests.back().title, QStringLiteral("Save Slide As..."));
+        QCOMPARE(ui.fileRequests.back().initialDir, m_dir);
+        QVERIFY(ui.fileRequests.back().initialDir != QDir::currentPath());
+        w.close();
     }
 
     void everyCommandIsRefusedWhileAMultipageRunYields()
