@@ -384,6 +384,23 @@ private Q_SLOTS:
         QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(), 142);
     }
 
+    void windowRecordIsWrittenAsItStandsWhateverTheWindowSize()
+    {
+        // The window opens maximised; its record is kept and written back, never taken from the window.
+        ScriptedInteraction seam;
+        storeSettings({{QStringLiteral("Window/Width"), QStringLiteral("12345")},
+                       {QStringLiteral("Window/Height"), QStringLiteral("6789")},
+                       {QStringLiteral("Window/State"), QStringLiteral("2")}});
+        {
+            frmMain w;
+            showAt(w, QSize(1600, 1000));
+            QVERIFY(w.close());
+        }
+        QCOMPARE(stored(QStringLiteral("Window/Width")), QStringLiteral("12345"));
+        QCOMPARE(stored(QStringLiteral("Window/Height")), QStringLiteral("6789"));
+        QCOMPARE(stored(QStringLiteral("Window/State")), QStringLiteral("2"));
+    }
+
     void browseFolderRememberedWhenItStillExists()
     {
         ScriptedInteraction seam;
