@@ -1,11 +1,11 @@
 #include "foundation/files/FileHelpers.h"
+#include "core/FileReplace.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 QStringList TempPageFiles;
 
@@ -133,27 +133,11 @@ void subCopyFileSafe(const QString& source, const QString& destination)
 {
     if (source.trimmed().isEmpty())
         return;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray buf(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), buf.size());
-        if (n < 0) {
-            out.cancelWriting();
-            return;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buf.constData(), n) != n) {
-            out.cancelWriting();
-            return;
-        }
+    try {
+        filereplace::replace(destination, [&](const QString& tmp) { filereplace::copyContent(source, tmp); });
+    } catch (const VbError&) {
+        // Failures are ignored by contract: the old destination stays as it was.
     }
-    out.commit();  // nothing of the copy is visible unless it is complete
 }
 
 void subFilterFileNameKey(int16_t& KeyAscii)

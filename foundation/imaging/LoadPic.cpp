@@ -1,4 +1,5 @@
 #include "foundation/imaging/LoadPic.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include "core/Conversions.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
@@ -178,7 +179,8 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         const int fif = imgcodecs::freeImageFormatFromName(FileName);
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
-        QImage pic = imgcodecs::loadWithFreeImage(FileName, fif, false);
+        QImage pic = exiforientation::upright(imgcodecs::loadWithFreeImage(FileName, fif, false),
+                                              exiforientation::ofFile(FileName));
         if (pic.isNull())
             vbRaise(vb::errInvalidPicture);
         // Every road tells a thumbnail caller the image's own size.

@@ -14,10 +14,13 @@ class QWidget;
 class StatusBar;
 
 // The main window's controls the commands read (all owned by the window).
+class TaskBasket;
+
 struct MultiPageControls {
     QWidget* owner = nullptr;        // parent of the output dialogs
     ListView* lvPages = nullptr;     // the basket
     ListView* lvEditBatch = nullptr; // the task records
+    const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ImageBox* ibTemp = nullptr;      // the window's hidden work box
     QPushButton* cmdsaveAppend = nullptr;
     StatusBar* sbMain = nullptr;     // a cancelled run says there what the document holds

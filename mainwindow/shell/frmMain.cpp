@@ -16,7 +16,9 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
+#include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
+#include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -33,11 +35,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 void frmMain::subSetupConcerns()
 {
+    // The task editor first: its task basket is what the lists show and every output replays.
+    subSetupTaskEditor();
     subSetupBrowseAndPreview();
     subSetupBasket();
     subSetupMultiPage();
     subSetupSinglePage();
     subSetupBuilders();
+    subSetupMetadataPanel();
 }
 
 frmMain::~frmMain()
@@ -61,7 +66,7 @@ void frmMain::Form_Load()
         subSetup();
         t.step(6);
         if (!FileSystem)
-            vbRaise(91, QStringLiteral("Object variable or With block variable not set"));
+            vbRaise(vb::errObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (FileSystem->FolderExists(BrowsePath))
             ftvBrowse->setSelectedFolder(BrowsePath);
         t.step(7);

@@ -11,8 +11,8 @@
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
 //   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
-// The task editor (mainwindow/taskeditor), the metadata panel (mainwindow/metadatapanel) and acquisition
-// (mainwindow/acquisition) plug into the entry points of frmMain_EntryPoints.cpp, which do nothing yet.
+// Acquisition (mainwindow/acquisition) plugs into the entry points of frmMain_EntryPoints.cpp, which
+// do nothing yet.
 #include "foundation/forms/MenuTargets.h"
 #include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
@@ -40,7 +40,13 @@ class SinglePageHost;
 class ExecutableBuilders;
 class BuildersHost;
 class ProgressSink;
+class TaskBasket;
+class TaskEditor;
+class TaskEditorHost;
 struct BuilderInputs;
+class MetadataPanel;
+class MetadataPanelHost;
+class QListWidget;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
                 public SelectionOutline {
@@ -70,7 +76,6 @@ public:
     void subResize();
     mainlayout::Layout currentLayout() const;
     void tbsBrowse_Click();
-    void tbsMetadata_Click();
 
     // --- commands and menus (frmMain_Commands.cpp)
     void mnuPreview_Click(int Index);
@@ -93,17 +98,39 @@ public:
     static QString fncTutorialsAddress();
     static QString fncHomePageAddress();
 
-    // --- entry points of the task editor, the metadata panel and acquisition (frmMain_EntryPoints.cpp).
-    // Until their concerns are wired in they show nothing; the menus and buttons already call them.
-    void cmdEXIFBar_Click(int16_t Index) override;
-    void cmdIPTCBar_Click(int16_t Index) override;
+    // --- the task editor (frmMain_TaskEditor.cpp; mainwindow/taskeditor)
     void cmdEditBar_Click(int16_t Index) override;
     virtual void CmdPreviewEdit_Click();
     virtual void cmdEditPreview_Click(int16_t Index);
-    virtual void subInitMetadataTables();
+    void eb_ItemClick(const QString& sGroup, const QString& sItemKey);
+    void cmdApply_Click();
+    void cmdOK_Click();
+    void cmdReset_Click();
+    void cmdOriginalImage_Click();
+    TaskEditor* fncTaskEditor() { return m_taskEditor.get(); }
+    // The one task basket (null before the editor is built).
+    const TaskBasket* fncTaskBasket() const;
+
+    // --- entry points of acquisition (frmMain_EntryPoints.cpp). Until its concern is wired in they show
+    // nothing; the menus and buttons already call them.
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
     void subShowCapture() override;           // frmCapture, modal, owned by the main window
     void subShowTwain() override;             // frmTwain, modal
+
+    // --- the metadata panel (frmMain_MetadataPanel.cpp; mainwindow/metadatapanel)
+    void subSetupMetadataPanel();
+    MetadataPanel* fncMetadataPanel() { return m_metadata.get(); }
+    void cmdEXIFBar_Click(int16_t Index) override;
+    void cmdIPTCBar_Click(int16_t Index) override;
+    virtual void subInitMetadataTables();
+    void tbsMetadata_Click();
+    void lvExif_ColumnClick(int column);
+    void lvIPTC_ColumnClick(int column);
+    void lvExif_DblClick();
+    void lvIPTC_DblClick();
+    // What the keyword and category dialogs hand back.
+    void subUpdateIPTC_Keywords(const QListWidget& lstKeywords);
+    void subUpdateIPTC_Category(const QListWidget& lstSupCats, const QString& Urgency);
 
     // --- browse and preview (frmMain_BrowsePreview.cpp; the concern is mainwindow/browsepreview)
     // Built over the composed controls once, before the remembered folder is chosen; later calls do nothing.
@@ -162,16 +189,21 @@ private:
     void subSetupMultiPage();
     void subSetupSinglePage();
     void subSetupBuilders();
+    void subSetupTaskEditor();
     std::unique_ptr<BrowsePreviewHost> m_browsePreviewHost;
     std::unique_ptr<BasketHost> m_basketHost;
     std::unique_ptr<MultiPageHost> m_multiPageHost;
     std::unique_ptr<SinglePageHost> m_singlePageHost;
     std::unique_ptr<BuildersHost> m_buildersHost;
+    std::unique_ptr<TaskEditorHost> m_taskEditorHost;
+    std::unique_ptr<MetadataPanelHost> m_metadataHost;
     std::unique_ptr<BrowsePreview> m_browsePreview;
     std::unique_ptr<BasketHandlers> m_basket;
     std::unique_ptr<MultiPageOutput> m_multiPage;
     std::unique_ptr<SinglePageOutput> m_singlePage;
     std::unique_ptr<ExecutableBuilders> m_builders;
+    std::unique_ptr<TaskEditor> m_taskEditor;
+    std::unique_ptr<MetadataPanel> m_metadata;
 
     // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();

@@ -1,5 +1,11 @@
 #include "metadata/xiff/clsFileEXIF.h"
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+// A side file holds one image's EXIF entries (a few hundred kilobytes at most, maker notes included).
+constexpr qint64 kMaxSideFileBytes = 16 * 1024 * 1024;
+}
 
 clsFileEXIF::clsFileEXIF() = default;
 clsFileEXIF::~clsFileEXIF() { closefile(); }
@@ -9,13 +15,15 @@ bool clsFileEXIF::OpenForRead(const QString& filename)
     closefile();
     m_fileName = filename;
     QFile f(filename);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(filename);
+    const bool regular = info.isFile() && info.size() <= kMaxSideFileBytes;
+    if (!regular || !f.open(QIODevice::ReadOnly)) {
         m_error = true;
-        m_errorText = f.errorString();
+        m_errorText = regular ? f.errorString() : QStringLiteral("Not an EXIF side file");
         m_open = false;
         return false;
     }
-    m_reader = quotedfields::Reader(f.readAll());
+    m_reader = quotedfields::Reader(f.read(kMaxSideFileBytes));
     m_open = true;
     return true;
 }

@@ -350,6 +350,22 @@ private:
     ImageCore& scratch;
 };
 
+void replayRow(Replayer& replayer, const TaskRecord& row)
+{
+    TrappingString = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'");
+    int16_t id = 0;
+    runStep(30, [&] { id = conv::toInteger(row.strId.trimmed()); });
+    TaskParams p;
+    for (int k = 0; k < kTaskParamCount; ++k)
+        p[size_t(k)] = row.p[size_t(k)].trimmed();
+    QString trap = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'") +
+                   QStringLiteral(" Parameters -> ");
+    for (const QString& v : p)
+        trap += v + QStringLiteral(" - ");
+    TrappingString = trap;
+    replayer.run(id, p, row.p);
+}
+
 // The busy pointer over every window while the replay runs.
 struct BusyPointer {
     BusyPointer()
@@ -385,19 +401,7 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
     try {
         for (int i = 1; i <= count; ++i) {
             QCoreApplication::processEvents();
-            const TaskRecord& row = rows[size_t(i - 1)];
-            TrappingString = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'");
-            int16_t id = 0;
-            runStep(30, [&] { id = conv::toInteger(row.strId.trimmed()); });
-            TaskParams p;
-            for (int k = 0; k < kTaskParamCount; ++k)
-                p[size_t(k)] = row.p[size_t(k)].trimmed();
-            QString trap = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'") +
-                           QStringLiteral(" Parameters -> ");
-            for (const QString& v : p)
-                trap += v + QStringLiteral(" - ");
-            TrappingString = trap;
-            replayer.run(id, p, row.p);
+            replayRow(replayer, rows[size_t(i - 1)]);
             if (!batch) {
                 const TaskSelection* view = lngEditMode == 0 ? firstList : lngEditMode == 1 ? secondList : nullptr;
                 if (view && view->selectedIndex() > 0 && view->selectedIndex() == i)
@@ -412,4 +416,15 @@ void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterLis
                      const TaskSelection* secondList, bool batch, ImageCore& scratchBox)
 {
     subProcessPages(firstList, masterList.rows(), workBox, secondList, batch, scratchBox);
+}
+
+bool subApplyTaskRecord(const TaskRecord& record, ImageCore& workBox, ImageCore& scratchBox)
+{
+    Replayer replayer(workBox, scratchBox);
+    try {
+        replayRow(replayer, record);
+        return true;
+    } catch (const EndReplay&) {
+        return false;
+    }
 }
