@@ -199,6 +199,8 @@ private Q_SLOTS:
                  Q_EMIT w.lvPages->OLEDragDrop(QPoint(5, 5));
              }},
             {"Return in the file list", [&] { QTest::keyClick(w.lvFolder->activeView(), Qt::Key_Return); }},
+            {"EXIF double click", [&] { Q_EMIT w.lvExif->DblClick(); }},
+            {"IPTC double click", [&] { Q_EMIT w.lvIPTC->DblClick(); }},
         };
         for (int i = 0; i < w.cmdPages.size(); ++i)
             commands.push_back({QStringLiteral("cmdPages %1").arg(i), click(w.cmdPages[i])});
