@@ -7,7 +7,7 @@ BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-15}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
-targets=(fuzz_header_reader fuzz_imgloadfile fuzz_xiff fuzz_ffo)
+targets=(fuzz_header_reader fuzz_imgloadfile fuzz_xiff fuzz_ffo fuzz_sane_frame)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1
 work=$(mktemp -d)

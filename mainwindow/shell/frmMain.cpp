@@ -17,6 +17,7 @@
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
 #include "mainwindow/metadatapanel/MetadataPanel.h"
+#include "mainwindow/acquisition/Acquisition.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
 #include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ void frmMain::subSetupConcerns()
     subSetupSinglePage();
     subSetupBuilders();
     subSetupMetadataPanel();
+    subSetupAcquisition();
 }
 
 frmMain::~frmMain()

@@ -11,8 +11,6 @@
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
 //   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
-// Acquisition (mainwindow/acquisition) plugs into the entry points of frmMain_EntryPoints.cpp, which
-// do nothing yet.
 #include "foundation/forms/MenuTargets.h"
 #include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
@@ -46,6 +44,8 @@ class TaskEditorHost;
 struct BuilderInputs;
 class MetadataPanel;
 class MetadataPanelHost;
+class Acquisition;
+class AcquisitionHost;
 class QListWidget;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
@@ -114,6 +114,8 @@ public:
     // --- entry points of acquisition (frmMain_EntryPoints.cpp). Until its concern is wired in they show
     // nothing; the menus and buttons already call them.
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
+
+    // --- acquisition: screen capture and scanning (frmMain_Acquisition.cpp; mainwindow/acquisition)
     void subShowCapture() override;           // frmCapture, modal, owned by the main window
     void subShowTwain() override;             // frmTwain, modal
 
@@ -190,6 +192,7 @@ private:
     void subSetupSinglePage();
     void subSetupBuilders();
     void subSetupTaskEditor();
+    void subSetupAcquisition();
     std::unique_ptr<BrowsePreviewHost> m_browsePreviewHost;
     std::unique_ptr<BasketHost> m_basketHost;
     std::unique_ptr<MultiPageHost> m_multiPageHost;
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<BuildersHost> m_buildersHost;
     std::unique_ptr<TaskEditorHost> m_taskEditorHost;
     std::unique_ptr<MetadataPanelHost> m_metadataHost;
+    std::unique_ptr<AcquisitionHost> m_acquisitionHost;
     std::unique_ptr<BrowsePreview> m_browsePreview;
     std::unique_ptr<BasketHandlers> m_basket;
     std::unique_ptr<MultiPageOutput> m_multiPage;
@@ -204,6 +208,7 @@ private:
     std::unique_ptr<ExecutableBuilders> m_builders;
     std::unique_ptr<TaskEditor> m_taskEditor;
     std::unique_ptr<MetadataPanel> m_metadata;
+    std::unique_ptr<Acquisition> m_acquisition;
 
     // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();

@@ -228,8 +228,11 @@ using namespace multipage;
 
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                             const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
-                            const PipelineSettingsRecord& pipeline)
+                            MultiPageOutcome* outcome, const PipelineSettingsRecord& pipeline)
 {
+    MultiPageOutcome done;
+    done.basketPages = int(pages.size());
+    done.document = path;
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     if (pages.isEmpty())
         return true;
@@ -265,6 +268,10 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                 progress.setValue(i);
             }
         }
+        done.pagesPlaced = added;
+        done.cancelled = cancelled;
+        if (outcome)
+            *outcome = done;
         // Cancelled before the first page: nothing to write, and a previous file stays as it was.
         if (!(cancelled && added == 0)) {
             if (kind == 0)
@@ -289,8 +296,10 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
 
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
-                              const PipelineSettingsRecord& pipeline)
+                              MultiPageOutcome* outcome, const PipelineSettingsRecord& pipeline)
 {
+    MultiPageOutcome done;
+    done.basketPages = int(pages.size());
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     const QString ext = fncGetExtension(path).toLower();
     const bool isTiff = ext == u"tif" || ext == u"tiff";
@@ -309,6 +318,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             }
             copyMade = target;
         }
+        done.document = target;
         if (!pages.isEmpty()) {
             work.ImgClear();
             applyOptions(work, options);
@@ -322,8 +332,10 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
-                if (run.yieldAndCheckCancel())
+                if (run.yieldAndCheckCancel()) {
+                    done.cancelled = true;
                     break;
+                }
                 const bool placed = source.run(i, recovered, [&] {
                     // At the beginning the pages go first in basket order: the position counts the
                     // pages inserted so far, not the row number, so a skipped row leaves no gap.
@@ -336,10 +348,13 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
                     }
                 });
                 inserted += placed ? 1 : 0;
+                done.pagesPlaced = inserted;
                 progress.setValue(i);
             }
             progress.setBarVisible(false);
         }
+        if (outcome)
+            *outcome = done;
         work.ImgClearDocument();
         return true;
     } catch (...) {

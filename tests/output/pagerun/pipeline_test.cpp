@@ -222,16 +222,16 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
                 o.ProcessEditingList = c.tasks ? 1 : 0;
                 const QString target = out + QStringLiteral("/basket.") + ext;
                 if (c.road == 0) {
-                    road[r].result = fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, pipe);
+                    road[r].result = fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, nullptr, pipe);
                 } else {
                     // The document inserted into: two pages written by the one-thread road.
                     ImageCore base;
                     RowsShown quiet;
                     SaveSettingsRecord plain;
-                    ASSERT_TRUE(fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows.mid(0, 2), {}, base, target, quiet, plain,
+                    ASSERT_TRUE(fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows.mid(0, 2), {}, base, target, quiet, plain, nullptr,
                                                        workers(1)));
                     o.AppendMode = 0;
-                    road[r].result = fncAppendToMultiPageFile(rows, replay, work, progress, target, o, pipe);
+                    road[r].result = fncAppendToMultiPageFile(rows, replay, work, progress, target, o, nullptr, pipe);
                 }
                 road[r].files << target;
             }
@@ -276,7 +276,7 @@ TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
         o.ProcessEditingList = 1;
         const QString target = dir + (pdf ? QStringLiteral("/cancel.pdf") : QStringLiteral("/cancel.tif"));
         EXPECT_TRUE(fncSaveToMultiPageFile(pdf ? 1 : 0, rows, pagerun::bindTaskReplay(&records, &scratch), work, target,
-                                           progress, o, workers(8)));
+                                           progress, o, nullptr, workers(8)));
         EXPECT_TRUE(validDocument(target, 2)) << target.toStdString();
     }
     {
@@ -372,7 +372,7 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
         o.ProcessEditingList = 1;
         const QString target = dir + QStringLiteral("/crop%1.tif").arg(r);
         EXPECT_TRUE(fncSaveToMultiPageFile(0, rows, pagerun::bindTaskReplay(&records, &scratch2), work2, target,
-                                           rowsShown, o, workers(r == 0 ? 1 : 8)));
+                                           rowsShown, o, nullptr, workers(r == 0 ? 1 : 8)));
         EXPECT_TRUE(validDocument(target, 8));
         seen[r] = takeShown();
     }
