@@ -7,7 +7,7 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
-#include <IL/il.h>
+#include "platform/sandbox/DecoderSandbox.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -40,19 +40,6 @@ QString lowerExtension(const QString& path)
     return (dot < 0 ? name : name.mid(dot + 1)).toLower();
 }
 
-void initDevil()
-{
-    static bool done = false;
-    if (done)
-        return;
-    ilInit();
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    // The temporary file is created (exclusively) before DevIL writes into it.
-    ilEnable(IL_FILE_OVERWRITE);
-    done = true;
-}
-
 struct RemoveOnExit {
     QString path;
     ~RemoveOnExit()
@@ -62,34 +49,17 @@ struct RemoveOnExit {
     }
 };
 
-// The DevIL road: the file read by DevIL, written as a BMP under the private temporary name
-// "thumb.jpg", read back by the picture class, and the temporary file removed again.
-QImage loadThroughDevil(const QString& file, int32_t loadAs, int32_t fw, int32_t fh, uint32_t back,
-                        int32_t& aw, int32_t& ah)
+// The DevIL road: the file decoded by DevIL in the decoder sandbox, written as a BMP under the private
+// temporary name "thumb.jpg", read back by the picture class, and the temporary file removed again.
+QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs, int32_t fw, int32_t fh,
+                        uint32_t back, int32_t& aw, int32_t& ah)
 {
-    initDevil();
-    ILuint id = 0;
-    ilGenImages(1, &id);
-    ilBindImage(id);
-    const QByteArray name = QFile::encodeName(file);
-    if (!ilLoadImage(name.constData())) {
-        ilDeleteImages(1, &id);
+    const QImage decoded = sandbox::decodeWithDevil(file, ext);
+    if (decoded.isNull() || !imgcodecs::fitsAllocationLimit(decoded.size()))
         return {};
-    }
-    if (!imgcodecs::fitsAllocationLimit(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))) {
-        ilDeleteImages(1, &id);
-        return {};
-    }
     RemoveOnExit temp;
-    try {
-        temp.path = tempfolder::createExclusive(QStringLiteral("thumb.jpg"));
-    } catch (...) {
-        ilDeleteImages(1, &id);
-        throw;
-    }
-    const bool saved = ilSave(IL_BMP, QFile::encodeName(temp.path).constData());
-    ilDeleteImages(1, &id);
-    if (!saved)
+    temp.path = tempfolder::createExclusive(QStringLiteral("thumb.jpg"));
+    if (!decoded.save(temp.path, "BMP"))
         return {};
     return currentGdip().LoadPictureGDIPlus(temp.path, loadAs, fw, fh, back, true, aw, ah);
 }
@@ -160,7 +130,7 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         trap.step(3);
         if (contentFormat < 0) {
             if (imaging::isDevilExtension(ext))
-                return loadThroughDevil(FileName, loadAs, FixedWidth, FixedHeight, BackColor, actualWidth,
+                return loadThroughDevil(FileName, ext, loadAs, FixedWidth, FixedHeight, BackColor, actualWidth,
                                         actualHeight);
             if (!isMetafileExtension(ext))
                 return {};
@@ -175,7 +145,8 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         }
 
         trap.step(5);
-        const int fif = imgcodecs::freeImageFormatFromName(FileName);
+        // The loader the content names: a name alone never sends a file to another format's loader.
+        const int fif = contentFormat;
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
         QImage pic = imgcodecs::loadWithFreeImage(FileName, fif, false);
