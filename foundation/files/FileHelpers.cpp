@@ -1,4 +1,7 @@
 #include "foundation/files/FileHelpers.h"
+#include "core/OutsideFile.h"
+#include <limits>
+#include <unistd.h>
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -36,11 +39,8 @@ QString fncStripTrailingSlash(const QString& path)
 
 QString fncSystemTempPath()
 {
-    try {
-        return tempfolder::pathWithSlash();
-    } catch (const VbError&) {
-        return QDir::tempPath() + QLatin1Char('/');
-    }
+    // Never the shared folder: the private one, or a fresh private one when its name is taken.
+    return tempfolder::pathWithSlash();
 }
 
 QString fncGetTempFolder()
@@ -133,9 +133,15 @@ void subCopyFileSafe(const QString& source, const QString& destination)
 {
     if (source.trimmed().isEmpty())
         return;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // Only a regular file is copied: a device or a pipe would fill the disk or never end.
+    const int fd = outsidefile::openRegular(source, std::numeric_limits<int64_t>::max());
+    if (fd < 0)
         return;
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     QSaveFile out(destination);
     if (!out.open(QIODevice::WriteOnly))
         return;

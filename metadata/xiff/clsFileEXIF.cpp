@@ -1,4 +1,5 @@
 #include "metadata/xiff/clsFileEXIF.h"
+#include "core/OutsideFile.h"
 #include <QFile>
 
 clsFileEXIF::clsFileEXIF() = default;
@@ -8,14 +9,14 @@ bool clsFileEXIF::OpenForRead(const QString& filename)
 {
     closefile();
     m_fileName = filename;
-    QFile f(filename);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!outsidefile::readRegular(filename, kMaxSideFileBytes, bytes)) {
         m_error = true;
-        m_errorText = f.errorString();
+        m_errorText = QStringLiteral("Cannot read the side file %1").arg(filename);
         m_open = false;
         return false;
     }
-    m_reader = quotedfields::Reader(f.readAll());
+    m_reader = quotedfields::Reader(bytes);
     m_open = true;
     return true;
 }
