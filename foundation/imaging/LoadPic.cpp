@@ -125,7 +125,13 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         TrappingString = QStringLiteral("loading format - ") + ext;
 
         trap.step(2);
-        const int contentFormat = imgcodecs::freeImageFormatFromContent(FileName);
+        int contentFormat = -1;
+        QImage decoded;
+        const bool forQt = imaging::isGdipExtension(ext) || isMetafileExtension(ext);
+        if (forQt)
+            contentFormat = imgcodecs::freeImageFormatFromContent(FileName);
+        else  // no Qt road ahead: the content probe and FreeImage's decode in one trip to the sandbox
+            decoded = sandbox::decodeWithFreeImage(FileName, -1, false, &contentFormat);
 
         trap.step(3);
         if (contentFormat < 0) {
@@ -149,7 +155,7 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         const int fif = contentFormat;
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
-        QImage pic = imgcodecs::loadWithFreeImage(FileName, fif, false);
+        QImage pic = forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false) : std::move(decoded);
         if (pic.isNull())
             vbRaise(vb::errInvalidPicture);
         // Every road tells a thumbnail caller the image's own size.

@@ -252,8 +252,12 @@ Result run(const QString& path, Request req)
             QImage img(r.width, r.height, format);
             healthy = !img.isNull();
             const size_t row = size_t(r.width) * 4;
-            for (int y = 0; healthy && y < r.height; ++y)
-                healthy = readExact(c.fd, img.scanLine(y), row, deadline);
+            if (healthy && size_t(img.bytesPerLine()) == row) {
+                healthy = readExact(c.fd, img.bits(), size_t(r.pixelBytes), deadline);
+            } else {
+                for (int y = 0; healthy && y < r.height; ++y)
+                    healthy = readExact(c.fd, img.scanLine(y), row, deadline);
+            }
             if (healthy) {
                 if (r.dotsPerMeterX > 0)
                     img.setDotsPerMeterX(r.dotsPerMeterX);
@@ -283,13 +287,16 @@ int probeFreeImageFormat(const QString& path)
     return r.answered && r.reply.status == statusOk && r.reply.format >= 0 ? r.reply.format : -1;
 }
 
-QImage decodeWithFreeImage(const QString& path, int requiredFormat, bool keepAlpha)
+QImage decodeWithFreeImage(const QString& path, int requiredFormat, bool keepAlpha, int* contentFormat)
 {
     Request req;
     req.op = opFreeImage;
     req.requiredFormat = requiredFormat;
     req.keepAlpha = keepAlpha ? 1 : 0;
-    return run(path, req).image;
+    Result r = run(path, req);
+    if (contentFormat)
+        *contentFormat = r.answered && r.reply.format >= 0 ? r.reply.format : -1;
+    return std::move(r.image);
 }
 
 QImage decodeWithDevil(const QString& path, const QString& lowerExtension)

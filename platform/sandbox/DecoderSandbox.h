@@ -13,8 +13,9 @@ int probeFreeImageFormat(const QString& path);
 
 // The file decoded with the FreeImage loader its content names, refused unless that is requiredFormat
 // (-1: any). ARGB32 when keepAlpha and the image has an alpha channel, otherwise RGB32; resolution kept.
-// Images beyond the image allocation bound (QImageReader::allocationLimit) are refused.
-QImage decodeWithFreeImage(const QString& path, int requiredFormat, bool keepAlpha);
+// Images beyond the image allocation bound (QImageReader::allocationLimit) are refused. contentFormat,
+// when given, receives the format the content showed (-1 when unknown or the decoder failed).
+QImage decodeWithFreeImage(const QString& path, int requiredFormat, bool keepAlpha, int* contentFormat = nullptr);
 
 // The file decoded with DevIL, its type from the extension (lower case, no dot); RGB32.
 QImage decodeWithDevil(const QString& path, const QString& lowerExtension);
