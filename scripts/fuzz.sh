@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all at once,
-# each for FUZZ_SECONDS (default 60), seeded from its folder under tests/fuzz/seeds. An input that
+# each for FUZZ_SECONDS (default 60), seeded from its folders under tests/fuzz/seeds and
+# tests/fuzz/regressions (the inputs found before, replayed by tests/fuzz/regression_test). An input that
 # crashes or hangs a target is kept in FUZZ_OUT (default build-fuzz/fuzz-results/<target>/) and fails
 # the script. FUZZ_TARGETS limits the run to some targets.
 set -euo pipefail
@@ -28,7 +29,7 @@ for t in "${targets[@]}"; do
   echo "fuzzing $t for ${SECONDS_EACH}s"
   # Each target in its own temporary folder: the targets write their inputs there.
   (cd "$work" && TMPDIR="$work" "$root/$exe" -max_total_time="$SECONDS_EACH" -timeout=30 \
-     -artifact_prefix="$OUT/$t/" "$root/tests/fuzz/seeds/${t#fuzz_}" > "$OUT/$t.log" 2>&1; echo $? > "$OUT/$t.rc"; rm -rf "$work") &
+     -artifact_prefix="$OUT/$t/" "$root/tests/fuzz/seeds/${t#fuzz_}" "$root/tests/fuzz/regressions/${t#fuzz_}" > "$OUT/$t.log" 2>&1; echo $? > "$OUT/$t.rc"; rm -rf "$work") &
   pids+=($!)
 done
 wait "${pids[@]}" || true

@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pdfinsert::insertPage(path, g_image, position);
         inserted = true;
     } catch (const VbError&) {
+    } catch (const std::exception&) {
+        // The callers catch everything, so another exception is a refusal too; the contract is VbError.
+        if (fuzzinsert::strict())
+            fuzzinsert::fail("an exception other than VbError left the inserter");
     }
     if (!inserted) {
         if (fuzzinsert::bytesOf(path) != before)

@@ -6,6 +6,7 @@
 #include "core/VbError.h"
 #include <QGuiApplication>
 #include <tiffio.h>
+#include <exception>
 
 namespace {
 
@@ -52,12 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray before = fuzzinsert::bytesOf(path);
     const int position = data[0] % 4;
-    const int oldCount = fuzzinsert::strict() ? directoriesOf(path) : -1;
+    const int oldCount = directoriesOf(path);
+    TIFFOpenOptions* oo = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(oo, quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(oo, quiet, nullptr);
+    TIFF* original = TIFFOpenExt(QFile::encodeName(path).constData(), "r", oo);
+    TIFFOpenOptionsFree(oo);
+    // Without the check after the link write, a document libtiff could not open before cannot be asked
+    // to open after; with it (strict), such a document must be refused.
+    const bool originalOpens = original != nullptr;
+    if (original)
+        TIFFClose(original);
     bool inserted = false;
     try {
         tiffinsert::insertPage(path, fuzzinsert::page(), TiffPageOptions{}, position);
         inserted = true;
     } catch (const VbError&) {
+    } catch (const std::exception&) {
+        if (fuzzinsert::strict())
+            fuzzinsert::fail("an exception other than VbError left the inserter");
     }
     if (!inserted) {
         if (fuzzinsert::bytesOf(path) != before)
@@ -68,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TIFFOpenOptionsSetWarningHandlerExtR(o, quiet, nullptr);
         TIFF* t = TIFFOpenExt(QFile::encodeName(path).constData(), "r", o);
         TIFFOpenOptionsFree(o);
-        if (!t)
+        if (!t && (originalOpens || fuzzinsert::strict()))
             fuzzinsert::fail("libtiff cannot open the document an insertion reported as done");
-        TIFFClose(t);
+        if (t)
+            TIFFClose(t);
         if (fuzzinsert::strict() && oldCount > 0 && directoriesOf(path) != oldCount + 1)
             fuzzinsert::fail("libtiff does not read the old page count plus one");
     }
