@@ -117,8 +117,9 @@ TEST(FuzzRegressions, InsertionsLeaveTheDocumentUnchangedOrReadable)
                 orig.open(QIODevice::WriteOnly);
                 orig.write(before);
                 orig.close();
-                if (tiffOpens(orig.fileName()))
+                if (tiffOpens(orig.fileName())) {
                     EXPECT_TRUE(tiffOpens(doc)) << fixture.toStdString();
+                }
             }
         }
     }
