@@ -8,6 +8,7 @@
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
 #include "platform/sandbox/DecoderSandbox.h"
+#include "foundation/settings/Settings.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -68,7 +69,24 @@ QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs,
 
 namespace imaging {
 
-void applyImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
+void applyImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    // The decoders' wall-clock limit: the setting, unless the environment overrides it.
+    if (qEnvironmentVariableIsSet("VT_DECODER_TIMEOUT_MS"))
+        return;
+    try {
+        bool ok = false;
+        const int ms = fncRegGetSetting(QString::fromLatin1(kDecoderSettingsSection),
+                                        QString::fromLatin1(kDecoderTimeLimitKey),
+                                        QString::number(sandbox::wallClockLimitMs()))
+                           .toInt(&ok);
+        if (ok && ms > 0)
+            sandbox::setWallClockLimitMs(ms);
+    } catch (const VbError&) {
+        // an unreadable store keeps the default
+    }
+}
 
 void setLibraryMissingHandler(std::function<void()> handler) { g_libraryMissing = std::move(handler); }
 

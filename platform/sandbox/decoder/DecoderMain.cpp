@@ -247,7 +247,7 @@ bool lockDown()
         return false;
     const int allowed[] = {
         SCMP_SYS(read),   SCMP_SYS(readv),   SCMP_SYS(pread64), SCMP_SYS(lseek),     SCMP_SYS(fstat),
-        SCMP_SYS(newfstatat), SCMP_SYS(close), SCMP_SYS(recvmsg), SCMP_SYS(mmap),  SCMP_SYS(munmap),
+        SCMP_SYS(newfstatat), SCMP_SYS(close), SCMP_SYS(recvmsg), SCMP_SYS(munmap),
         SCMP_SYS(mremap), SCMP_SYS(brk),     SCMP_SYS(madvise), SCMP_SYS(futex),     SCMP_SYS(exit),
         SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(clock_gettime), SCMP_SYS(getrlimit),
         SCMP_SYS(gettimeofday), SCMP_SYS(time), SCMP_SYS(getpid), SCMP_SYS(gettid),
@@ -258,7 +258,8 @@ bool lockDown()
     // Replies go to the channel only; other writes (a library's diagnostics) fail quietly.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, kChannelFd));
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EBADF), SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_NE, kChannelFd));
-    // Memory may change protection but never become executable.
+    // Memory may be mapped and change protection but never become executable.
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // The per-request CPU limit moves within the hard limit set before the lock-down.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1, SCMP_A0(SCMP_CMP_EQ, RLIMIT_CPU));

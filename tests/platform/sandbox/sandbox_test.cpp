@@ -1,5 +1,6 @@
 #include "platform/sandbox/DecoderSandbox.h"
 #include "foundation/imaging/LoadPic.h"
+#include "foundation/settings/Settings.h"
 #include "platform/imagebox/view/ImgView.h"
 #include "core/VbError.h"
 #include "tests/platform/imagebox/view/imagefiles_fixture.h"
@@ -8,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QDir>
+#include <QRegularExpression>
 #include <QThread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <sys/stat.h>
@@ -209,4 +213,46 @@ TEST_F(SandboxTest, OnlyRegularFilesAreHandedOver)
     EXPECT_LT(t.elapsed(), 500);
 }
 
+}
+
+TEST_F(SandboxTest, WallClockLimitComesFromTheSetting)
+{
+    qunsetenv("VT_DECODER_TIMEOUT_MS");
+    subRegSaveSetting(QString::fromLatin1(imaging::kDecoderSettingsSection),
+                      QString::fromLatin1(imaging::kDecoderTimeLimitKey), QStringLiteral("1234"));
+    imaging::applyImageAllocationLimit();
+    EXPECT_EQ(sandbox::wallClockLimitMs(), 1234);
+}
+
+// The decoder processes run locked down: a system-call filter, no new privileges, an address-space
+// limit from the image allocation bound and a CPU limit.
+TEST_F(SandboxTest, DecodersRunLockedDown)
+{
+    const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
+    ASSERT_GE(sandbox::probeFreeImageFormat(pcx), 0);  // one decoder is now idle in the pool
+    int found = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        if (!s.contains("(vt-decoder)") || close < 0 || s.mid(close + 2).split(' ').value(1).toInt() != getpid())
+            continue;
+        ++found;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        const QByteArray st = status.readAll();
+        EXPECT_TRUE(st.contains("NoNewPrivs:\t1"));
+        EXPECT_TRUE(st.contains("Seccomp:\t2"));
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+        const QString l = QString::fromLatin1(limits.readAll());
+        const QString as = l.mid(l.indexOf(QStringLiteral("Max address space")), 80).simplified();
+        const qint64 bytes = as.section(u' ', 3, 3).toLongLong();
+        EXPECT_GT(bytes, 1024LL << 20) << as.toStdString();
+        EXPECT_LE(bytes, 4LL << 30) << as.toStdString();
+        EXPECT_FALSE(l.contains(QRegularExpression(QStringLiteral("Max cpu time\\s+unlimited")))) << l.toStdString();
+    }
+    EXPECT_GE(found, 1);
 }
