@@ -9,7 +9,7 @@
 //   bench_documents [--pages N] [--work folder]
 //   bench_documents child <p1|p2|p3...> ...   (used by the driver itself)
 #include "bench/BenchSupport.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +54,7 @@ int childDocument(const QString& kind, const QString& listFile, const QString& o
     QFile f(listFile);
     f.open(QIODevice::ReadOnly);
     const QStringList files = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ImageBox box;
+    ImageCore box;
     box.ImgClearDocument();
     box.ImgColorFormat = 0;
     box.ImgTiffCompression = compression;
@@ -110,7 +110,7 @@ double durableCopy(const QStringList& files, const QString& out)
 
 int childInsert(const QString& kind, const QString& target, const QString& page, int position)
 {
-    ImageBox box;
+    ImageCore box;
     box.ImgLoadFile(page);
     if (kind == u"pdf")
         box.ImgPdfAppendToFile(target, QString(), position);

@@ -7,7 +7,7 @@
 //
 //   bench_multipage [--pages N] [--work folder]
 #include "bench/BenchSupport.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "output/multipage/modMultiPage.h"
 #include <QApplication>
 #include <QDir>
@@ -49,7 +49,7 @@ void writeList(const QString& path, const QStringList& files)
 // ---- children ----
 int childMembers(bool pdf, const QStringList& rows, const QString& out, int compression)
 {
-    ImageBox box;
+    ImageCore box;
     box.ImgClearDocument();
     box.ImgTiffCompression = compression;
     int i = 0;
@@ -71,7 +71,7 @@ int childMembers(bool pdf, const QStringList& rows, const QString& out, int comp
 
 int childWriter(const QString& road, bool pdf, const QStringList& rows, const QString& out, int compression)
 {
-    ImageBox box;
+    ImageCore box;
     NullProgress progress;
     SaveSettingsRecord options;
     options.compression = int16_t(compression);

@@ -5,7 +5,7 @@
 //   bench_singlepage [--rows N] [--work folder]
 // (mogrify writes through the "EPDF" name of its PDF writer: Debian's policy refuses "PDF".)
 #include "core/ErrorTrap.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "output/singlepage/modSaveSinglePage.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     s.GenericIdentityToken = QStringLiteral("[Starting 1]");
     const QString oursDir = work + QStringLiteral("/ours");
     s.DestinationFolderPath = oursDir + QLatin1Char('/');
-    ImageBox box;
+    ImageCore box;
     NullProgress progress;
     const double ours = bestOfThree(oursDir, [&] { return fncSaveSinglePage(basket, {}, box, progress, nullptr, s); });
 

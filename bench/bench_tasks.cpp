@@ -4,7 +4,7 @@
 //
 //   bench_tasks [work folder]
 #include "tasks/frames/FramePlacement.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QApplication>
 #include <QDir>
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         task(13, "frame", {"65280", "0", "0", "1"}),
     };
 
-    ImageBox box, scratch;
+    ImageCore box, scratch;
     const double ours = bestOf3([&] {
         QImageReader r(input);
         box.setImage(r.read());

@@ -1,5 +1,5 @@
 #include "foundation/forms/frmFrameDummy.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "foundation/forms/MenuTargets.h"
 #include <QAction>
 #include <QMenu>
@@ -40,9 +40,7 @@ frmFrameDummy::frmFrameDummy(MenuTargets* targets, QWidget* parent) : QWidget(pa
                           QStringLiteral("Save Task Basket"), QStringLiteral("Remove selected Task")},
                          this, [this](int i) { mnuTaskBasket_Click(i); });
 
-    ibTemp = new ImageBox(this);
-    ibTemp->setObjectName(QStringLiteral("ibTemp"));
-    ibTemp->hide();
+    ibTemp = std::make_unique<ImageCore>();
 }
 
 frmFrameDummy::~frmFrameDummy() = default;

@@ -1,13 +1,14 @@
 #pragma once
 // Hidden host of the EXIF, IPTC and task-basket pop-up menus and of the task processor's scratch image
-// box ibTemp (distinct from the main window's). Menu entries forward to the main window's toolbar
+// core ibTemp (distinct from the main window's). Menu entries forward to the main window's toolbar
 // procedures with the entry's index.
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 class QMenu;
 class QAction;
-class ImageBox;
+class ImageCore;
 class MenuTargets;
 
 class frmFrameDummy : public QWidget {
@@ -25,7 +26,7 @@ public:
     QMenu* mnuTaskBasketParent;
     QList<QAction*> mnuTaskBasket;  // 0..3
 
-    ImageBox* ibTemp;
+    std::unique_ptr<ImageCore> ibTemp;  // a core without a widget: the processor only works on its pixels
 
     void mnuEXIF_Click(int index);
     void mnuIPTC_Click(int index);

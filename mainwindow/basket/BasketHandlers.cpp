@@ -5,6 +5,7 @@
 #include "core/ErrorTrap.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "core/Interaction.h"
+#include "core/KeyCodes.h"
 #include "platform/listview/ListView.h"
 #include "foundation/settings/Settings.h"
 #include "platform/statusbar/StatusBar.h"
@@ -82,7 +83,7 @@ void BasketHandlers::cmdPages_Click(int16_t Index)
     t.style.thumbSize = m_host.basketThumbSize();
     t.style.fileSizeMode = FolderSettings.FileSize;
     subImageBasketCommand(Index, t);
-    if (Index == 2 && m_c.lstUniqueFiles) {
+    if (Index == basketcmd::SaveBasket && m_c.lstUniqueFiles) {
         m_c.lstUniqueFiles->clear();
         m_c.lstUniqueFiles->addItems(unique);
     }
@@ -94,9 +95,9 @@ void BasketHandlers::mnuContext_Click(int Index)
     if (!lv)
         return;
     switch (Index) {
-    case 0:
-    case 1:
-    case 2: {
+    case basketmenu::SaveAsDocument:
+    case basketmenu::SaveAsGreeting:
+    case basketmenu::SaveAsScreensaver: {
         // Saving needs a row to show; without a current row there is nothing to save.
         ListItem* row = lv->currentItem();
         if (!row)
@@ -108,11 +109,11 @@ void BasketHandlers::mnuContext_Click(int Index)
         m_host.savePreviewAs(Index);
         break;
     }
-    case 4:
+    case basketmenu::RenameTitle:
         lv->StartLabelEdit();
         break;
-    case 5:
-        cmdPages_Click(3);
+    case basketmenu::RemoveFromBasket:
+        cmdPages_Click(basketcmd::RemoveSelected);
         break;
     default:
         break;
@@ -155,7 +156,7 @@ void BasketHandlers::lvPages_ItemClick(ListItem*)
 void BasketHandlers::lvPages_KeyPress(int& KeyAscii)
 {
     ignoringErrors([&] {
-        if (m_c.lvPages->Count() > 0 && KeyAscii == 1)
+        if (m_c.lvPages->Count() > 0 && KeyAscii == vbkey::asciiCtrlA)
             m_c.lvPages->selectAll();
     });
 }
@@ -165,9 +166,9 @@ void BasketHandlers::lvPages_KeyUp(int KeyCode, Qt::KeyboardModifiers)
     ignoringErrors([&] {
         if (m_c.lvPages->Count() == 0)
             return;
-        if (KeyCode == 46) {
-            cmdPages_Click(3);
-        } else if (KeyCode >= 37 && KeyCode <= 40) {
+        if (KeyCode == vbkey::vbKeyDelete) {
+            cmdPages_Click(basketcmd::RemoveSelected);
+        } else if (vbkey::isArrowKey(KeyCode)) {
             if (!skipPreview()) {
                 m_host.showItem(m_c.lvPages->currentItem());
                 m_host.resize();
@@ -184,11 +185,12 @@ void BasketHandlers::lvPages_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifie
             return;
         if (Button == Qt::RightButton) {
             const bool single = selectedCount() < 2;
-            for (int i : {0, 1, 2, 4})
+            for (int i : {basketmenu::SaveAsDocument, basketmenu::SaveAsGreeting, basketmenu::SaveAsScreensaver,
+                          basketmenu::RenameTitle})
                 if (i < m_c.mnuContext.size() && m_c.mnuContext[i])
                     m_c.mnuContext[i]->setEnabled(single);
-            if (m_c.mnuContext.size() > 5 && m_c.mnuContext[5])
-                m_c.mnuContext[5]->setEnabled(true);
+            if (m_c.mnuContext.size() > basketmenu::RemoveFromBasket && m_c.mnuContext[basketmenu::RemoveFromBasket])
+                m_c.mnuContext[basketmenu::RemoveFromBasket]->setEnabled(true);
             if (m_c.mnuContextBasket)
                 ui().popupMenu(*m_c.mnuContextBasket, QCursor::pos());
             return;

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QList>
 #include <cstdint>
-#include <functional>
 
 class ImageBox;
 class ImageList;
@@ -22,6 +21,14 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class StatusBar;
+
+// The basket commands of cmdPages and the entries of the basket's context menu mnuContext.
+namespace basketcmd {
+enum : int16_t { NewBasket = 0, OpenBasket = 1, SaveBasket = 2, RemoveSelected = 3 };
+}
+namespace basketmenu {
+enum : int { SaveAsDocument = 0, SaveAsGreeting = 1, SaveAsScreensaver = 2, RenameTitle = 4, RemoveFromBasket = 5 };
+}
 
 // The main window's controls and fields that the pane works on (all owned by the window).
 struct BasketControls {
@@ -72,25 +79,7 @@ public:
     virtual void savePreviewAs(int /*index*/) {}      // mnuSavePreviewAs_Click
     virtual QString listedFolder() { return {}; }     // the folder the file list shows
     virtual QSize basketThumbSize() { return {55, 40}; }  // QueueThumbWidth x QueueThumbHeight
-    virtual OutputTargets outputTargets() { return {}; }  // the writers, builders and sources
-};
-
-// A host made of functions, for a window that would rather not derive from BasketHost; each one left
-// empty takes BasketHost's default.
-struct BasketHostFunctions : BasketHost {
-    std::function<void(ListItem*)> onShowItem;
-    std::function<void()> onResize;
-    std::function<void(int)> onSavePreviewAs;
-    std::function<QString()> onListedFolder;
-    std::function<QSize()> onBasketThumbSize;
-    std::function<OutputTargets()> onOutputTargets;
-
-    void showItem(ListItem* row) override { if (onShowItem) onShowItem(row); }
-    void resize() override { if (onResize) onResize(); }
-    void savePreviewAs(int index) override { if (onSavePreviewAs) onSavePreviewAs(index); }
-    QString listedFolder() override { return onListedFolder ? onListedFolder() : BasketHost::listedFolder(); }
-    QSize basketThumbSize() override { return onBasketThumbSize ? onBasketThumbSize() : BasketHost::basketThumbSize(); }
-    OutputTargets outputTargets() override { return onOutputTargets ? onOutputTargets() : OutputTargets{}; }
+    virtual OutputTargets* outputTargets() { return nullptr; }  // the writers, builders and sources
 };
 
 class BasketHandlers : public QObject {

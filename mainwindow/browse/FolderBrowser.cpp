@@ -4,6 +4,7 @@
 #include "platform/filesystem/FileSystemObject.h"
 #include "core/Globals.h"
 #include "core/Interaction.h"
+#include "core/KeyCodes.h"
 #include "platform/listview/ListView.h"
 #include "foundation/imaging/LoadPic.h"
 #include "core/LongOperation.h"
@@ -162,8 +163,57 @@ void FolderBrowser::subShowFilesInFolder(const QString& path)
 void FolderBrowser::listOnce(const QString& path)
 {
     ++m_listingsStarted;
+    if (!prepareListing(path))
+        return;
+
+    bool exists = false;
+    try {
+        exists = fncPathExists(path, true);
+    } catch (...) {
+        return;  // a bad file name (52) or anything else: nothing to list
+    }
+    if (!exists)
+        return;
+    QStringList names;
+    ignoringErrors([&] { names = browse::enumerateFiles(path); });
+    m_fileMainPath = path;
+    if (names.isEmpty())
+        return;
+
+    LongOperation op;  // clears bCancelProcess and holds the busy guard while the listing yields
+    ignoringErrors([&] {
+        m_progress.setRange(int(names.size()));
+        m_progress.setValue(0);
+        m_progress.setBarVisible(true);
+    });
+
+    QString folder = path;
+    fncAddBackslash(folder);
+    const bool thumbnails = m_settings.view == 0;
+    applyThumbnailSize(thumbnails);
+    const std::vector<int> aheadIndex = startPrefetch(names, folder, thumbnails);
+
+    const int count = int(names.size());
+    for (int i = 0; i < count; ++i) {
+        if (bCancelProcess == -1) {
+            bCancelProcess = 0;
+            break;
+        }
+        QCoreApplication::processEvents();
+        listFile(folder, names.at(i), i, count, thumbnails, aheadIndex[size_t(i)]);
+    }
+    if (m_prefetch)
+        m_prefetch->stop();
+    ignoringErrors([&] { m_progress.setBarVisible(false); });
+    bCancelProcess = 0;
+}
+
+// Preparation: the folder panel and an empty list. An error is dispatched by its number; false ends
+// the listing.
+bool FolderBrowser::prepareListing(const QString& path)
+{
     const QString routine = QStringLiteral("FrmMain.subShowFilesInFolder");
-    // Preparation: an error is dispatched by its number; true means go on with the next step.
+    // True means go on with the next step.
     auto prep = [&](int32_t step, auto&& body) -> bool {
         try {
             body();
@@ -191,41 +241,16 @@ void FolderBrowser::listOnce(const QString& path)
             }
         }
     };
-    if (!prep(1, [&] { TrappingString = QStringLiteral("Showing files from selected folder"); }))
-        return;
-    if (!prep(2, [&] { m_host.setFolderPanel(QStringLiteral("Current Folder - ") + path); }))
-        return;
-    if (!prep(3, [&] { m_lv.Clear(); }))
-        return;
-    if (!prep(4, [&] { m_lv.setSmallIcons(nullptr); }))
-        return;
-    if (!prep(5, [&] { m_ilFolder.Clear(); }))
-        return;
+    return prep(1, [&] { TrappingString = QStringLiteral("Showing files from selected folder"); }) &&
+           prep(2, [&] { m_host.setFolderPanel(QStringLiteral("Current Folder - ") + path); }) &&
+           prep(3, [&] { m_lv.Clear(); }) &&
+           prep(4, [&] { m_lv.setSmallIcons(nullptr); }) &&
+           prep(5, [&] { m_ilFolder.Clear(); });
+}
 
-    bool exists = false;
-    try {
-        exists = fncPathExists(path, true);
-    } catch (...) {
-        return;  // a bad file name (52) or anything else: nothing to list
-    }
-    if (!exists)
-        return;
-    QStringList names;
-    ignoringErrors([&] { names = browse::enumerateFiles(path); });
-    m_fileMainPath = path;
-    if (names.isEmpty())
-        return;
-
-    LongOperation op;  // clears bCancelProcess and holds the busy guard while the listing yields
-    ignoringErrors([&] {
-        m_progress.setRange(int(names.size()));
-        m_progress.setValue(0);
-        m_progress.setBarVisible(true);
-    });
-
-    QString folder = path;
-    fncAddBackslash(folder);
-    const bool thumbnails = m_settings.view == 0;
+// The thumbnail size read anew, the file icon of the details view, and the empty thumbnail list sized.
+void FolderBrowser::applyThumbnailSize(bool thumbnails)
+{
     if (thumbnailSize) {
         const QSize s = thumbnailSize();
         if (s.width() > 0 && s.height() > 0) {
@@ -236,8 +261,12 @@ void FolderBrowser::listOnce(const QString& path)
     ensureFileIcon();
     if (thumbnails && m_ilFolder.Count() == 0 && m_ilFolder.ImageSize() != QSize(thumbWidth, thumbHeight))
         ignoringErrors([&] { m_ilFolder.setImageSize(QSize(thumbWidth, thumbHeight)); });
+}
 
-    // The thumbnails of the common formats are decoded ahead on worker threads, in file order.
+// The thumbnails of the common formats are decoded ahead on worker threads, in file order. The result
+// holds, per file, its place in the prefetch (-1: decoded in the loop).
+std::vector<int> FolderBrowser::startPrefetch(const QStringList& names, const QString& folder, bool thumbnails)
+{
     std::vector<int> aheadIndex(size_t(names.size()), -1);
     if (thumbnails && m_threads >= 0) {
         QStringList ahead;
@@ -254,99 +283,119 @@ void FolderBrowser::listOnce(const QString& path)
             m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF);
         }
     }
+    return aheadIndex;
+}
 
-    const int count = int(names.size());
-    for (int i = 0; i < count; ++i) {
-        if (bCancelProcess == -1) {
-            bCancelProcess = 0;
-            break;
+// One file of the listing (index i of count): its row with the thumbnail or the file icon, the
+// dimensions and the file's details. Files of unlisted types get no row.
+void FolderBrowser::listFile(const QString& folder, const QString& name, int i, int count, bool thumbnails,
+                             int aheadIndex)
+{
+    const QString full = folder + name;
+    int32_t pages = 1;
+    std::shared_ptr<FileObject> file;
+    ignoringErrors([&] { file = FileSystem ? FileSystem->GetFile(full) : std::make_shared<FileObject>(full); });
+    const QString ext = lowerExtension(name);
+    if (!browse::isListedExtension(ext))
+        return;
+    TrappingString = QStringLiteral("Displaying files from selected folder - '") + QString::number(count)
+                     + QStringLiteral("' ") + QStringLiteral(" - ") + name;
+    QCoreApplication::processEvents();
+
+    QString dimension;
+    if (ext == u"tif" || ext == u"tiff")
+        ignoringErrors([&] { pages = m_host.filePageCount(full); });
+
+    ListItem* row = nullptr;
+    if (!thumbnails) {
+        row = addDetailRow(full, name, ext, file.get(), dimension);
+    } else {
+        if (!addThumbnailRow(full, name, file.get(), aheadIndex, dimension, row)) {
+            // No picture: no row, but the file counts as done.
+            ignoringErrors([&] { m_progress.setValue(i + 1); });
+            return;
         }
-        QCoreApplication::processEvents();
-
-        const QString& name = names.at(i);
-        const QString full = folder + name;
-        int32_t pages = 1;
-        std::shared_ptr<FileObject> file;
-        ignoringErrors([&] { file = FileSystem ? FileSystem->GetFile(full) : std::make_shared<FileObject>(full); });
-        const QString ext = lowerExtension(name);
-        if (!browse::isListedExtension(ext))
-            continue;
-        TrappingString = QStringLiteral("Displaying files from selected folder - '") + QString::number(count)
-                         + QStringLiteral("' ") + QStringLiteral(" - ") + name;
-        QCoreApplication::processEvents();
-
-        QString dimension;
-        if (ext == u"tif" || ext == u"tiff")
-            ignoringErrors([&] { pages = m_host.filePageCount(full); });
-
-        ListItem* row = nullptr;
-        if (!thumbnails) {
-            ignoringErrors([&] {
-                clsImageHeaderInfo header;
-                if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png") {
-                    header.ReadJPEG_TIFF_PNG_Header(full);
-                    dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
-                                    .arg(int(header.BitsPerPixel()));
-                } else if (ext == u"bmp" || ext == u"gif") {
-                    header.ReadGIF_BMP_Header(full);
-                    dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
-                                    .arg(int(header.BitsPerPixel()));
-                }
-            });
-            ignoringErrors([&] {
-                if (m_lv.SmallIcons() != &m_illvFolder)
-                    m_lv.setSmallIcons(&m_illvFolder);
-            });
-            ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, fileIconKey()); });
-        } else {
-            QImage picture;
-            int32_t w = 0, h = 0;
-            bool known = false;
-            if (m_prefetch && aheadIndex[size_t(i)] >= 0) {
-                ThumbnailPrefetch::Result r = m_prefetch->take(aheadIndex[size_t(i)]);
-                if (r.known) {
-                    known = true;
-                    picture = std::move(r.picture);
-                    w = r.width;
-                    h = r.height;
-                }
-            }
-            if (!known)
-                picture = LoadPic(full, 2, thumbWidth, thumbHeight, 0xFFFFFF, w, h);
-            if (picture.isNull()) {
-                ignoringErrors([&] { m_progress.setValue(i + 1); });
-                continue;
-            }
-            if (w > 0 && h > 0)
-                dimension = QStringLiteral("%1 x %2").arg(w).arg(h);
-            ignoringErrors([&] { m_ilFolder.Add(full, QPixmap::fromImage(picture)); });
-            ignoringErrors([&] {
-                if (m_lv.SmallIcons() != &m_ilFolder)
-                    m_lv.setSmallIcons(&m_ilFolder);
-            });
-            ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, full); });
-        }
-
-        if (row) {
-            ignoringErrors([&] { row->setTag(full); });
-            ignoringErrors([&] { row->setSubItem(1, dimension); });
-            if (file) {
-                ignoringErrors([&] { row->setSubItem(2, fncFormatFileSize(file->Size(), m_settings.FileSize)); });
-                ignoringErrors([&] { row->setSubItem(3, QString::number(pages)); });
-                ignoringErrors([&] { row->setSubItem(4, file->Type()); });
-                ignoringErrors([&] { row->setSubItem(5, browse::generalDateText(file->DateCreated())); });
-                ignoringErrors([&] { row->setSubItem(6, browse::generalDateText(file->DateLastModified())); });
-                ignoringErrors([&] { row->setSubItem(7, browse::generalDateText(file->DateLastAccessed())); });
-            } else {
-                ignoringErrors([&] { row->setSubItem(3, QString::number(pages)); });
-            }
-        }
-        ignoringErrors([&] { m_progress.setValue(i + 1); });
     }
-    if (m_prefetch)
-        m_prefetch->stop();
-    ignoringErrors([&] { m_progress.setBarVisible(false); });
-    bCancelProcess = 0;
+
+    if (row)
+        fillRowDetails(*row, full, dimension, file.get(), pages);
+    ignoringErrors([&] { m_progress.setValue(i + 1); });
+}
+
+// The details view's row: the file icon, and the dimensions read from the header of the formats that
+// have a header reader.
+ListItem* FolderBrowser::addDetailRow(const QString& full, const QString& name, const QString& ext, FileObject* file,
+                                      QString& dimension)
+{
+    ListItem* row = nullptr;
+    ignoringErrors([&] {
+        clsImageHeaderInfo header;
+        if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png") {
+            header.ReadJPEG_TIFF_PNG_Header(full);
+            dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
+                            .arg(int(header.BitsPerPixel()));
+        } else if (ext == u"bmp" || ext == u"gif") {
+            header.ReadGIF_BMP_Header(full);
+            dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
+                            .arg(int(header.BitsPerPixel()));
+        }
+    });
+    ignoringErrors([&] {
+        if (m_lv.SmallIcons() != &m_illvFolder)
+            m_lv.setSmallIcons(&m_illvFolder);
+    });
+    ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, fileIconKey()); });
+    return row;
+}
+
+// The thumbnail view's row: the picture decoded ahead or here. A picture that cannot be loaded gives
+// no row and false.
+bool FolderBrowser::addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex,
+                                    QString& dimension, ListItem*& row)
+{
+    QImage picture;
+    int32_t w = 0, h = 0;
+    bool known = false;
+    if (m_prefetch && aheadIndex >= 0) {
+        ThumbnailPrefetch::Result r = m_prefetch->take(aheadIndex);
+        if (r.known) {
+            known = true;
+            picture = std::move(r.picture);
+            w = r.width;
+            h = r.height;
+        }
+    }
+    if (!known)
+        picture = LoadPic(full, 2, thumbWidth, thumbHeight, 0xFFFFFF, w, h);
+    if (picture.isNull())
+        return false;
+    if (w > 0 && h > 0)
+        dimension = QStringLiteral("%1 x %2").arg(w).arg(h);
+    ignoringErrors([&] { m_ilFolder.Add(full, QPixmap::fromImage(picture)); });
+    ignoringErrors([&] {
+        if (m_lv.SmallIcons() != &m_ilFolder)
+            m_lv.setSmallIcons(&m_ilFolder);
+    });
+    ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, full); });
+    return true;
+}
+
+// The row's tag and sub-items: dimensions, size, pages, type and the three dates.
+void FolderBrowser::fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file,
+                                   int32_t pages)
+{
+    ignoringErrors([&] { row.setTag(full); });
+    ignoringErrors([&] { row.setSubItem(1, dimension); });
+    if (file) {
+        ignoringErrors([&] { row.setSubItem(2, fncFormatFileSize(file->Size(), m_settings.FileSize)); });
+        ignoringErrors([&] { row.setSubItem(3, QString::number(pages)); });
+        ignoringErrors([&] { row.setSubItem(4, file->Type()); });
+        ignoringErrors([&] { row.setSubItem(5, browse::generalDateText(file->DateCreated())); });
+        ignoringErrors([&] { row.setSubItem(6, browse::generalDateText(file->DateLastModified())); });
+        ignoringErrors([&] { row.setSubItem(7, browse::generalDateText(file->DateLastAccessed())); });
+    } else {
+        ignoringErrors([&] { row.setSubItem(3, QString::number(pages)); });
+    }
 }
 
 // ---------------------------------------------------------------- view buttons
@@ -426,9 +475,9 @@ void FolderBrowser::lvFolder_KeyPress(int& keyAscii)
     ignoringErrors([&] {
         if (m_lv.Count() == 0)
             return;
-        if (keyAscii == 13)
+        if (keyAscii == vbkey::asciiReturn)
             m_host.addToQueue();
-        else if (keyAscii == 1)
+        else if (keyAscii == vbkey::asciiCtrlA)
             m_lv.selectAll();
     });
 }
@@ -436,7 +485,7 @@ void FolderBrowser::lvFolder_KeyPress(int& keyAscii)
 void FolderBrowser::lvFolder_KeyUp(int keyCode, int)
 {
     ignoringErrors([&] {
-        if (keyCode < 37 || keyCode > 40)
+        if (!vbkey::isArrowKey(keyCode))
             return;
         if (m_fields.bSkipPreview && *m_fields.bSkipPreview)
             return;

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class FileObject;
 class ImageList;
 class ListItem;
 class ListView;
@@ -103,7 +105,18 @@ public:
     int listingsStarted() const { return m_listingsStarted; }
 
 private:
+    // One listing of a folder, in the steps below.
     void listOnce(const QString& path);
+    bool prepareListing(const QString& path);
+    void applyThumbnailSize(bool thumbnails);
+    std::vector<int> startPrefetch(const QStringList& names, const QString& folder, bool thumbnails);
+    void listFile(const QString& folder, const QString& name, int i, int count, bool thumbnails, int aheadIndex);
+    ListItem* addDetailRow(const QString& full, const QString& name, const QString& ext, FileObject* file,
+                           QString& dimension);
+    bool addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex,
+                         QString& dimension, ListItem*& row);
+    void fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file,
+                        int32_t pages);
     void ensureFileIcon();
     QString fileIconKey() const;
 

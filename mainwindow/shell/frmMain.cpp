@@ -12,6 +12,11 @@
 #include "foundation/forms/frmDummy.h"
 #include "foundation/forms/frmFrameDummy.h"
 #include "mainwindow/widgets/PaneWidgets.h"
+#include "mainwindow/basket/BasketHandlers.h"
+#include "mainwindow/browsepreview/BrowsePreview.h"
+#include "mainwindow/builders/ExecutableBuilders.h"
+#include "mainwindow/multipage/MultiPageOutput.h"
+#include "mainwindow/singlepage/SinglePageOutput.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -20,9 +25,19 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     resize(1024, 700);
     subCompose();
     subConnectCommands();
+    subSetupConcerns();
+    Form_Load();
+    // The preview follows the fit and type entries that the load checked from the settings.
+    m_browsePreview->subReadMenuChecks();
+}
+
+void frmMain::subSetupConcerns()
+{
     subSetupBrowseAndPreview();
     subSetupBasket();
-    Form_Load();
+    subSetupMultiPage();
+    subSetupSinglePage();
+    subSetupBuilders();
 }
 
 frmMain::~frmMain()

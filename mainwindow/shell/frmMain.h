@@ -1,7 +1,20 @@
 #pragma once
 // The main window. Its construction runs the window's load steps (settings loaded); closing it runs
 // subEnd (settings written, program-wide objects released) and then deletes the temporary page files.
+//
+// The window owns one object per concern; the shell (this folder) composes the controls, lays them out
+// and forwards each command to its concern. A concern joins thus:
+// - its own folder mainwindow/<concern> (one library; it never includes this header or links the shell)
+//   holds the class, e.g. MultiPageOutput, with the spec-named procedures as its members;
+// - the class is built from a controls struct (pointers to the window's widgets and fields it uses) and
+//   a narrow host interface for what it must ask the window (status panels, resize, showing an item...);
+// - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
+//   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
+//   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
+// The task editor (mainwindow/taskeditor), the metadata panel (mainwindow/metadatapanel) and acquisition
+// (mainwindow/acquisition) plug into the entry points of frmMain_EntryPoints.cpp, which do nothing yet.
 #include "foundation/forms/MenuTargets.h"
+#include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
 #include "mainwindow/layout/WindowLayout.h"
 #include "mainwindow/shell/frmMainControls.h"
@@ -16,13 +29,21 @@ class ListItem;
 class FolderBrowser;
 class PreviewDisplay;
 class PreviewMouseTools;
-struct BrowsePreviewWiring;
+class BrowsePreview;
+class BrowsePreviewHost;
 class BasketHandlers;
 class BasketHost;
+class MultiPageOutput;
+class MultiPageHost;
+class SinglePageOutput;
+class SinglePageHost;
+class ExecutableBuilders;
+class BuildersHost;
 class ProgressSink;
 struct BuilderInputs;
 
-class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public SelectionOutline {
+class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
+                public SelectionOutline {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -72,61 +93,20 @@ public:
     static QString fncTutorialsAddress();
     static QString fncHomePageAddress();
 
-    // --- entry points of the neighbouring subsystems (frmMain_EntryPoints.cpp). Until their own code
-    // is wired in they show nothing; the menus and buttons already call them.
-    void subGenerateDocument(int16_t index) override;
-    void cmdPages_Click(int16_t Index) override;
+    // --- entry points of the task editor, the metadata panel and acquisition (frmMain_EntryPoints.cpp).
+    // Until their concerns are wired in they show nothing; the menus and buttons already call them.
     void cmdEXIFBar_Click(int16_t Index) override;
     void cmdIPTCBar_Click(int16_t Index) override;
     void cmdEditBar_Click(int16_t Index) override;
     virtual void CmdPreviewEdit_Click();
-    virtual void cmdPreviewPrevious_Click();
-    virtual void cmdPreviewNext_Click();
-    virtual void cmdPreviewPrint_Click();
-    virtual void mnuPreviewFit_Click(int Index);
-    virtual void mnuPreviewType_Click(int Index);
-    virtual void mnuContextFolder_Click();
-    virtual void mnuContext_Click(int Index);
-    virtual void mnuSaveAs_Click(int Index);
-    virtual void cmdAddToQueue_Click();
-    virtual void cmdThumbnailFolder_Click();
-    virtual void cmdDetailFolder_Click();
-    virtual void cmdBatchPrint_Click();
-    // --- single-page output and printing the basket (mainwindow/singlepage)
-    void subSaveAsSinglePage();  // the dispatcher's single-page output
-    void subPrintBasket();       // what cmdBatchPrint_Click runs
-    virtual void cmdsaveAppend_Click();
     virtual void cmdEditPreview_Click(int16_t Index);
-    virtual void subClearSelection();
     virtual void subInitMetadataTables();
-    virtual void ftvBrowse_FolderSelected(const QString& path);
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
-    virtual void subShowSettings();           // frmSettings, modal
-    virtual void subShowCapture();            // frmCapture, modal, owned by the main window
-    virtual void subShowTwain();              // frmTwain, modal
-    virtual void subShowGreetingDemo();       // frmGreetingDemo, modal
-    virtual void subShowScreensaverDemo(int16_t bSaveType);  // frmScreensaverDemo, modal
+    void subShowCapture() override;           // frmCapture, modal, owned by the main window
+    void subShowTwain() override;             // frmTwain, modal
 
-    // --- multipage output (mainwindow/multipage/frmMain_MultiPage.cpp)
-    void subSaveAsMultiPage();
-    // The Append button's command (what cmdsaveAppend_Click runs).
-    void subAppendBasketToFile();
-    bool fncSaveToFileDialog(int32_t& Filter);
-    bool fncAppendToFileDialog(int32_t Filter);
-
-    // --- the basket pane (mainwindow/basket/frmMain_Basket.cpp); built once after the composition
-    void subSetupBasket();
-    BasketHandlers* basket = nullptr;
-    std::shared_ptr<BasketHost> m_basketHost;
-
-    // --- settings dialog and executable builders (mainwindow/builders/frmMain_Builders.cpp)
-    void subShowSlideShow();  // frmSlideShow, modal
-    // The shown file, the basket rows, the status window and the picture converter for a builder.
-    BuilderInputs fncBuilderInputs(ProgressSink* progress);
-
-    // --- folder browsing, preview and its mouse tools (mainwindow/browse/wiring/frmMain_BrowsePreview.cpp)
-    // Builds them over the composed controls and connects the file list, the preview box's mouse, the
-    // scroll bars and timerShowFiles; run once after the composition, before the remembered folder is chosen.
+    // --- browse and preview (frmMain_BrowsePreview.cpp; the concern is mainwindow/browsepreview)
+    // Built over the composed controls once, before the remembered folder is chosen; later calls do nothing.
     void subSetupBrowseAndPreview();
     FolderBrowser* fncFolderBrowser();
     PreviewDisplay* fncPreviewDisplay();
@@ -134,10 +114,41 @@ public:
     void subShowItem(ListItem* row);
     void subFixedSizeTiff();
     void subShowViewPanes(bool showPreview, bool showMetadata);
-    // What the entry points forward to (index: the menu entry; path: the chosen folder).
-    enum class BrowsePreviewCommand { FolderSelected, ThumbnailView, DetailView, Previous, Next, Print, Fit, Type, ClearSelection };
-    void subBrowsePreviewCommand(BrowsePreviewCommand command, int index = 0, const QString& path = {});
-    std::shared_ptr<BrowsePreviewWiring> m_browsePreview;
+    virtual void ftvBrowse_FolderSelected(const QString& path);
+    virtual void cmdThumbnailFolder_Click();
+    virtual void cmdDetailFolder_Click();
+    virtual void cmdPreviewPrevious_Click();
+    virtual void cmdPreviewNext_Click();
+    virtual void cmdPreviewPrint_Click();
+    virtual void mnuPreviewFit_Click(int Index);
+    virtual void mnuPreviewType_Click(int Index);
+    virtual void subClearSelection();
+
+    // --- the basket pane (frmMain_Basket.cpp; mainwindow/basket)
+    void subSetupBasket();
+    void subGenerateDocument(int16_t index) override;  // the output dispatcher, over this window's targets
+    void cmdPages_Click(int16_t Index) override;
+    virtual void mnuContextFolder_Click();
+    virtual void mnuContext_Click(int Index);
+    virtual void mnuSaveAs_Click(int Index);
+    virtual void cmdAddToQueue_Click();
+
+    // --- multipage output (frmMain_MultiPage.cpp; mainwindow/multipage)
+    void subSaveAsMultiPage() override;
+    virtual void cmdsaveAppend_Click();
+    bool fncSaveToFileDialog(int32_t& Filter);
+    bool fncAppendToFileDialog(int32_t Filter);
+
+    // --- single-page output and printing the basket (frmMain_SinglePage.cpp; mainwindow/singlepage)
+    void subSaveAsSinglePage() override;
+    void cmdBatchPrint_Click() override;
+
+    // --- settings dialog and executable builders (frmMain_Builders.cpp; mainwindow/builders)
+    virtual void subShowSettings();                        // frmSettings, modal
+    virtual void subShowGreetingDemo();                    // frmGreetingDemo, modal
+    void subShowScreensaverDemo(int16_t bSaveType) override;  // frmScreensaverDemo, modal
+    void subShowSlideShow() override;                      // frmSlideShow, modal
+    BuilderInputs fncBuilderInputs(ProgressSink* progress);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -146,7 +157,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The concern objects, each with the host it asks the window through (hosts outlive their objects).
+    void subSetupConcerns();
+    void subSetupMultiPage();
+    void subSetupSinglePage();
+    void subSetupBuilders();
+    std::unique_ptr<BrowsePreviewHost> m_browsePreviewHost;
+    std::unique_ptr<BasketHost> m_basketHost;
+    std::unique_ptr<MultiPageHost> m_multiPageHost;
+    std::unique_ptr<SinglePageHost> m_singlePageHost;
+    std::unique_ptr<BuildersHost> m_buildersHost;
+    std::unique_ptr<BrowsePreview> m_browsePreview;
+    std::unique_ptr<BasketHandlers> m_basket;
+    std::unique_ptr<MultiPageOutput> m_multiPage;
+    std::unique_ptr<SinglePageOutput> m_singlePage;
+    std::unique_ptr<ExecutableBuilders> m_builders;
+
+    // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();
+    void subComposeStatusBar(QWidget* client);
+    void subComposeSplitters(QWidget* client);
+    void subComposeHiddenControls(QWidget* client);
+    void subComposeBrowsePane();
+    void subComposePreviewPane();
+    void subComposeTaskPane();
+    void subComposeMetadataPane();
+    void subComposeFolderPane();
+    void subComposeBasketPane();
     void subComposeMenus();
     void subSetup();
     void subApplySettings();
@@ -159,7 +196,15 @@ private:
     void subCopyWindowStateToSettings();
     void subUnloadOtherForms();
     void subPopupBelow(QMenu* menu, QWidget* anchor);
+    // The layout pass, pane by pane, in the order subResize runs them (frmMain_Resize.cpp).
     void subLayoutPaneBars();
+    void subResizeBrowsePane();
+    void subResizeMetadataPane();
+    void subResizeFolderPane();
+    void subResizePreviewPane(mainlayout::Layout layout, QSize client);
+    void subResizeBasketPane();
+    void subResizePreviewBox();
+    void subResizeTaskPanels();
     void subConnectCommands();
     // A close asked for during a long operation: the window closes once the operation has returned.
     void subCloseWhenIdle();

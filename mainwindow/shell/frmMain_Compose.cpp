@@ -20,6 +20,8 @@
 
 namespace {
 constexpr int kPictureRoom = 20;
+// Tool tips of the two task-list bars (cmdEditBar, cmdEditPreview).
+const char* const kEditTips[] = {"New task basket", "Open task basket", "Save task basket", "Remove selected task"};
 
 QPixmap stock(QStyle::StandardPixmap sp, int size = 16)
 {
@@ -90,7 +92,21 @@ void frmMain::subCompose()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    // --- status bar, seven keyed panels
+    subComposeStatusBar(client);
+    subComposeSplitters(client);
+    subComposeHiddenControls(client);
+    subComposeBrowsePane();
+    subComposePreviewPane();
+    subComposeTaskPane();
+    subComposeMetadataPane();
+    subComposeFolderPane();
+    subComposeBasketPane();
+    subComposeMenus();
+}
+
+// The status bar, seven keyed panels.
+void frmMain::subComposeStatusBar(QWidget* client)
+{
     sbMain = new StatusBar(client);
     sbMain->setObjectName(QStringLiteral("sbMain"));
     struct PanelDef {
@@ -113,8 +129,11 @@ void frmMain::subCompose()
         StatusPanel* p = sbMain->Add(0, QString::fromLatin1(d.key), QString::fromLatin1(d.text), d.size, d.width);
         p->setToolTipText(QString::fromLatin1(d.tip));
     }
+}
 
-    // --- splitters
+// The splitters.
+void frmMain::subComposeSplitters(QWidget* client)
+{
     splMain = new Splitter(client);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setOrientation(1);
@@ -124,8 +143,11 @@ void frmMain::subCompose()
     splLeft->setObjectName(QStringLiteral("splLeft"));
     splView = new Splitter(splRight);
     splView->setObjectName(QStringLiteral("splView"));
+}
 
-    // --- hidden window controls and pictures
+// The hidden window controls and pictures.
+void frmMain::subComposeHiddenControls(QWidget* client)
+{
     fileMain = new QListWidget(client);
     fileMain->setObjectName(QStringLiteral("fileMain"));
     fileMain->hide();
@@ -167,8 +189,11 @@ void frmMain::subCompose()
     IconOriginalImage = holder("IconOriginalImage", stock(QStyle::SP_DialogResetButton));
     ilEdit = new ImageList(QSize(16, 16), this);
     ilEdit->setObjectName(QStringLiteral("ilEdit"));
+}
 
-    // --- browse pane
+// The browse pane.
+void frmMain::subComposeBrowsePane()
+{
     picBrowse = new PictureBox(QStringLiteral("picBrowse"), splRight);
     lblBrowse = caption(QStringLiteral("lblBrowse"), QStringLiteral(" Browse File System"), picBrowse);
     tbsBrowse = new TabStrip(QStringLiteral("tbsBrowse"), picBrowse);
@@ -183,15 +208,17 @@ void frmMain::subCompose()
     lvEdit->setSmallIcons(ilEdit);
     lvEdit->hide();
     picEditBar = hiddenBox(QStringLiteral("picEditBar"), picBrowse);
-    const char* const editTips[] = {"New task basket", "Open task basket", "Save task basket", "Remove selected task"};
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(editTips[i]), picEditBar);
+        QPushButton* b = pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditBar);
         b->move(i * 30, 0);
         cmdEditBar << b;
     }
     picEditBar->resize(4 * 30, 24);
+}
 
-    // --- preview pane
+// The preview pane.
+void frmMain::subComposePreviewPane()
+{
     picView = new PictureBox(QStringLiteral("picView"), splView);
     picView->setAutoFillBackground(true);  // covers the panes below it in the layouts that enlarge it
     Label4 = caption(QStringLiteral("Label4"), QStringLiteral("Preview"), picView);
@@ -225,7 +252,12 @@ void frmMain::subCompose()
     vsbView->setObjectName(QStringLiteral("vsbView"));
     hsbView->resize(hsbView->width(), hsbView->sizeHint().height());
     vsbView->resize(vsbView->sizeHint().width(), vsbView->height());
+}
 
+// The task pane of the edit view: the task groups, the option panels with their buttons, and the
+// edit view's task list.
+void frmMain::subComposeTaskPane()
+{
     eb = new ExplorerBar(QStringLiteral("eb"), picView);
     eb->resize(250, 400);
     eb->hide();
@@ -279,12 +311,15 @@ void frmMain::subCompose()
     lvEditPreview->setSmallIcons(ilEdit);
     lvEditPreview->setGeometry(0, 28, 210, 120);
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdEditPreview_%1").arg(i), {}, QString::fromLatin1(editTips[i]), picEditPreview);
+        QPushButton* b = pictureButton(QStringLiteral("cmdEditPreview_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditPreview);
         b->move(i * 30, 0);
         cmdEditPreview << b;
     }
+}
 
-    // --- metadata pane
+// The metadata pane.
+void frmMain::subComposeMetadataPane()
+{
     PicMetadata = new PictureBox(QStringLiteral("PicMetadata"), splView);
     lblMetadata = caption(QStringLiteral("lblMetadata"), QStringLiteral(" Metadata"), PicMetadata);
     tbsMetadata = new TabStrip(QStringLiteral("tbsMetadata"), PicMetadata);
@@ -319,8 +354,11 @@ void frmMain::subCompose()
         cmdIPTCBar << b;
     }
     picIPTCBar->hide();
+}
 
-    // --- folder pane
+// The folder pane.
+void frmMain::subComposeFolderPane()
+{
     picFolder = new PictureBox(QStringLiteral("picFolder"), splLeft);
     lblFolder = caption(QStringLiteral("lblFolder"), QStringLiteral(" Folder view"), picFolder);
     PicToolbarFolder = new FlowBar(QStringLiteral("PicToolbarFolder"), picFolder);
@@ -339,8 +377,11 @@ void frmMain::subCompose()
     illvFolder = new ImageList(QSize(16, 16), this);
     illvFolder->setObjectName(QStringLiteral("illvFolder"));
     illvFolder->Add(QStringLiteral("file"), stock(QStyle::SP_FileIcon));
+}
 
-    // --- basket pane
+// The basket pane.
+void frmMain::subComposeBasketPane()
+{
     PicQueue = new PictureBox(QStringLiteral("PicQueue"), splLeft);
     lblQueue = caption(QStringLiteral("lblQueue"), QStringLiteral(" Basket"), PicQueue);
     picLiveBar = new FlowBar(QStringLiteral("picLiveBar"), PicQueue, true);
@@ -381,8 +422,6 @@ void frmMain::subCompose()
     lstUniqueFiles->hide();
     lvTemp = listView(QStringLiteral("lvTemp"), PicQueue, {});
     lvTemp->hide();
-
-    subComposeMenus();
 }
 
 void frmMain::subComposeMenus()

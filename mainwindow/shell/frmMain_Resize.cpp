@@ -24,6 +24,8 @@ constexpr int kCaptionHeight = 26;
 int captionTextWidth(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 12; }
 }
 
+using namespace mainlayout;
+
 mainlayout::Layout frmMain::currentLayout() const
 {
     return mainlayout::detect(splMain->LeftOrTopControl() != nullptr, splView->LeftOrTopControl() != nullptr,
@@ -84,7 +86,6 @@ void frmMain::subResize()
     if (m_inResize || !sbMain)
         return;
     m_inResize = true;
-    using namespace mainlayout;
     // 1. Nothing is laid out while minimised.
     if (isMinimized()) {
         m_inResize = false;
@@ -113,6 +114,18 @@ void frmMain::subResize()
                                          (layout == Layout::PreviewWithoutMetadata && s != splView));
     });
     ignoringErrors([&] { subLayoutPaneBars(); });
+    subResizeBrowsePane();
+    subResizeMetadataPane();
+    subResizeFolderPane();
+    subResizePreviewPane(layout, QSize(clientW, clientH - statusH));
+    subResizeBasketPane();
+    subResizePreviewBox();
+    subResizeTaskPanels();
+    m_inResize = false;
+}
+
+void frmMain::subResizeBrowsePane()
+{
     // 4. Browse pane.
     ignoringErrors([&] {
         const BrowsePane b = browsePane(picBrowse->width(), picBrowse->height(), lblBrowse->height(),
@@ -126,6 +139,10 @@ void frmMain::subResize()
         lvEdit->raise();
         picEditBar->raise();
     });
+}
+
+void frmMain::subResizeMetadataPane()
+{
     // 5. Metadata pane.
     ignoringErrors([&] {
         const int T = tbsMetadata->TabRowHeight();
@@ -141,6 +158,10 @@ void frmMain::subResize()
         picIPTCBar->setGeometry(barLeft, picIPTCBar->y(), 20, picIPTCBar->heightForWidth(20));
         picIPTCBar->move(picIPTCBar->x(), picEXIFBar->y());
     });
+}
+
+void frmMain::subResizeFolderPane()
+{
     // 6. Folder pane.
     ignoringErrors([&] {
         const FolderPane f = folderPane(picFolder->width(), picFolder->height(), lblFolder->height());
@@ -148,6 +169,11 @@ void frmMain::subResize()
         lvFolder->setGeometry(f.lvFolder);
         PicToolbarFolder->raise();
     });
+}
+
+// client: the window's area above the status bar.
+void frmMain::subResizePreviewPane(mainlayout::Layout layout, QSize client)
+{
     // 7. Preview, by layout; picView first where the layout places it, then its caption row.
     ignoringErrors([&] {
         if (layout == Layout::Edit) {
@@ -155,7 +181,7 @@ void frmMain::subResize()
             splRight->raise();
             splView->setGeometry(QRect(QPoint(0, 0), splRight->size()));
             splView->raise();
-            picView->setGeometry(0, 0, clientW, clientH - statusH);
+            picView->setGeometry(QRect(QPoint(0, 0), client));
             picView->raise();
         } else if (layout == Layout::PreviewWithoutMetadata) {
             picView->setGeometry(QRect(QPoint(0, 0), splView->size()));
@@ -183,7 +209,7 @@ void frmMain::subResize()
         in.V = vsbView->width();
         in.S = hsbView->height();
         in.splMain = splMain->size();
-        in.client = QSize(clientW, clientH - statusH);
+        in.client = client;
         in.ebWidth = eb->width();
         in.splRight = splRight->size();
         in.splView = splView->size();
@@ -206,6 +232,10 @@ void frmMain::subResize()
         vsbView->setVisible(true);
         hsbView->setVisible(true);
     });
+}
+
+void frmMain::subResizeBasketPane()
+{
     // 9. Basket pane.
     ignoringErrors([&] {
         const BasketPane q = basketPane(PicQueue->width(), PicQueue->height(), lblQueue->height(), picLiveBar->geometry());
@@ -215,6 +245,10 @@ void frmMain::subResize()
         pbQueue->raise();
         pbAddToBasket->raise();
     });
+}
+
+void frmMain::subResizePreviewBox()
+{
     // 10. The preview box sized, centred and scrollable.
     ignoringErrors([&] {
         ImageBoxPreview box(*ibMain);
@@ -238,13 +272,16 @@ void frmMain::subResize()
         if (!z.isEmpty())
             sbMain->Panel(QStringLiteral("status"))->setText(z);
     });
+}
+
+void frmMain::subResizeTaskPanels()
+{
     // 14. The task option panels at the top-left corner of their host.
     ignoringErrors([&] {
         for (PictureBox* p : {picContrast, picBrightness, picSharpen, picBlur, picFlip, picResize, picRotate, picCrop,
                               picWatermark, picText, picNothing, picCanvas, picFrame, picMask, picShadow, picRedEye})
             p->move(0, 0);
     });
-    m_inResize = false;
 }
 
 void frmMain::tbsBrowse_Click()

@@ -1,37 +1,39 @@
 #include "output/dispatcher/OutputDispatcher.h"
 #include "core/Interaction.h"
 
+OutputTargets::~OutputTargets() = default;
+
 QString twoImagesNeededText()
 {
     return QStringLiteral("You need at least 2 images in the basket to use this feature!");
 }
 
-bool outputNeedsTwoRows(int16_t index) { return index != 4 && index != 5; }
+bool outputNeedsTwoRows(int16_t index) { return index != outputindex::Twain && index != outputindex::Capture; }
 
-void subGenerateDocument(int16_t Index, int basketRowCount, const OutputTargets& targets)
+void subGenerateDocument(int16_t Index, int basketRowCount, OutputTargets* targets)
 {
-    auto run = [](const std::function<void()>& f) {
-        if (f)
-            f();
-    };
-    if (Index == 4) {
-        run(targets.showTwain);
+    if (Index == outputindex::Twain) {
+        if (targets)
+            targets->subShowTwain();
         return;
     }
-    if (Index == 5) {
-        run(targets.showCapture);
+    if (Index == outputindex::Capture) {
+        if (targets)
+            targets->subShowCapture();
         return;
     }
     if (basketRowCount < 2) {
         MsgBox(twoImagesNeededText(), vbmsg::vbInformation);
         return;
     }
+    if (!targets)
+        return;
     switch (Index) {
-    case 0: run(targets.subSaveAsSinglePage); break;
-    case 1: run(targets.subSaveAsMultiPage); break;
-    case 2: run(targets.showBasketScreensaver); break;
-    case 3: run(targets.showSlideShow); break;
-    case 6: run(targets.cmdBatchPrint_Click); break;
+    case outputindex::SinglePage: targets->subSaveAsSinglePage(); break;
+    case outputindex::MultiPage: targets->subSaveAsMultiPage(); break;
+    case outputindex::BasketScreensaver: targets->subShowScreensaverDemo(1); break;
+    case outputindex::SlideShow: targets->subShowSlideShow(); break;
+    case outputindex::BatchPrint: targets->cmdBatchPrint_Click(); break;
     default: break;
     }
 }

@@ -4,28 +4,44 @@
 // capture do not.
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
-struct OutputTargets {
-    std::function<void()> subSaveAsSinglePage;   // 0
-    std::function<void()> subSaveAsMultiPage;    // 1
-    std::function<void()> showBasketScreensaver; // 2: the screensaver builder with bSaveType 1
-    std::function<void()> showSlideShow;         // 3
-    std::function<void()> showTwain;             // 4
-    std::function<void()> showCapture;           // 5
-    std::function<void()> cmdBatchPrint_Click;   // 6
+// The dispatcher's indexes (the "SaveAs" menu passes 0 to 3, the "Save Batch" menu all seven).
+namespace outputindex {
+enum : int16_t {
+    SinglePage = 0,
+    MultiPage = 1,
+    BasketScreensaver = 2,
+    SlideShow = 3,
+    Twain = 4,
+    Capture = 5,
+    BatchPrint = 6,
+};
+}
+
+// What the dispatcher hands each index to; the main window implements it. Each target runs to its end
+// inside the call and reports its own failures.
+class OutputTargets {
+public:
+    virtual ~OutputTargets();
+    virtual void subSaveAsSinglePage() = 0;                        // SinglePage
+    virtual void subSaveAsMultiPage() = 0;                         // MultiPage
+    virtual void subShowScreensaverDemo(int16_t bSaveType) = 0;    // BasketScreensaver, with bSaveType 1
+    virtual void subShowSlideShow() = 0;                           // SlideShow
+    virtual void subShowTwain() = 0;                               // Twain
+    virtual void subShowCapture() = 0;                             // Capture
+    virtual void cmdBatchPrint_Click() = 0;                        // BatchPrint
 };
 
 // The refusal shown for fewer than two rows.
 QString twoImagesNeededText();
 
-// True for the indexes that work on the basket's rows (all but 4 and 5).
+// True for the indexes that work on the basket's rows (all but Twain and Capture).
 bool outputNeedsTwoRows(int16_t index);
 
 // Runs the target of Index, or shows the refusal (information icon, default caption) when the basket
-// holds fewer than two rows and the target needs them. Other indexes do nothing beyond that test. Targets
-// not given do nothing.
-void subGenerateDocument(int16_t Index, int basketRowCount, const OutputTargets& targets);
+// holds fewer than two rows and the target needs them. Other indexes do nothing beyond that test; so does
+// every index without targets.
+void subGenerateDocument(int16_t Index, int basketRowCount, OutputTargets* targets);
 
 // Captions of the "SaveAs" pop-up menu's entries 0 to 3; entry i passes index i.
 QStringList saveAsMenuCaptions();

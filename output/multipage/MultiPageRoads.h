@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 
-class ImageBox;
+class ImageCore;
 class QWidget;
 
 namespace multipage {
@@ -14,7 +14,7 @@ struct BasketRun {
     QWidget* owner = nullptr;  // the main window: owner of the status window
     QStringList pages;         // load paths of the basket rows, in basket order
     TaskReplay tasks;
-    ImageBox* work = nullptr;  // the main window's scratch box ibTemp
+    ImageCore* work = nullptr;  // the main window's scratch box ibTemp
 };
 
 // The dialog filter by number: 0 TIFF, 1 PDF, 2 both (what both commands pass).

@@ -3,7 +3,7 @@
 #include "foundation/files/FileHelpers.h"
 #include <QFile>
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/Interaction.h"
 #include "foundation/imaging/LoadPic.h"
 #include "core/VbError.h"
@@ -20,7 +20,7 @@ bool isDirectLoadExtension(const QString& lowerExt)
     return direct.contains(lowerExt);
 }
 
-bool loadPage(ImageBox& box, const QString& loadPath, bool viaLoadPic)
+bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic)
 {
     if (!viaLoadPic && isDirectLoadExtension(fncGetExtension(loadPath).toLower())) {
         box.ImgLoadFile(loadPath);
@@ -65,7 +65,7 @@ QString appendFailureMessage()
 QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
 
 namespace {
-void applyOptions(ImageBox& work, const SaveSettingsRecord& options)
+void applyOptions(ImageCore& work, const SaveSettingsRecord& options)
 {
     work.ImgColorFormat = options.colorFormat;
     work.ImgTiffCompression = options.compression;
@@ -75,7 +75,7 @@ void applyOptions(ImageBox& work, const SaveSettingsRecord& options)
 // LoadPic, once per run (recovered tells); any other error, or one after the recovery, goes up.
 // Returns false when the row was skipped.
 template <class Place>
-bool runRow(ImageBox& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
+bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
             bool& recovered, Place&& place)
 {
     bool viaLoadPic = false;
@@ -114,7 +114,7 @@ bool sameSizeCopy(const QString& from, const QString& copy)
 
 using namespace multipage;
 
-bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                             const QString& path, ProgressSink& progress, const SaveSettingsRecord& options)
 {
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
@@ -173,7 +173,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
     }
 }
 
-bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options)
 {
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');

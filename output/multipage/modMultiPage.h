@@ -22,18 +22,18 @@
 #include <cstdint>
 #include <functional>
 
-class ImageBox;
+class ImageCore;
 
 // Replays the task basket on the work box (the main window binds subProcessPages in batch mode). An
 // empty function leaves every page as loaded.
-using TaskReplay = std::function<void(ImageBox&)>;
+using TaskReplay = std::function<void(ImageCore&)>;
 
 namespace multipage {
 // The extensions (lower case) that the imaging control loads itself.
 bool isDirectLoadExtension(const QString& lowerExt);
 // Loads the page into the box: the control itself for its own formats (unless viaLoadPic), else
 // LoadPic at actual size on white. False when the row is to be skipped.
-bool loadPage(ImageBox& box, const QString& loadPath, bool viaLoadPic);
+bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic);
 // The copy of "New File": stem + "_new." + ext (ext lower-cased), or while that exists stem + "_" + n +
 // "." + ext with n drawn from 0..9998 until the name is free. Raises VbError 5 for a name without ".".
 QString fncNewFileCopyName(const QString& path);
@@ -45,11 +45,11 @@ QString softwareStamp();
 }
 
 // kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order.
-bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                             const QString& path, ProgressSink& progress, const SaveSettingsRecord& options);
 // options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
 // The document must be a regular file of at most kMaxInsertTargetBytes (a device, a link to one or a
 // pipe is refused at once with the append failure message, before anything is copied or written).
 constexpr int64_t kMaxInsertTargetBytes = int64_t(16) * 1024 * 1024 * 1024;
-bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageBox& work,
+bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options);

@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "platform/filesystem/FileSystemObject.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "metadata/nametables/NameTables.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
@@ -46,7 +46,7 @@ std::shared_ptr<FileObject> lookUpFile(const QString& path)
     return CurrentFile;
 }
 
-QString firstExifDate(ImageBox& box, bool withTime)
+QString firstExifDate(ImageCore& box, bool withTime)
 {
     const int count = box.ImgExifCount();
     if (count == 0)
@@ -62,7 +62,7 @@ QString firstExifDate(ImageBox& box, bool withTime)
 }
 
 // The value of a token; nullopt-like flag for free text.
-bool tokenValue(ImageBox& box, const QString& token, const QString& sourcePath, const QString& outputExt,
+bool tokenValue(ImageCore& box, const QString& token, const QString& sourcePath, const QString& outputExt,
                 QString& out, ErrorTrap& t)
 {
     const int32_t w = box.ImgWidth();
@@ -229,7 +229,7 @@ QString fncStripFileNameCharacters(const QString& text)
     return out;
 }
 
-QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QString& sourcePath,
+QString fncRetrieveNamingString(ImageCore& box, const QString& token, const QString& sourcePath,
                                 const QString& outputExt)
 {
     return runTrapped(QStringLiteral("fncRetrieveNamingString"), QString(), [&](ErrorTrap& t) {

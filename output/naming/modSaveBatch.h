@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class ImageBox;
+class ImageCore;
 struct SaveSingleSettingsRecord;
 
 // The 25 tokens in the order the dialog offers them, and the two aliases that yield the same texts.
@@ -28,7 +28,7 @@ QString fncFormatNamingDateTime(const QDateTime& when);
 // Text of one token (or free text) for the page in box: sourcePath is the row's load path, outputExt
 // "tif" or "pdf". Token values have the characters a file name cannot hold removed; free text comes back
 // as it is. An empty box gives "". Errors give "" after being reported as "fncRetrieveNamingString".
-QString fncRetrieveNamingString(ImageBox& box, const QString& token, const QString& sourcePath,
+QString fncRetrieveNamingString(ImageCore& box, const QString& token, const QString& sourcePath,
                                 const QString& outputExt);
 // Text of one separator entry; other text comes back as it is. Never fails.
 QString fncGetSeparator(const QString& entry);

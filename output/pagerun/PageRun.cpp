@@ -1,16 +1,16 @@
 #include "output/pagerun/PageRun.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QDir>
 #include <QFileInfo>
 
 namespace pagerun {
 
-TaskReplay bindTaskReplay(const std::vector<TaskRecord>* records, ImageBox* scratchBox)
+TaskReplay bindTaskReplay(const std::vector<TaskRecord>* records, ImageCore* scratchBox)
 {
     if (!records || !scratchBox)
         return {};
-    return [records, scratchBox](ImageBox& box) {
+    return [records, scratchBox](ImageCore& box) {
         subProcessPages(nullptr, *records, box, nullptr, true, *scratchBox);
     };
 }

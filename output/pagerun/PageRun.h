@@ -8,13 +8,13 @@
 #include <QString>
 #include <vector>
 
-class ImageBox;
+class ImageCore;
 
 namespace pagerun {
 
 // The task basket replayed in batch mode on each page: the records and the task processor's own scratch
 // box (frmFrameDummy's ibTemp). Both must outlive the replay; with either missing nothing is replayed.
-TaskReplay bindTaskReplay(const std::vector<TaskRecord>* records, ImageBox* scratchBox);
+TaskReplay bindTaskReplay(const std::vector<TaskRecord>* records, ImageCore* scratchBox);
 
 // A run over rows: clears the cancel flag and holds the busy guard for its lifetime, shows the progress
 // range 0..rowCount on the sink, yields once per row and hides the bar at its end.

@@ -2,13 +2,13 @@
 #include "core/Conversions.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 
 BatchPrintHost::~BatchPrintHost() = default;
 
-void subPrintSettingsToControl(const PrintSettingsRecord& s, ImageBox& box)
+void subPrintSettingsToControl(const PrintSettingsRecord& s, ImageCore& box)
 {
     box.ImgPrintCentre(s.PrintCentre);
     box.ImgPrintFit(s.PrintFit);
@@ -22,7 +22,7 @@ void subPrintSettingsToControl(const PrintSettingsRecord& s, ImageBox& box)
     box.ImgPrintUnits(int32_t(s.PrintUnits));
 }
 
-void subPrintSettingsFromControl(const ImageBox& box, PrintSettingsRecord& s)
+void subPrintSettingsFromControl(const ImageCore& box, PrintSettingsRecord& s)
 {
     s.PrintCentre = box.ImgPrintCentre();
     s.PrintFit = box.ImgPrintFit();
@@ -36,7 +36,7 @@ void subPrintSettingsFromControl(const ImageBox& box, PrintSettingsRecord& s)
     s.PrintUnits = conv::toByte(double(box.ImgPrintUnits()));
 }
 
-void subBatchPrintBasket(const std::vector<BasketEntry>& rows, ImageBox& ibMain, BatchPrintHost& host,
+void subBatchPrintBasket(const std::vector<BasketEntry>& rows, ImageCore& ibMain, BatchPrintHost& host,
                          PrintSettingsRecord& settings)
 {
     bool statusShown = false;

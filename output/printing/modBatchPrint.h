@@ -5,7 +5,7 @@
 #include "output/basket/BasketEntry.h"
 #include <vector>
 
-class ImageBox;
+class ImageCore;
 class ProgressSink;
 struct PrintSettingsRecord;
 
@@ -23,9 +23,9 @@ public:
 
 // The logic of cmdBatchPrint_Click. Errors are reported as "FrmMain.cmdBatchPrint_Click"; the status
 // window is unloaded then and the settings are not taken back.
-void subBatchPrintBasket(const std::vector<BasketEntry>& rows, ImageBox& ibMain, BatchPrintHost& host,
+void subBatchPrintBasket(const std::vector<BasketEntry>& rows, ImageCore& ibMain, BatchPrintHost& host,
                          PrintSettingsRecord& settings);
 
 // The hand-over and take-back, in the order the control expects.
-void subPrintSettingsToControl(const PrintSettingsRecord& settings, ImageBox& box);
-void subPrintSettingsFromControl(const ImageBox& box, PrintSettingsRecord& settings);
+void subPrintSettingsToControl(const PrintSettingsRecord& settings, ImageCore& box);
+void subPrintSettingsFromControl(const ImageCore& box, PrintSettingsRecord& settings);

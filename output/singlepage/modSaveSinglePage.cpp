@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/Interaction.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
@@ -58,7 +58,7 @@ struct RunState {
 };
 
 // Steps 3 to 13 of one row; false when the row was skipped.
-bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageBox& box, QImage* picTiff,
+bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box, QImage* picTiff,
               RunState& st, bool forceLoadPic, ErrorTrap& t)
 {
     const SaveSingleSettingsRecord& s = st.s;
@@ -116,7 +116,7 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageB
 
 }  // namespace
 
-bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageBox& workBox,
+bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
                        QStringList* written)
 {
@@ -164,7 +164,7 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
 }
 
 void subSaveAsSinglePage(QWidget* owner, const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
-                         ImageBox& workBox, QImage* picTiff, QStringList* written)
+                         ImageCore& workBox, QImage* picTiff, QStringList* written)
 {
     runTrappedSub(QStringLiteral("FrmMain.subSaveAsSinglePage"), [&](ErrorTrap& t) {
         t.step(1);

@@ -1,6 +1,6 @@
 #include "tasks/frames/FramePlacement.h"
 #include "core/Conversions.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/VbError.h"
 
 namespace {
@@ -12,7 +12,7 @@ void requirePiece(const QImage& piece)
 
 class BoxTarget : public FrameTarget {
 public:
-    explicit BoxTarget(ImageBox& b) : box(b) {}
+    explicit BoxTarget(ImageCore& b) : box(b) {}
     int width() const override { return box.imageSize().width(); }
     int height() const override { return box.imageSize().height(); }
     void cropRect(int32_t l, int32_t t, int32_t r, int32_t b) override { box.ImgCropRect(l, t, r, b); }
@@ -20,7 +20,7 @@ public:
     void setMergeX(int32_t x) override { box.ImgMergeX = x; }
     void setMergeY(int32_t y) override { box.ImgMergeY = y; }
     void mergeBitmap(const QImage& piece) override { box.ImgMergeBitmap(piece); }
-    ImageBox& box;
+    ImageCore& box;
 };
 
 int half(double v) { return int(conv::roundHalfEven(v / 2.0)); }
@@ -91,7 +91,7 @@ void layImageFrame(FrameTarget& t, const BorderSet& s, uint8_t canvasFlag, bool 
     mergeAt(t.width() - s.topRight.width(), b, s.bottomRight);
 }
 
-void subApplyImageFrame(ImageBox& box, int16_t preset, uint8_t canvasFlag, bool cornerFlag)
+void subApplyImageFrame(ImageCore& box, int16_t preset, uint8_t canvasFlag, bool cornerFlag)
 {
     const BorderSet& set = borderPreset(preset);
     BoxTarget target(box);
@@ -119,7 +119,7 @@ void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, 
     }
 }
 
-void subGetTextPosition(uint8_t orientation, int16_t placement, ImageBox& box, const QString& text,
+void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text,
                         int32_t& x, int32_t& y)
 {
     if (placement < 0 || placement > 8)

@@ -6,9 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-class ImageBox;
+class ImageCore;
 
-// What the frame layout needs of an imaging control; ImageBox is one, a test may record instead.
+// What the frame layout needs of an imaging control; ImageCore is one, a test may record instead.
 class FrameTarget {
 public:
     virtual ~FrameTarget() = default;
@@ -29,7 +29,7 @@ void layImageFrame(FrameTarget& target, const BorderSet& set, uint8_t canvasFlag
 
 // The frame of preset 0 to 15 on the box (raises 9 outside that range). The caller sets the merge
 // settings and the back colour first.
-void subApplyImageFrame(ImageBox& box, int16_t preset, uint8_t canvasFlag, bool cornerFlag);
+void subApplyImageFrame(ImageCore& box, int16_t preset, uint8_t canvasFlag, bool cornerFlag);
 
 // Anchor of text of size tw x th for placement 0 to 8 on a w x h image: orientation 0 horizontal (the
 // alignment decides the column), any other value vertical (drawn at -90 degrees). Halves round to even.
@@ -38,5 +38,5 @@ void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, 
                   int32_t& x, int32_t& y);
 
 // The same for text measured with the box's current font and alignment.
-void subGetTextPosition(uint8_t orientation, int16_t placement, ImageBox& box, const QString& text,
+void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text,
                         int32_t& x, int32_t& y);

@@ -4,12 +4,13 @@
 #include "core/ErrorTrap.h"
 #include "tasks/frames/FramePlacement.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/LongOperation.h"
 #include "tasks/record/TaskValues.h"
 #include "core/Twips.h"
 #include "core/VbError.h"
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <sys/stat.h>
 
@@ -80,7 +81,7 @@ struct ReplayState {
 
 class Replayer {
 public:
-    Replayer(ImageBox& work, ImageBox& scratchBox) : box(work), scratch(scratchBox) {}
+    Replayer(ImageCore& work, ImageCore& scratchBox) : box(work), scratch(scratchBox) {}
 
     void run(int16_t id, const TaskParams& p, const TaskParams& raw)
     {
@@ -186,13 +187,11 @@ private:
             // The recorded size is the preview box's, in the units of the window that held it.
             runStep(811, [&] {
                 const int w = int(conv::roundHalfEven(twips::toPixelsF(float(toLong(P(6))))));
-                box.resize(w, box.height());
-                box.setViewBoxSize(QSize(w, box.height()));
+                box.resizeBox(QSize(w, box.boxSize().height()));
             });
             runStep(812, [&] {
                 const int h = int(conv::roundHalfEven(twips::toPixelsF(float(toLong(P(7))))));
-                box.resize(box.width(), h);
-                box.setViewBoxSize(QSize(box.width(), h));
+                box.resizeBox(QSize(box.boxSize().width(), h));
             });
             runStep(813, [&] { box.ImgFitToView(true); });
             int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -347,8 +346,8 @@ private:
         });
     }
 
-    ImageBox& box;
-    ImageBox& scratch;
+    ImageCore& box;
+    ImageCore& scratch;
 };
 
 // The busy pointer over every window while the replay runs.
@@ -366,8 +365,8 @@ struct BusyPointer {
 };
 }
 
-void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox)
+void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox)
 {
     if (taskReplayRunning())
         return;
@@ -409,8 +408,8 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
     }
 }
 
-void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox)
+void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox)
 {
     subProcessPages(firstList, masterList.rows(), workBox, secondList, batch, scratchBox);
 }

@@ -17,7 +17,7 @@
 #include "tasks/record/TaskRecord.h"
 #include <vector>
 
-class ImageBox;
+class ImageCore;
 
 // Which row a task list shows selected (1-based, 0 for none); read after every row.
 class TaskSelection {
@@ -34,7 +34,7 @@ public:
 };
 
 // scratchBox is frmFrameDummy's ibTemp: it takes the stretched mask picture.
-void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);
-void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageBox& workBox,
-                     const TaskSelection* secondList, bool batch, ImageBox& scratchBox);
+void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecord>& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
+void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,
+                     const TaskSelection* secondList, bool batch, ImageCore& scratchBox);

@@ -69,14 +69,10 @@ void ImageBox::imageChanged()
 
 void ImageBox::viewChanged() { update(); }
 
-void ImageBox::afterLoad(const QString& path, int page) { metadataAfterLoad(path, page); }
-
-void ImageBox::afterSave(const QString& path) { metadataAfterSave(path); }
-
-bool ImageBox::saveAsSinglePageTiff(const QString& path)
+void ImageBox::resizeBox(QSize size)
 {
-    writeSinglePageTiff(path);
-    return true;
+    resize(size);
+    setViewBoxSize(size);
 }
 
 void ImageBox::resizeEvent(QResizeEvent*) { update(); }

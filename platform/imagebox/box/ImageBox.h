@@ -1,33 +1,16 @@
 #pragma once
-// The imaging control: one widget that shows its current image and offers every Img... member of the
-// program. Each family of members lives in its own class and file; this class joins them, paints the
-// image at its shown size with the overlay above it, and reports the mouse in view pixels.
-#include "platform/imagebox/acquire/ImgAcquire.h"
-#include "platform/imagebox/documents/ImgDocuments.h"
-#include "platform/imagebox/mergetext/ImgMergeText.h"
-#include "platform/imagebox/metadata/ImgMetadata.h"
-#include "platform/imagebox/pixels/ImgPixels.h"
-#include "platform/imagebox/printing/ImgPrinting.h"
-#include "platform/imagebox/view/ImgView.h"
+// The imaging control as a widget: shows the current image of its ImageCore at its shown size with the
+// overlay above it, and reports the mouse in view pixels. Everything else is the core's.
+#include "platform/imagebox/core/ImageCore.h"
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 
-class ImageBox : public QWidget,
-                 public ImgView,
-                 public ImgDocuments,
-                 public ImgMetadata,
-                 public ImgPrinting,
-                 public ImgPixels,
-                 public ImgMergeText,
-                 public ImgAcquire {
+class ImageBox : public QWidget, public ImageCore {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
     ~ImageBox() override;
-
-    // The host's free text; the main window keeps the shown file's path here.
-    QString Tag;
 
     // The control's own placement properties, in pixels of its container. Visible is the property as
     // the host set it, also while the window around the box is hidden.
@@ -47,10 +30,7 @@ public:
     static int vbShift(Qt::KeyboardModifiers modifiers);
 
     void imageChanged() override;
-    void afterLoad(const QString& path, int page) override;
-    void afterSave(const QString& path) override;
-    // Single-page TIFF saves follow the rules of document pages.
-    bool saveAsSinglePageTiff(const QString& path) override;
+    void resizeBox(QSize size) override;
 
 Q_SIGNALS:
     // X and Y in view pixels (the pixels of the shown picture); MouseMove also fires without a button.
@@ -61,7 +41,6 @@ Q_SIGNALS:
 protected:
     QSize viewBoxSize() const override { return size(); }
     void viewChanged() override;
-    uint32_t backColor() const override { return ImgBackColor; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,8 +1,7 @@
 #include "platform/imagebox/printing/ImgPrinting.h"
-#include "core/Interaction.h"
+#include "core/PrintDialog.h"
 #include "core/VbError.h"
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -127,9 +126,7 @@ int ImgPrinting::ImgPrint()
     applySettings();
     QPrinter& p = printer();
     if (m_showDialog) {
-        QPrintDialog dialog(&p);
-        dialog.setWindowTitle(QStringLiteral("Print"));
-        if (ui().execModal(dialog) != QDialog::Accepted)
+        if (!askPrintDialog(p, QStringLiteral("Print")))
             return 0;
         takeSettingsBack();
         p.setDocName(m_docName);

@@ -1,7 +1,7 @@
 #pragma once
 // The state that every family of the imaging control's members shares: the current image, its metadata
 // and what is known about where it came from. Each family is a class of its own that derives virtually
-// from this one, so a family can be built and tested without the widget; ImageBox joins them.
+// from this one, so a family can be built and tested without the widget; ImageCore joins them.
 //
 // A JPEG may be loaded "pending": its file and header are kept and its pixels are decoded only when
 // something needs them. Until then (and until something changes the pixels) the document writers can
@@ -54,7 +54,7 @@ public:
     // Called after a member replaced or changed the current image; the widget repaints and refits.
     virtual void imageChanged() {}
     // Called after a file was loaded into the control / after the current image was saved to a file.
-    // Only the joined class (ImageBox) overrides them, to let the metadata family read or write.
+    // Only the joined class (ImageCore) overrides them, to let the metadata family read or write.
     virtual void afterLoad(const QString& /*path*/, int /*page*/) {}
     virtual void afterSave(const QString& /*path*/) {}
     // Saving the current image into a document format (PDF): ImgSaveFile hands such paths here. The

@@ -21,19 +21,21 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-struct RecordingHost : BasketHost {
+struct RecordingHost : BasketHost, OutputTargets {
     QStringList calls;
     QString folder;
     void showItem(ListItem* row) override { calls << QStringLiteral("show ") + (row ? row->Text() : QString()); }
     void resize() override { calls << QStringLiteral("resize"); }
     void savePreviewAs(int index) override { calls << QStringLiteral("save %1").arg(index); }
     QString listedFolder() override { return folder; }
-    OutputTargets outputTargets() override
-    {
-        OutputTargets t;
-        t.subSaveAsMultiPage = [this] { calls << QStringLiteral("multipage"); };
-        return t;
-    }
+    OutputTargets* outputTargets() override { return this; }
+    void subSaveAsMultiPage() override { calls << QStringLiteral("multipage"); }
+    void subSaveAsSinglePage() override {}
+    void subShowScreensaverDemo(int16_t) override {}
+    void subShowSlideShow() override {}
+    void subShowTwain() override {}
+    void subShowCapture() override {}
+    void cmdBatchPrint_Click() override {}
 };
 
 struct PaneWindow {

@@ -21,16 +21,13 @@
 #include <QtTest>
 
 namespace {
-// The main window as the program builds it; only the listed folder is the test's.
+// The main window as the program builds it; the listed folder is the one chosen in its folder tree.
 class BasketMain : public frmMain {
 public:
     QString folder;
 
     BasketMain()
     {
-        auto* host = dynamic_cast<BasketHostFunctions*>(m_basketHost.get());
-        QVERIFY(host);
-        host->onListedFolder = [this] { return folder; };
         // The file list's focus handler of the folder browsing.
         QObject::connect(lvFolder, &ListView::GotFocus, this, [this] { strActiveList = QStringLiteral("lvFolder"); });
     }

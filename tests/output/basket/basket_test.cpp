@@ -3,7 +3,7 @@
 #include "output/basket/BasketIntake.h"
 #include "output/basket/BasketList.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
 #include "tests/support/TestEnv.h"
@@ -24,7 +24,7 @@ struct Window {
     ListView lvFolder, lvPages;
     QProgressBar bar;
     StatusBar sb;
-    ImageBox ibMain;
+    ImageCore ibMain;
     QString folder;
 
     explicit Window(const QString& name) : folder(testenv::freshDir(name))
@@ -375,7 +375,7 @@ TEST(PageFiles, PageCopiedWithItsOwnCompressionAndPixels)
         EXPECT_TRUE(info.contains(QStringLiteral("Compression Scheme: %1").arg(QLatin1String(c.scheme))))
             << info.toStdString();
         EXPECT_EQ(pagefiles::tiffPageCount(out), 1);
-        ImageBox a, b;
+        ImageCore a, b;
         a.ImgPageIndex = 2;
         a.ImgLoadFile(src);
         b.ImgLoadFile(out);

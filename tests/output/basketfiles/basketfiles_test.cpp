@@ -2,7 +2,7 @@
 #include "output/basket/BasketEntry.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "platform/statusbar/StatusBar.h"
@@ -31,7 +31,7 @@ QByteArray readAll(const QString& path)
 struct Basket {
     ImageList thumbs{QSize(55, 40)};
     ListView list;
-    ImageBox work;
+    ImageCore work;
     QProgressBar bar;
     StatusBar sb;
     QString dir;

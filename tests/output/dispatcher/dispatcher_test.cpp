@@ -3,6 +3,21 @@
 #include "tests/support/ScriptedInteraction.h"
 #include <gtest/gtest.h>
 
+namespace {
+// Records the target each call reached.
+struct RecordingTargets : OutputTargets {
+    explicit RecordingTargets(QStringList& calls) : ran(calls) {}
+    QStringList& ran;
+    void subSaveAsSinglePage() override { ran << "single"; }
+    void subSaveAsMultiPage() override { ran << "multi"; }
+    void subShowScreensaverDemo(int16_t bSaveType) override { ran << (bSaveType == 1 ? "screensaver" : "screensaver?"); }
+    void subShowSlideShow() override { ran << "slideshow"; }
+    void subShowTwain() override { ran << "twain"; }
+    void subShowCapture() override { ran << "capture"; }
+    void cmdBatchPrint_Click() override { ran << "print"; }
+};
+}
+
 TEST(OutputDispatcher, TwoRowRuleForEveryIndex)
 {
     // What each index runs; "" = nothing.
@@ -11,16 +26,9 @@ TEST(OutputDispatcher, TwoRowRuleForEveryIndex)
         for (int index = -1; index <= 8; ++index) {
             SCOPED_TRACE(testing::Message() << "rows " << rows << " index " << index);
             QStringList ran;
-            OutputTargets t;
-            t.subSaveAsSinglePage = [&] { ran << "single"; };
-            t.subSaveAsMultiPage = [&] { ran << "multi"; };
-            t.showBasketScreensaver = [&] { ran << "screensaver"; };
-            t.showSlideShow = [&] { ran << "slideshow"; };
-            t.showTwain = [&] { ran << "twain"; };
-            t.showCapture = [&] { ran << "capture"; };
-            t.cmdBatchPrint_Click = [&] { ran << "print"; };
+            RecordingTargets t(ran);
             ScriptedInteraction si;
-            subGenerateDocument(int16_t(index), rows, t);
+            subGenerateDocument(int16_t(index), rows, &t);
 
             const bool known = index >= 0 && index <= 6;
             const bool refused = outputNeedsTwoRows(int16_t(index)) && rows < 2;

@@ -1,6 +1,6 @@
 // The multipage writers on real files, read back by tiffinfo/libtiff, pdfinfo, pdftoppm and qpdf.
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/Interaction.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
@@ -68,7 +68,7 @@ TEST_P(NewDocument, WritesEveryReadableRowInBasketOrder)
                            page(dir, QStringLiteral("1_4711.tif"), kBlue), junk(dir, QStringLiteral("broken.dat")),
                            page(dir, QStringLiteral("d.pcx"), kYellow),    page(dir, QStringLiteral("e.ppm"), kMagenta)};
     ScriptedInteraction ui;
-    ImageBox work;
+    ImageCore work;
     Recorder progress;
     const QString out = QDir(dir).filePath(QString::fromLatin1(c.name));
     ASSERT_TRUE(fncSaveToMultiPageFile(c.kind, rows, {}, work, out, progress, options(c.compression, c.colorFormat)));
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NewDocument,
 TEST(NewDocumentKind, AnotherExtensionIsWrittenAsPdf)
 {
     const QString dir = testenv::freshDir(QStringLiteral("kindpdf"));
-    ImageBox work;
+    ImageCore work;
     NullProgress progress;
     ScriptedInteraction ui;
     const QString out = QDir(dir).filePath(QStringLiteral("report.png"));
@@ -115,11 +115,11 @@ TEST(NewDocumentTasks, ReplayRunsOncePerPageOnlyWhenAsked)
     const QString dir = testenv::freshDir(QStringLiteral("tasks"));
     const QStringList rows{page(dir, QStringLiteral("a.png"), kRed), page(dir, QStringLiteral("b.jpg"), kGreen)};
     int calls = 0;
-    const TaskReplay replay = [&](ImageBox& box) {
+    const TaskReplay replay = [&](ImageCore& box) {
         ++calls;
         box.ImgBitmapHandle(solid(kCyan));
     };
-    ImageBox work;
+    ImageCore work;
     NullProgress progress;
     const QString on = QDir(dir).filePath(QStringLiteral("on.tif")), off = QDir(dir).filePath(QStringLiteral("off.tif"));
     ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, on, progress, options(0, 0, 0, 0, 1)));
@@ -139,7 +139,7 @@ TEST_P(CancelAfterThree, KeepsThePagesMadeSoFar)
     const QString dir = testenv::freshDir(QStringLiteral("cancel-") + mode);
     QList<QRgb> cs;
     const QStringList rows = tenPages(dir, cs);
-    ImageBox work;
+    ImageCore work;
     Recorder progress;
     progress.onValue = [](int v) {
         if (v == 3)
@@ -167,7 +167,7 @@ TEST(NewDocumentCancel, BeforeTheFirstPageLeavesThePreviousFileAndWritesNothing)
     const QString dir = testenv::freshDir(QStringLiteral("cancel0"));
     QList<QRgb> cs;
     const QStringList rows = tenPages(dir, cs);
-    ImageBox work;
+    ImageCore work;
     Recorder progress;
     progress.onMessage = [](const QString&) { bCancelProcess = -1; };
     const QString old = foreignDocument(dir, QStringLiteral("old.tif"));
@@ -190,11 +190,11 @@ TEST_P(FailureMidRun, LeavesEveryFileReadableAndShowsTheMessage)
     QList<QRgb> cs;
     const QStringList rows = tenPages(dir, cs).mid(0, 5);
     int page = 0;
-    const TaskReplay failOnThird = [&](ImageBox&) {
+    const TaskReplay failOnThird = [&](ImageCore&) {
         if (++page == 3)
             vbRaise(vb::errOutOfMemory);
     };
-    ImageBox work;
+    ImageCore work;
     Recorder progress;
     ScriptedInteraction ui;
     const bool isNew = mode == u"new";
@@ -240,7 +240,7 @@ TEST_P(Append, InsertsTheBasketInOrderAroundTheFilesOwnPages)
     ASSERT_EQ(pages(target), 2);
     const QStringList rows{page(dir, QStringLiteral("a.jpg"), kRed), junk(dir, QStringLiteral("broken.xyz")),
                            page(dir, QStringLiteral("c.png"), kGreen), page(dir, QStringLiteral("d.bmp"), kBlue)};
-    ImageBox work;
+    ImageCore work;
     Recorder progress;
     ScriptedInteraction ui;
     ASSERT_TRUE(fncAppendToMultiPageFile(rows, {}, work, progress, target, options(0, 0, c.appendMode, 0)));
@@ -267,7 +267,7 @@ TEST(AppendNewFile, WritesANumberedCopyWhenTheNewNameIsTakenAndLeavesTheChosenFi
     const QString chosen = foreignDocument(dir, QStringLiteral("Doc.TIF"));
     const QString taken = foreignDocument(dir, QStringLiteral("Doc_new.tif"));
     const QByteArray chosenBefore = bytes(chosen), takenBefore = bytes(taken);
-    ImageBox work;
+    ImageCore work;
     NullProgress progress;
     ScriptedInteraction ui;
     ASSERT_TRUE(fncAppendToMultiPageFile({page(dir, QStringLiteral("a.png"), kRed)}, {}, work, progress, chosen,
@@ -293,7 +293,7 @@ TEST(AppendRefused, OtherExtensionsAndMissingCopiesWriteNothing)
 {
     const QString dir = testenv::freshDir(QStringLiteral("refused"));
     const QStringList rows{page(dir, QStringLiteral("a.png"), kRed)};
-    ImageBox work;
+    ImageCore work;
     NullProgress progress;
     ScriptedInteraction ui;
     // Not a TIFF or PDF name.
@@ -320,7 +320,7 @@ TEST(Recovery, AFileTheControlCannotReadIsLoadedThroughLoadPicOncePerRun)
     const QString disguised = QDir(dir).filePath(QStringLiteral("disguised.tif"));
     solid(kGreen).save(disguised, "PNG");
     const QString a = page(dir, QStringLiteral("a.png"), kRed);
-    ImageBox work;
+    ImageCore work;
     NullProgress progress;
     ScriptedInteraction ui;
     const QString out = QDir(dir).filePath(QStringLiteral("out.pdf"));
@@ -349,7 +349,7 @@ TEST(MultiPageAppend, DevicesAndPipesAreRefusedAtOnce)
     const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const char* name : {"zero.pdf", "zero.tif", "pipe.tif"}) {
         for (int output : {0, 1}) {
-            ImageBox work;
+            ImageCore work;
             Recorder progress;
             ScriptedInteraction ui;
             QElapsedTimer t;

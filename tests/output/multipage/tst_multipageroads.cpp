@@ -1,6 +1,6 @@
 // The two multipage roads as the commands run them: dialog, status window, writer.
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/LongOperation.h"
 #include "output/multipage/MultiPageRoads.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -32,7 +32,7 @@ private Q_SLOTS:
     void cancelledDialogWritesNothing()
     {
         ScriptedInteraction ui;
-        ImageBox work;
+        ImageCore work;
         multipage::BasketRun run;
         run.work = &work;
         run.pages << QStringLiteral("/nowhere/a.png");
@@ -52,12 +52,12 @@ private Q_SLOTS:
         multipage::BasketRun run;
         for (int i = 0; i < 6; ++i)
             run.pages << page(dir, QStringLiteral("p%1.png").arg(i), qRgb(i * 40, 100, 200 - i * 30));
-        ImageBox work;
+        ImageCore work;
         run.work = &work;
         int seen = 0;
         bool statusShown = false;
         // The replay of the second page clicks Cancel in the status window.
-        run.tasks = [&](ImageBox&) {
+        run.tasks = [&](ImageCore&) {
             frmStatus* s = statusWindow();
             statusShown = statusShown || s;
             if (++seen == 2 && s)
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void noSecondRunInsideARunningOne()
     {
         ScriptedInteraction ui;
-        ImageBox work;
+        ImageCore work;
         multipage::BasketRun run;
         run.work = &work;
         LongOperation running;

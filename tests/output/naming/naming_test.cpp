@@ -1,6 +1,6 @@
 // The naming template: token texts, separators, date forms, counters and the assembled names.
 #include "core/ErrorTrap.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
@@ -24,7 +24,7 @@ struct NamingFixture : ::testing::Test {
         setNamingClock({});
         setGlobalErrorHandlerHook({});
     }
-    ImageBox box;
+    ImageCore box;
     QStringList reports;
 };
 

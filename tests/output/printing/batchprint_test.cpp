@@ -2,7 +2,7 @@
 // settings handed to the control and taken back.
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/LongOperation.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
@@ -24,7 +24,7 @@ struct StatusLog : ProgressSink {
 };
 
 struct Host : BatchPrintHost {
-    Host(ImageBox& b, std::vector<BasketEntry> r, QString o) : box(b), rows(std::move(r)), out(std::move(o)) {}
+    Host(ImageCore& b, std::vector<BasketEntry> r, QString o) : box(b), rows(std::move(r)), out(std::move(o)) {}
     void showItem(int row) override
     {
         box.ImgLoadFile(rows[size_t(row - 1)].loadPath);
@@ -38,7 +38,7 @@ struct Host : BatchPrintHost {
         return status;
     }
     void unloadStatus() override { ++statusUnloads; }
-    ImageBox& box;
+    ImageCore& box;
     std::vector<BasketEntry> rows;
     QString out;
     QList<int> shown;
@@ -84,7 +84,7 @@ struct BatchPrintFixture : ::testing::Test {
     }
     void TearDown() override { setGlobalErrorHandlerHook({}); }
     ScriptedInteraction answers;
-    ImageBox ibMain;
+    ImageCore ibMain;
     std::vector<BasketEntry> rows;
     PrintSettingsRecord settings;
     QString dir;

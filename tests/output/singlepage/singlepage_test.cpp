@@ -1,7 +1,7 @@
 // The single-page writer on real files, read back by tiffinfo, exiftool and pdfimages.
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
@@ -91,7 +91,7 @@ struct SinglePageFixture : ::testing::Test {
     }
 
     ScriptedInteraction answers;
-    ImageBox box;
+    ImageCore box;
     RecordingProgress progress;
     SaveSingleSettingsRecord s;
     QString dir, out;
@@ -228,7 +228,7 @@ TEST_F(SinglePageFixture, TiffPagesCarryTheImportedExifAndIptc)
     x.close();
     const QString ffo = dir + QStringLiteral("/template.ffo");
     {
-        ImageBox maker;
+        ImageCore maker;
         QImage one(1, 1, QImage::Format_RGB32);
         one.fill(Qt::white);
         maker.ImgBitmapHandle(one);
@@ -277,7 +277,7 @@ TEST_F(SinglePageFixture, CancelDuringRowThreeFinishesThatRowOnly)
     s.ProcessEditingList = 1;
     int replays = 0;
     bCancelProcess = -1;  // left over from before the run: cleared at its start
-    EXPECT_TRUE(write(rows, [&](ImageBox&) {
+    EXPECT_TRUE(write(rows, [&](ImageCore&) {
         if (++replays == 3)
             bCancelProcess = -1;
     }));

@@ -1,6 +1,6 @@
 // The task basket replayed by the multipage PDF writer: with "Process Tasks Basket" on every page shows
 // every task of the basket, in basket order; with it off every page is written as loaded.
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "output/pagerun/PageRun.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
@@ -27,8 +27,8 @@ QString writePdf(const QString& name, bool processTasks, ScriptedInteraction& ui
     const QString dir = testenv::freshDir(name);
     const QStringList rows = writePages(dir);
     const std::vector<TaskRecord> records = negativeThenCanvas();
-    ImageBox work;
-    ImageBox scratch;
+    ImageCore work;
+    ImageCore scratch;
     NullProgress progress;
     SaveSettingsRecord options;
     options.ProcessEditingList = processTasks ? 1 : 0;

@@ -1,5 +1,5 @@
 #include "tasks/frames/FramePlacement.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/VbError.h"
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST(TextPosition, Table)
 
 TEST(TextPosition, MeasuresWithTheBoxFont)
 {
-    ImageBox box;
+    ImageCore box;
     QImage img(640, 480, QImage::Format_RGB32);
     box.setImage(img);
     box.ImgFont.Size = 30;

@@ -1,6 +1,6 @@
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/OleColor.h"
 #include "tasks/processor/TaskProcessor.h"
 #include "tasks/record/TaskValues.h"
@@ -43,20 +43,20 @@ protected:
             p[size_t(i++)] = QString::fromUtf8(v);
         return makeTaskRecord(id, QString::fromLatin1(taskTypeById(id) ? taskTypeById(id)->key : "x"), p);
     }
-    void replay(ImageBox& box, const std::vector<TaskRecord>& rows, bool batch, int firstSel = 0, int secondSel = 0)
+    void replay(ImageCore& box, const std::vector<TaskRecord>& rows, bool batch, int firstSel = 0, int secondSel = 0)
     {
         FixedTaskSelection first(firstSel), second(secondSel);
         subProcessPages(&first, rows, box, &second, batch, scratch);
     }
 
-    ImageBox scratch;
+    ImageCore scratch;
     std::vector<Report> reports;
 };
 }
 
 TEST_F(Processor, EmptyBasketOnlySetsTheActivityText)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(page(10, 10));
     TrappingString = QStringLiteral("x");
     replay(box, {}, true);
@@ -77,7 +77,7 @@ TEST_F(Processor, PreviewModeStopsAfterTheSelectedRowOfTheCurrentView)
     };
     for (const Case& c : cases) {
         lngEditMode = c.editMode;
-        ImageBox box;
+        ImageCore box;
         box.setImage(page(10, 10));
         replay(box, rows, c.batch, c.firstSel, c.secondSel);
         EXPECT_EQ(box.imageSize().width(), c.width) << c.batch << c.editMode << c.firstSel << c.secondSel;
@@ -87,7 +87,7 @@ TEST_F(Processor, PreviewModeStopsAfterTheSelectedRowOfTheCurrentView)
 TEST_F(Processor, ZoomedCropByMouseMapsViewPixelsToThePage)
 {
     // Recorded on a preview that showed the 800 x 600 image at half size in a 400 x 300 box (twips).
-    ImageBox box;
+    ImageCore box;
     QImage img = page(800, 600);
     img.setPixelColor(20, 40, Qt::red);
     box.setImage(img);
@@ -97,7 +97,7 @@ TEST_F(Processor, ZoomedCropByMouseMapsViewPixelsToThePage)
     EXPECT_EQ(box.pixels().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_TRUE(box.ImgFitToView());
 
-    ImageBox plain;
+    ImageCore plain;
     plain.setImage(page(800, 600));
     replay(plain, {task(8, {"False", "10", "20", "110", "220"})}, true);
     EXPECT_EQ(plain.imageSize(), QSize(100, 200));
@@ -106,7 +106,7 @@ TEST_F(Processor, ZoomedCropByMouseMapsViewPixelsToThePage)
 TEST_F(Processor, ErrorTable)
 {
     // 13 skips a step, the rest of the row and the later rows still run.
-    ImageBox a;
+    ImageCore a;
     a.setImage(page(10, 10));
     replay(a, {task(12, {"abc", "1", "1", "1", "1"}), task(11, {}), task(4, {"x"}), task(12, {"0", "2", "0", "0", "0"})}, true);
     EXPECT_TRUE(reports.empty());
@@ -114,7 +114,7 @@ TEST_F(Processor, ErrorTable)
     EXPECT_EQ(a.pixels().pixelColor(5, 5), QColor(Qt::black));  // negative ran
 
     // An overflow in a canvas sum ends the replay with one report; later rows do not run.
-    ImageBox b;
+    ImageCore b;
     b.setImage(page(10, 10));
     replay(b, {task(12, {"0", "1", "0", "2147483647", "0"}), task(11, {})}, true);
     ASSERT_EQ(reports.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(Processor, ErrorTable)
 
     // An oversize canvas is an error other than 13, reported, never a crash or a null page.
     reports.clear();
-    ImageBox c;
+    ImageCore c;
     c.setImage(page(10, 10));
     replay(c, {task(12, {"0", "0", "0", "200000", "200000"}), task(11, {})}, true);
     ASSERT_EQ(reports.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(Processor, ErrorTable)
 
     // A key-in crop whose selection fails never cuts to a region left from an earlier page.
     reports.clear();
-    ImageBox d;
+    ImageCore d;
     d.setImage(page(100, 100));
     d.ImgSelectRectangle(0, 0, 5, 5);
     replay(d, {task(8, {"True", "0", "a", "0", "50", "50"})}, true);
@@ -148,14 +148,13 @@ TEST_F(Processor, WatermarkCustomPositionOnFittedPreviewAndFullPage)
     const QString logo = dir + QStringLiteral("/logo.png");
     page(8, 4, Qt::blue).save(logo);
     const std::vector<TaskRecord> rows{task(9, {"False", "0", "1", qPrintable(logo), "0", "50", "30", "True"})};
-    ImageBox preview;  // a fitted preview: the position is in image pixels all the same
+    ImageCore preview;  // a fitted preview: the position is in image pixels all the same
     preview.setImage(page(400, 300));
-    preview.resize(200, 150);
     preview.setViewBoxSize(QSize(200, 150));
     preview.ImgFitToView(true);
-    ImageBox full;
+    ImageCore full;
     full.setImage(page(400, 300));
-    for (ImageBox* b : {&preview, &full}) {
+    for (ImageCore* b : {&preview, &full}) {
         replay(*b, rows, false);
         EXPECT_EQ(b->pixels().pixelColor(30, 50), QColor(Qt::blue));
         EXPECT_EQ(b->pixels().pixelColor(29, 50), QColor(Qt::white));
@@ -163,7 +162,7 @@ TEST_F(Processor, WatermarkCustomPositionOnFittedPreviewAndFullPage)
         EXPECT_EQ(b->pixels().pixelColor(38, 50), QColor(Qt::white));
     }
     // The path is used as recorded: blanks around it are part of the name.
-    ImageBox spaced;
+    ImageCore spaced;
     spaced.setImage(page(100, 100));
     replay(spaced, {task(9, {"False", "0", "1", qPrintable(QStringLiteral(" ") + logo), "0", "0", "0"})}, true);
     EXPECT_EQ(spaced.pixels().pixelColor(0, 0), QColor(Qt::white));
@@ -190,7 +189,7 @@ TEST_F(Processor, SameBasketTwiceOnOneBoxGivesTheSamePixels)
         task(14, {"True", "30", "1"}),
         task(2, {"True", "10", "16777215"}),
     };
-    ImageBox box;
+    ImageCore box;
     QImage src = page(160, 120, QColor(40, 120, 200));
     box.setImage(src);
     replay(box, rows, true);
@@ -209,7 +208,7 @@ TEST_F(Processor, TextPlacementFollowsEachPage)
                          "0", placement, "X", "5", "7"});
     };
     for (QSize s : {QSize(200, 100), QSize(400, 300)}) {
-        ImageBox box;
+        ImageCore box;
         box.setImage(page(s.width(), s.height()));
         replay(box, {t("4")}, true);
         QRect ink;
@@ -220,7 +219,7 @@ TEST_F(Processor, TextPlacementFollowsEachPage)
         EXPECT_NEAR(ink.center().x(), s.width() / 2, 3);
         EXPECT_NEAR(ink.center().y(), s.height() / 2, 4);
     }
-    ImageBox box;
+    ImageCore box;
     box.setImage(page(200, 100));
     replay(box, {t("9")}, true);
     bool inkNearAnchor = false;
@@ -232,7 +231,7 @@ TEST_F(Processor, TextPlacementFollowsEachPage)
 
 TEST_F(Processor, ActivityTextAndTrimming)
 {
-    ImageBox box;
+    ImageCore box;
     QImage img = page(4, 2);
     img.setPixelColor(0, 0, Qt::red);
     box.setImage(img);
@@ -241,7 +240,7 @@ TEST_F(Processor, ActivityTextAndTrimming)
     for (int i = 1; i < 17; ++i)
         expected += QStringLiteral(" - ");
     EXPECT_EQ(TrappingString, expected);
-    ImageBox flip;
+    ImageCore flip;
     flip.setImage(img);
     replay(flip, {task(1, {" 0 "})}, true);
     EXPECT_EQ(flip.pixels().pixelColor(3, 0), QColor(Qt::red));  // horizontal
@@ -249,7 +248,7 @@ TEST_F(Processor, ActivityTextAndTrimming)
 
 TEST_F(Processor, ASecondReplayInsideARunningOneIsRefused)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(page(10, 10));
     {
         TaskReplayGuard running;

@@ -1,4 +1,4 @@
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/OleColor.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
@@ -27,7 +27,7 @@ QRect inked(const QImage& img, QColor background)
 
 TEST(ImgMerge, PlacementsTransparencyAndKeyColour)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(100, 80, Qt::white));
     QImage piece = filled(10, 6, Qt::black);
     piece.setPixelColor(0, 0, Qt::red);
@@ -69,7 +69,7 @@ TEST(ImgMerge, FileMustBeARegularPicture)
     f.write("not a picture");
     f.close();
 
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(20, 20, Qt::white));
     box.ImgMergePlacement = 1;
     box.ImgMergeFile(pic);
@@ -89,14 +89,14 @@ TEST(ImgMerge, FileMustBeARegularPicture)
 
 TEST(ImgText, MeasuredAt96DpiWhateverTheImageResolution)
 {
-    ImageBox a, b;
+    ImageCore a, b;
     QImage lo = filled(400, 200, Qt::white);
     QImage hi = lo;
     hi.setDotsPerMeterX(11811);  // 300 dpi
     hi.setDotsPerMeterY(11811);
     a.setImage(lo);
     b.setImage(hi);
-    for (ImageBox* box : {&a, &b}) {
+    for (ImageCore* box : {&a, &b}) {
         box->ImgFont.Name = QStringLiteral("DejaVu Sans");
         box->ImgFont.Size = 24;
         box->ImgTextTransparent = true;
@@ -111,7 +111,7 @@ TEST(ImgText, MeasuredAt96DpiWhateverTheImageResolution)
 
 TEST(ImgText, AlignmentBackgroundAndAngle)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(300, 300, Qt::white));
     box.ImgFont.Size = 20;
     box.ImgTextTransparent = false;

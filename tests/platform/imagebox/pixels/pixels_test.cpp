@@ -1,4 +1,4 @@
-#include "platform/imagebox/box/ImageBox.h"
+#include "platform/imagebox/core/ImageCore.h"
 #include "core/OleColor.h"
 #include "core/VbError.h"
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST(ImgPixels, CropRectIsExclusiveAndFillsOutsideWithBackColor)
         {10, 20, 60, 50, 50, 30},       // plain crop inside
     };
     for (const Case& c : cases) {
-        ImageBox box;
+        ImageCore box;
         box.setImage(filled(100, 80, Qt::red));
         box.ImgBackColor = ole::rgb(0, 0, 255);
         box.ImgCropRect(c.l, c.t, c.r, c.b);
@@ -46,7 +46,7 @@ TEST(ImgPixels, CropRectIsExclusiveAndFillsOutsideWithBackColor)
 
 TEST(ImgPixels, BadSizesRaiseAndKeepTheImage)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(100, 80, Qt::red));
     EXPECT_EQ(errorOf([&] { box.ImgCropRect(10, 10, 10, 50); }), vb::errInvalidPropertyValue);
     EXPECT_EQ(errorOf([&] { box.ImgResizePixels(0, 10); }), vb::errInvalidPropertyValue);
@@ -63,7 +63,7 @@ TEST(ImgPixels, RotateFlipScale)
 {
     QImage img = filled(4, 2, Qt::white);
     img.setPixelColor(3, 0, Qt::red);  // top-right
-    ImageBox box;
+    ImageCore box;
     box.setImage(img);
     box.ImgRotate(90);  // counter-clockwise: top-right goes to top-left
     ASSERT_EQ(box.imageSize(), QSize(2, 4));
@@ -75,7 +75,7 @@ TEST(ImgPixels, RotateFlipScale)
     box.ImgScale(250);
     EXPECT_EQ(box.imageSize(), QSize(5, 10));
 
-    ImageBox r;
+    ImageCore r;
     r.setImage(filled(100, 50, Qt::green));
     r.ImgBackColor = ole::rgb(0, 0, 0);
     r.ImgRotate(45);
@@ -90,7 +90,7 @@ TEST(ImgPixels, BlurAndSharpenWorkAroundEdgesOnly)
     for (int y = 0; y < 40; ++y)
         for (int x = 20; x < 40; ++x)
             img.setPixelColor(x, y, QColor(200, 200, 200));
-    ImageBox blur;
+    ImageCore blur;
     blur.setImage(img);
     blur.ImgBlur(3);
     EXPECT_EQ(blur.pixels().pixelColor(2, 20), QColor(Qt::black));
@@ -99,7 +99,7 @@ TEST(ImgPixels, BlurAndSharpenWorkAroundEdgesOnly)
     EXPECT_GT(mid, 20);
     EXPECT_LT(mid, 180);
 
-    ImageBox sharp;
+    ImageCore sharp;
     QImage grey = filled(40, 40, QColor(100, 100, 100));
     for (int y = 0; y < 40; ++y)
         for (int x = 20; x < 40; ++x)
@@ -113,7 +113,7 @@ TEST(ImgPixels, BlurAndSharpenWorkAroundEdgesOnly)
 
 TEST(ImgPixels, ContrastAndBrightnessChangeOnlyTheChosenChannels)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(4, 4, QColor(200, 200, 200)));
     box.ImgContrast(100, true, false, true);
     const QColor c = box.pixels().pixelColor(1, 1);
@@ -128,7 +128,7 @@ TEST(ImgPixels, ContrastAndBrightnessChangeOnlyTheChosenChannels)
 
 TEST(ImgPixels, CropToSelection)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(100, 80, Qt::red));
     EXPECT_EQ(errorOf([&] { box.ImgCropToSelection(); }), vb::errInvalidProcedureCall);
     box.ImgSelectRectangle(60, 50, 10, 20);  // corners in any order
@@ -145,7 +145,7 @@ TEST(ImgPixels, CropToSelection)
 
 TEST(ImgPixels, RedEyeOnlyInsideTheMarkedRegion)
 {
-    ImageBox box;
+    ImageCore box;
     box.setImage(filled(20, 20, QColor(220, 30, 30)));
     box.ImgSelectRectangle(0, 0, 10, 20);
     box.ImgRedEyeCorrect();

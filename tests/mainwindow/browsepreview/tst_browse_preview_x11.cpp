@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.subResize();
 
-        w.subBrowsePreviewCommand(frmMain::BrowsePreviewCommand::FolderSelected, 0, dir);
+        w.ftvBrowse_FolderSelected(dir);
         QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 3, 5000);
         QTRY_VERIFY(!w.fncFolderBrowser()->listing());
         QVERIFY(!w.pbQueue->isVisible());
@@ -74,6 +74,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/A.JPG", 5000);
         QVERIFY(w.ibMain->isVisible());
         QCOMPARE(w.ibMain->ImgWidth(), 800);
+        // "Best Fit" is checked on a first start: the photo is fitted into the smaller preview.
+        QVERIFY(w.mnuPreviewFit[0]->isChecked());
+        QVERIFY2(w.ibMain->ImgZoom() < 100, qPrintable(QString::number(w.ibMain->ImgZoom())));
         QVERIFY(w.sbMain->Panel("filename")->Text().startsWith("A.JPG  1 page(s)"));
         QTest::qWait(300);
 

@@ -1,7 +1,4 @@
-// The main window's doors to the settings dialog and to the executable builders' dialogs. Each builder
-// dialog gets the shown file, the basket rows, the status window and the picture converter with the
-// program's loader and the task replay in preview mode.
-#include "sources/builderdialogs/BuilderDialogs.h"
+#include "mainwindow/builders/ExecutableBuilders.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "core/Interaction.h"
 #include "platform/listview/ListView.h"
@@ -9,12 +6,11 @@
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "tasks/model/TaskListRows.h"
 #include "tasks/processor/TaskProcessor.h"
-#include "foundation/forms/frmFrameDummy.h"
-#include "mainwindow/shell/frmMain.h"
-#include "mainwindow/shell/frmMainControls.h"
 #include "foundation/settingsdialog/frmSettings.h"
 #include "foundation/forms/frmStatus.h"
 #include <memory>
+
+BuildersHost::~BuildersHost() = default;
 
 namespace {
 // The task list of the current editor view, as the preview-mode replay reads its selection.
@@ -33,32 +29,36 @@ private:
 
 class SettingsHost : public SettingsFormHost {
 public:
-    explicit SettingsHost(frmMain& w) : m_w(w) {}
-    void subUpdateForm() override { m_w.subUpdateForm(); }
+    explicit SettingsHost(BuildersHost& host) : m_host(host) {}
+    void subUpdateForm() override { m_host.subUpdateForm(); }
 
 private:
-    frmMain& m_w;
+    BuildersHost& m_host;
 };
 }
 
-BuilderInputs frmMain::fncBuilderInputs(ProgressSink* progress)
+ExecutableBuilders::ExecutableBuilders(const BuilderControls& controls, BuildersHost& host)
+    : m_c(controls), m_host(host)
+{
+}
+
+BuilderInputs ExecutableBuilders::fncBuilderInputs(ProgressSink* progress)
 {
     BuilderInputs in;
-    in.shownFile = PicTiff ? PicTiff->Tag : QString();
-    if (lvPages)
-        for (int i = 1; i <= lvPages->Count(); ++i) {
-            const ListItem* row = lvPages->Item(i);
+    in.shownFile = m_c.PicTiff ? m_c.PicTiff->Tag : QString();
+    if (m_c.lvPages)
+        for (int i = 1; i <= m_c.lvPages->Count(); ++i) {
+            const ListItem* row = m_c.lvPages->Item(i);
             in.rows.push_back({row->Text(), row->Tag()});
         }
     JpegHooks hooks;
     hooks.loadPic = [](const QString& path) { return LoadPic(path, 0, -1, -1, 0xFFFFFF); };
-    frmFrameDummy* host = fncFrameDummy();
-    ImageBox* work = ibTemp;
-    ImageBox* scratch = host ? host->ibTemp : nullptr;
-    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(lvEditBatch));
+    ImageBox* work = m_c.ibTemp;
+    ImageCore* scratch = m_host.taskScratchBox();
+    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(m_c.lvEditBatch));
     if (work && scratch && !records->empty()) {
-        const ListView* first = lvEdit;
-        const ListView* second = lvEditPreview;
+        const ListView* first = m_c.lvEdit;
+        const ListView* second = m_c.lvEditPreview;
         hooks.replayTasks = [work, scratch, records, first, second](QImage& img) {
             ListSelection s1(first), s2(second);
             work->setImage(img);
@@ -71,34 +71,34 @@ BuilderInputs frmMain::fncBuilderInputs(ProgressSink* progress)
     return in;
 }
 
-void frmMain::subShowSettings()
+void ExecutableBuilders::subShowSettings()
 {
-    SettingsHost host(*this);
-    frmSettings dlg(&host, this);
+    SettingsHost host(m_host);
+    frmSettings dlg(&host, m_c.owner);
     ui().execModal(dlg);
 }
 
-void frmMain::subShowGreetingDemo()
+void ExecutableBuilders::subShowGreetingDemo()
 {
-    frmStatus status(this);
-    frmGreetingDemo dlg(this);
+    frmStatus status(m_c.owner);
+    frmGreetingDemo dlg(m_c.owner);
     dlg.inputs = fncBuilderInputs(&status);
     ui().execModal(dlg);
 }
 
-void frmMain::subShowScreensaverDemo(int16_t bSaveType)
+void ExecutableBuilders::subShowScreensaverDemo(int16_t bSaveType)
 {
-    frmStatus status(this);
-    frmScreensaverDemo dlg(this);
+    frmStatus status(m_c.owner);
+    frmScreensaverDemo dlg(m_c.owner);
     dlg.bSaveType = bSaveType;
     dlg.inputs = fncBuilderInputs(&status);
     ui().execModal(dlg);
 }
 
-void frmMain::subShowSlideShow()
+void ExecutableBuilders::subShowSlideShow()
 {
-    frmStatus status(this);
-    frmSlideShow dlg(this);
+    frmStatus status(m_c.owner);
+    frmSlideShow dlg(m_c.owner);
     dlg.inputs = fncBuilderInputs(&status);
     ui().execModal(dlg);
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The main window's multipage commands: the basket written as one new TIFF/PDF document (the
+// dispatcher's MultiPage) or inserted into an existing one (the Append button). The basket rows, the
+// task basket and the scratch boxes are handed to the multipage roads of output/multipage.
+#include <cstdint>
+
+class ImageBox;
+class ImageCore;
+class ListView;
+class QPushButton;
+class QWidget;
+
+// The main window's controls the commands read (all owned by the window).
+struct MultiPageControls {
+    QWidget* owner = nullptr;        // parent of the output dialogs
+    ListView* lvPages = nullptr;     // the basket
+    ListView* lvEditBatch = nullptr; // the task records
+    ImageBox* ibTemp = nullptr;      // the window's hidden work box
+    QPushButton* cmdsaveAppend = nullptr;
+};
+
+// What the commands ask of the main window.
+class MultiPageHost {
+public:
+    virtual ~MultiPageHost();
+    // The scratch box of the task replay (frmFrameDummy's ibTemp); null when there is none.
+    virtual ImageCore* taskScratchBox() = 0;
+};
+
+class MultiPageOutput {
+public:
+    MultiPageOutput(const MultiPageControls& controls, MultiPageHost& host);
+
+    void subSaveAsMultiPage();
+    // The Append button's command.
+    void cmdsaveAppend_Click();
+    bool fncSaveToFileDialog(int32_t& Filter);
+    bool fncAppendToFileDialog(int32_t Filter);
+
+private:
+    MultiPageControls m_c;
+    MultiPageHost& m_host;
+};

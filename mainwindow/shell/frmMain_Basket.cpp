@@ -1,0 +1,38 @@
+// The basket-pane concern of the main window (mainwindow/basket): its host over the window, with this
+// window as the output dispatcher's targets, and the window's handlers forwarded to it.
+#include "mainwindow/basket/BasketHandlers.h"
+#include "mainwindow/shell/MainWindowGlobals.h"
+#include "mainwindow/widgets/PaneWidgets.h"
+#include "mainwindow/shell/frmMain.h"
+
+namespace {
+class BasketWindowHost : public BasketHost {
+public:
+    explicit BasketWindowHost(frmMain& w) : m_w(w) {}
+    void showItem(ListItem* row) override { m_w.subShowItem(row); }
+    void resize() override { m_w.subResize(); }
+    void savePreviewAs(int index) override { m_w.mnuSavePreviewAs_Click(index); }
+    QString listedFolder() override { return m_w.ftvBrowse ? m_w.ftvBrowse->SelectedFolder() : QString(); }
+    QSize basketThumbSize() override { return QSize(QueueThumbWidth, QueueThumbHeight); }
+    OutputTargets* outputTargets() override { return &m_w; }
+
+private:
+    frmMain& m_w;
+};
+}
+
+void frmMain::subSetupBasket()
+{
+    if (m_basket)
+        return;
+    m_basketHost = std::make_unique<BasketWindowHost>(*this);
+    m_basket = std::make_unique<BasketHandlers>(basketControlsOf(*this), *m_basketHost);
+    m_basket->attach();
+}
+
+void frmMain::subGenerateDocument(int16_t index) { m_basket->subGenerateDocument(index); }
+void frmMain::cmdPages_Click(int16_t Index) { m_basket->cmdPages_Click(Index); }
+void frmMain::mnuContext_Click(int Index) { m_basket->mnuContext_Click(Index); }
+void frmMain::mnuContextFolder_Click() { m_basket->mnuContextFolder_Click(); }
+void frmMain::mnuSaveAs_Click(int Index) { m_basket->mnuSaveAs_Click(Index); }
+void frmMain::cmdAddToQueue_Click() { m_basket->cmdAddToQueue_Click(); }
