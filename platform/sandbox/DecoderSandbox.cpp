@@ -244,7 +244,8 @@ Result run(const QString& path, Request req)
     bool healthy = sendRequest(c.fd, req, fileFd);
     close(fileFd);
     Reply& r = out.reply;
-    healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic;
+    healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic &&
+              r.format >= -1 && r.format < 256 && (req.op != opProbe || r.pixelBytes == 0);
     if (healthy && r.status == statusOk && req.op != opProbe) {
         const QImage::Format format = r.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         healthy = fitsBound(r.width, r.height) && r.pixelBytes == uint64_t(r.width) * uint64_t(r.height) * 4;
