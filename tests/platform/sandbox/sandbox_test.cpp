@@ -52,7 +52,7 @@ std::vector<Hostile> hostileFiles()
         {"twice.wal", QByteArray("\x01\x02\x03\x04", 4)},
         {"huge.wal", wal58},
         {"twice.pgm", pgm95, false},
-        {"slow.pbm", QByteArray("P1\n16000 16000\n1 0 1 0 1 0 1 0 1 0 1 0 1")},  // 38 bytes, 256 M pixels
+        {"slow.pbm", QByteArray("P1\n16000 16000\n1 0 1 0 1 0 1 0 1 0 1 0 1")},  // a few bytes announcing 256 M pixels
         {"garbage.psp", QByteArray(64, '\xff')},
         {"hdr.hdr", QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n")},
     };
