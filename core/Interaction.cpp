@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace vbmsg {
 namespace {
@@ -78,11 +79,17 @@ QStringList convertDialogFilter(const QString& vbFilter)
 {
     QStringList out;
     const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString desc = parts[i];
-        out << QStringLiteral("%1 (%2)").arg(desc, pattern);
+        const QStringList patterns = parts[i + 1].split(separators, Qt::SkipEmptyParts);
+        QString desc = parts[i].trimmed();
+        // A description that already ends in its own pattern list does not get it twice; Qt reads the
+        // patterns from the last parentheses, separated by blanks.
+        const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
+        if (desc.endsWith(QLatin1Char(')')) && open >= 0
+            && desc.mid(open + 1, desc.size() - open - 2).split(separators, Qt::SkipEmptyParts) == patterns)
+            desc = desc.left(open).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(desc, patterns.join(QLatin1Char(' ')));
     }
     return out;
 }

@@ -20,10 +20,17 @@ enum ErrorNumber : int32_t {
     errPermissionDenied = 70,
     errPathFileAccess = 75,
     errPathNotFound = 76,
+    errObjectVariableNotSet = 91,
+    errControlArrayElementMissing = 340,
     errObjectRequired = 424,
     errInvalidPropertyValue = 380,
     errInvalidPicture = 481,
+    // The keyed collections (list view items, status bar panels, task basket).
+    errIndexOutOfBounds = 35600,
+    errElementNotFound = 35601,
     errKeyNotUnique = 35602,
+    // The imaging control's "cannot read or write this file"; callers recover from it (load again
+    // through LoadPic, skip the row).
     errUnexpected = static_cast<int32_t>(0x8000FFFF),
 };
 

@@ -17,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -71,7 +72,17 @@ void subInitErrorReporting()
     subInstallGlobalErrorHandler();
 }
 
-QString fncGetWindowsVersion() { return QSysInfo::prettyProductName(); }
+QString operatingSystemText(const QString& prettyName)
+{
+    // The report wraps this text in parentheses, so a code name in parentheses is left out.
+    QString text = prettyName;
+    text.remove(QRegularExpression(QStringLiteral("\\([^()]*\\)")));
+    text.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    text = text.simplified();
+    return text.isEmpty() ? QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion() : text;
+}
+
+QString fncGetWindowsVersion() { return operatingSystemText(QSysInfo::prettyProductName()); }
 
 void subGlobalErrorHandler(const QString& description, int32_t number, int32_t line, const QString& routine)
 {

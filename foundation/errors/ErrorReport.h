@@ -41,8 +41,11 @@ void subInitErrorReporting();
 // Records the error and shows the report; returns when it is closed. While one report is open, a further
 // error is not shown (it goes to stderr), so reports never nest.
 void subGlobalErrorHandler(const QString& description, int32_t number, int32_t line, const QString& routine);
-// The operating-system text of the report, e.g. "Debian GNU/Linux 12 (bookworm)".
+// The operating-system text of the report, e.g. "Debian GNU/Linux 12": never holds parentheses, as the
+// report puts it inside a pair.
 QString fncGetWindowsVersion();
+// That text made from a distribution's pretty name ("Debian GNU/Linux 12 (bookworm)").
+QString operatingSystemText(const QString& prettyName);
 // The report address: http://<host>/email/reportError.asp?ApplicationName=...&...&UserDescription=...,
 // every value percent-encoded (RFC 3986 unreserved characters stay). Empty when the host is unusable.
 QString fncBuildErrorReportAddress(const QString& email, const QString& userDescription);

@@ -1,14 +1,13 @@
 #include "foundation/files/FileHelpers.h"
 #include "core/OutsideFile.h"
+#include "core/FileReplace.h"
 #include <limits>
-#include <unistd.h>
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 QStringList TempPageFiles;
 
@@ -134,32 +133,13 @@ void subCopyFileSafe(const QString& source, const QString& destination)
     if (source.trimmed().isEmpty())
         return;
     // Only a regular file is copied: a device or a pipe would fill the disk or never end.
-    const int fd = outsidefile::openRegular(source, std::numeric_limits<int64_t>::max());
-    if (fd < 0)
+    if (!outsidefile::isRegularWithin(source, std::numeric_limits<int64_t>::max()))
         return;
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
+    try {
+        filereplace::replace(destination, [&](const QString& tmp) { filereplace::copyContent(source, tmp); });
+    } catch (const VbError&) {
+        // Failures are ignored by contract: the old destination stays as it was.
     }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray buf(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), buf.size());
-        if (n < 0) {
-            out.cancelWriting();
-            return;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buf.constData(), n) != n) {
-            out.cancelWriting();
-            return;
-        }
-    }
-    out.commit();  // nothing of the copy is visible unless it is complete
 }
 
 void subFilterFileNameKey(int16_t& KeyAscii)

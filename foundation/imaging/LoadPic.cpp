@@ -1,4 +1,5 @@
 #include "foundation/imaging/LoadPic.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include "core/Conversions.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
@@ -173,7 +174,9 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         const int fif = contentFormat;
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
-        QImage pic = forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false) : std::move(decoded);
+        QImage pic = exiforientation::upright(forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false)
+                                                    : std::move(decoded),
+                                              exiforientation::ofFile(FileName));
         if (pic.isNull())
             vbRaise(vb::errInvalidPicture);
         // Every road tells a thumbnail caller the image's own size.

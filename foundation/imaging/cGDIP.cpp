@@ -1,4 +1,5 @@
 #include "foundation/imaging/cGDIP.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include "core/Conversions.h"
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "foundation/imaging/LoadPic.h"
@@ -136,10 +137,12 @@ QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t
     reader.setAutoTransform(false);
     if (!reader.canRead())
         return {};
+    // Sizes below are of the upright picture; the reader works in the stored axes.
+    const int orientation = exiforientation::ofFile(PicFile);
     QImage full;
-    QSize size = reader.size();
+    QSize size = exiforientation::uprightSize(reader.size(), orientation);
     if (!size.isValid()) {
-        full = reader.read();
+        full = exiforientation::upright(reader.read(), orientation);
         if (full.isNull())
             return {};
         size = full.size();
@@ -172,9 +175,9 @@ QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t
         }
         if (!drawn.isEmpty() && drawn.width() < size.width() && drawn.height() < size.height()
             && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-            reader.setScaledSize(drawn);
+            reader.setScaledSize(exiforientation::uprightSize(drawn, orientation));
         }
-        full = reader.read();
+        full = exiforientation::upright(reader.read(), orientation);
         if (full.isNull())
             return {};
     }

@@ -250,7 +250,8 @@ bool clsImageHeaderInfo::readJpeg()
                 else if (unit == 2)
                     m_dpi = roundToInt16(d.be16(8) * 2.54);
             });
-        } else if (code == 0xC0) {
+        } else if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            // Every start-of-frame layout is the same, whatever the coding (baseline, progressive, lossless).
             skipOnError([&] { m_height = toInt16(d.be16(1)); });
             skipOnError([&] { m_width = toInt16(d.be16(3)); });
             skipOnError([&] {

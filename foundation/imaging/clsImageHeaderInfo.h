@@ -1,8 +1,7 @@
 #pragma once
 // Reads width, height and bits per pixel (and for some formats the resolution and whether the image is
 // grey) from the first bytes of GIF, BMP, JPEG, little-endian TIFF and PNG files, without decoding any
-// pixels. Its limits are deliberate: big-endian TIFF is not read, only baseline JPEG frames give a size,
-// and sizes above 32,767 pixels overflow (error 6).
+// pixels. Its limits are deliberate: big-endian TIFF is not read and sizes above 32,767 pixels overflow (error 6).
 #include <QByteArray>
 #include <QFile>
 #include <QString>

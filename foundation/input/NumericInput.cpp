@@ -49,6 +49,27 @@ NumericBoxFilter::NumericBoxFilter(QLineEdit* box, int16_t minimum, int16_t maxi
 {
     box->installEventFilter(this);
     connect(box, &QLineEdit::textChanged, this, [this] { subChangeDefault(m_box, m_default); });
+    connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { dropRejectedCharacters(text); });
+}
+
+void NumericBoxFilter::dropRejectedCharacters(const QString& text)
+{
+    // Typed keys never get here rejected, so this only trims pasted or dropped text.
+    QString kept;
+    int caret = m_box->cursorPosition();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int16_t k = int16_t(text.at(i).unicode() < 0x8000 ? text.at(i).unicode() : 0x7FFF);
+        subKeyPressNumeric(k, m_allowed);
+        if (k != 0 && k != 8)
+            kept += text.at(i);
+        else if (i < m_box->cursorPosition())
+            --caret;
+    }
+    if (kept == text)
+        return;
+    m_box->setText(kept);
+    if (!kept.isEmpty())
+        m_box->setCursorPosition(caret);
 }
 
 NumericBoxFilter* NumericBoxFilter::install(QLineEdit* box, int16_t minimum, int16_t maximum,
@@ -64,6 +85,10 @@ bool NumericBoxFilter::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
+        // The editing shortcuts keep their meaning; what a paste brings is filtered in textEdited.
+        for (auto shortcut : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut})
+            if (ke->matches(shortcut))
+                return false;
         int code = 0;
         if (ke->key() == Qt::Key_Backspace)
             code = 8;

@@ -17,7 +17,8 @@ void subChangeDefault(QLineEdit* box, const QString& defaultText);
 // otherwise below the minimum becomes the minimum.
 void subLostFocusRange(QLineEdit* box, int16_t minimum, int16_t maximum);
 
-// Wires the four handlers to one box as an event filter (key press, change, focus in, focus out).
+// Wires the four handlers to one box as an event filter (key press, change, focus in, focus out). The
+// editing shortcuts (select all, copy, cut, paste) work; pasted text keeps only what typing would.
 // Owned by the box.
 class NumericBoxFilter : public QObject {
 public:
@@ -30,6 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void dropRejectedCharacters(const QString& text);
+
     QLineEdit* m_box;
     int16_t m_min, m_max, m_allowed;
     QString m_default;

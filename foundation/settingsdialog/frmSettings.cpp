@@ -111,7 +111,7 @@ void frmSettings::fill()
     txtFolderThumbnailWidth->setText(QString::number(FolderSettings.ThumbnailWidth));
     txtFolderThumbnailHeight->setText(QString::number(FolderSettings.ThumbnailHeight));
     if (FolderSettings.FileSize > 1)
-        vbRaise(340, QStringLiteral("Control array element '%1' doesn't exist").arg(FolderSettings.FileSize));
+        vbRaise(vb::errControlArrayElementMissing, QStringLiteral("Control array element '%1' doesn't exist").arg(FolderSettings.FileSize));
     optFileSize[FolderSettings.FileSize]->setChecked(true);
     chkFolderFullRowSelect->setChecked(FolderSettings.FullRowSelect);
     lvShortcuts->Clear();

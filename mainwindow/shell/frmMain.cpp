@@ -16,6 +16,7 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
+#include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
 #include <QCloseEvent>
 
@@ -38,6 +39,7 @@ void frmMain::subSetupConcerns()
     subSetupMultiPage();
     subSetupSinglePage();
     subSetupBuilders();
+    subSetupMetadataPanel();
 }
 
 frmMain::~frmMain()
@@ -61,7 +63,7 @@ void frmMain::Form_Load()
         subSetup();
         t.step(6);
         if (!FileSystem)
-            vbRaise(91, QStringLiteral("Object variable or With block variable not set"));
+            vbRaise(vb::errObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (FileSystem->FolderExists(BrowsePath))
             ftvBrowse->setSelectedFolder(BrowsePath);
         t.step(7);

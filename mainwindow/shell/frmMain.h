@@ -11,8 +11,8 @@
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
 //   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
-// The task editor (mainwindow/taskeditor), the metadata panel (mainwindow/metadatapanel) and acquisition
-// (mainwindow/acquisition) plug into the entry points of frmMain_EntryPoints.cpp, which do nothing yet.
+// The task editor (mainwindow/taskeditor) and acquisition (mainwindow/acquisition) plug into the entry
+// points of frmMain_EntryPoints.cpp, which do nothing yet.
 #include "foundation/forms/MenuTargets.h"
 #include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
@@ -41,6 +41,9 @@ class ExecutableBuilders;
 class BuildersHost;
 class ProgressSink;
 struct BuilderInputs;
+class MetadataPanel;
+class MetadataPanelHost;
+class QListWidget;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
                 public SelectionOutline {
@@ -70,7 +73,6 @@ public:
     void subResize();
     mainlayout::Layout currentLayout() const;
     void tbsBrowse_Click();
-    void tbsMetadata_Click();
 
     // --- commands and menus (frmMain_Commands.cpp)
     void mnuPreview_Click(int Index);
@@ -93,17 +95,29 @@ public:
     static QString fncTutorialsAddress();
     static QString fncHomePageAddress();
 
-    // --- entry points of the task editor, the metadata panel and acquisition (frmMain_EntryPoints.cpp).
-    // Until their concerns are wired in they show nothing; the menus and buttons already call them.
-    void cmdEXIFBar_Click(int16_t Index) override;
-    void cmdIPTCBar_Click(int16_t Index) override;
+    // --- entry points of the task editor and acquisition (frmMain_EntryPoints.cpp). Until their concerns
+    // are wired in they show nothing; the menus and buttons already call them.
     void cmdEditBar_Click(int16_t Index) override;
     virtual void CmdPreviewEdit_Click();
     virtual void cmdEditPreview_Click(int16_t Index);
-    virtual void subInitMetadataTables();
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
     void subShowCapture() override;           // frmCapture, modal, owned by the main window
     void subShowTwain() override;             // frmTwain, modal
+
+    // --- the metadata panel (frmMain_MetadataPanel.cpp; mainwindow/metadatapanel)
+    void subSetupMetadataPanel();
+    MetadataPanel* fncMetadataPanel() { return m_metadata.get(); }
+    void cmdEXIFBar_Click(int16_t Index) override;
+    void cmdIPTCBar_Click(int16_t Index) override;
+    virtual void subInitMetadataTables();
+    void tbsMetadata_Click();
+    void lvExif_ColumnClick(int column);
+    void lvIPTC_ColumnClick(int column);
+    void lvExif_DblClick();
+    void lvIPTC_DblClick();
+    // What the keyword and category dialogs hand back.
+    void subUpdateIPTC_Keywords(const QListWidget& lstKeywords);
+    void subUpdateIPTC_Category(const QListWidget& lstSupCats, const QString& Urgency);
 
     // --- browse and preview (frmMain_BrowsePreview.cpp; the concern is mainwindow/browsepreview)
     // Built over the composed controls once, before the remembered folder is chosen; later calls do nothing.
@@ -167,11 +181,13 @@ private:
     std::unique_ptr<MultiPageHost> m_multiPageHost;
     std::unique_ptr<SinglePageHost> m_singlePageHost;
     std::unique_ptr<BuildersHost> m_buildersHost;
+    std::unique_ptr<MetadataPanelHost> m_metadataHost;
     std::unique_ptr<BrowsePreview> m_browsePreview;
     std::unique_ptr<BasketHandlers> m_basket;
     std::unique_ptr<MultiPageOutput> m_multiPage;
     std::unique_ptr<SinglePageOutput> m_singlePage;
     std::unique_ptr<ExecutableBuilders> m_builders;
+    std::unique_ptr<MetadataPanel> m_metadata;
 
     // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();

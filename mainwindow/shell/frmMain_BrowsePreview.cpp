@@ -1,6 +1,7 @@
 // The browse-and-preview concern of the main window (mainwindow/browsepreview): its controls, its host
 // over the window, and the window's handlers forwarded to it.
 #include "mainwindow/browsepreview/BrowsePreview.h"
+#include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "foundation/forms/frmFrameDummy.h"
 #include "mainwindow/shell/frmMain.h"
@@ -18,9 +19,8 @@ public:
         frmFrameDummy* host = m_w.fncFrameDummy();
         return host ? host->ibTemp.get() : nullptr;
     }
-    // ReadFileEXIFInfo / ReadFileIPTCInfo of the metadata panel fill the lists once that panel exists.
-    void readExifInfo(const QString&) override {}
-    void readIptcInfo(const QString&) override {}
+    void readExifInfo(const QString& path) override { m_w.fncMetadataPanel()->readExifInfo(path); }
+    void readIptcInfo(const QString& path) override { m_w.fncMetadataPanel()->readIptcInfo(path); }
 
 private:
     frmMain& m_w;

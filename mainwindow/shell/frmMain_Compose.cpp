@@ -335,12 +335,15 @@ void frmMain::subComposeMetadataPane()
     lvIPTC->hide();
     picEXIFBar = new FlowBar(QStringLiteral("picEXIFBar"), PicMetadata, true);
     picIPTCBar = new FlowBar(QStringLiteral("picIPTCBar"), PicMetadata, true);
-    const char* const exifTips[] = {"Edit the selected tag", "Create a new editable EXIF tag", "Remove the selected EXIF tag",
-                                    "Discard all EXIF tags from the image", "Import an existing EXIF file (.XIFF)",
-                                    "Export to file (.XIFF)"};
-    const char* const iptcTips[] = {"Edit the selected IPTC tag", "Import an existing IPTC file (.FFO)",
-                                    "Export to file (.FFO)", "Remove the selected IPTC tag",
-                                    "Discard all IPTC tags from the image"};
+    const char* const exifTips[] = {"Edit the selected EXIF tag", "Create a new editable EXIF tag",
+                                    "Remove the selected EXIF tag from the image",
+                                    "Empty all EXIF tags from the image ( all EXIF tags will be discarded)",
+                                    "Open an existing EXIF file (.XIFF)",
+                                    "Save the current EXIF tags from the image to file (.XIFF)"};
+    const char* const iptcTips[] = {"Edit the selected IPTC tag", "Open an existing IPTC file (.FFO)",
+                                    "Save the current IPTC tags from the image to file (.FFO)",
+                                    "Delete the selected IPTC tag from the image",
+                                    "Empty all IPTC tags from the image (all tags will be discarded)"};
     for (int i = 0; i < 6; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdEXIFBar_%1").arg(i), {}, QString::fromLatin1(exifTips[i]), picEXIFBar);
         b->setFixedSize(20, 22);

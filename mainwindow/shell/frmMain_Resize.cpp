@@ -301,14 +301,3 @@ void frmMain::tbsBrowse_Click()
     });
 }
 
-void frmMain::tbsMetadata_Click()
-{
-    ignoringErrors([&] {
-        const bool exif = tbsMetadata->SelectedItem() == 1;
-        lvExif->setVisible(exif);
-        picEXIFBar->setVisible(exif);
-        lvIPTC->setVisible(!exif);
-        picIPTCBar->setVisible(!exif);
-        bytMetadataTab = exif ? 0 : 1;
-    });
-}

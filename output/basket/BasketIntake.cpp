@@ -14,6 +14,7 @@
 #include "foundation/imaging/cGDIP.h"
 #include <QCoreApplication>
 #include <QFileInfo>
+#include "platform/imagebox/state/ExifOrientation.h"
 #include <QImageReader>
 #include <QProgressBar>
 
@@ -95,7 +96,7 @@ ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow,
                 fileRowNow->setSubItem(1, f.resolution);
         } else {
             // The listing found no size; the header tells it without decoding the image.
-            const QSize s = QImageReader(f.path).size();
+            const QSize s = exiforientation::uprightSize(QImageReader(f.path).size(), exiforientation::ofFile(f.path));
             if (s.isValid())
                 f.resolution = basketResolutionText(s.width(), s.height());
         }

@@ -165,6 +165,7 @@ bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& th
 {
     // Every record is read and checked before the basket changes.
     std::vector<std::pair<QString, QString>> records;
+    int cutInsideRecord = 0;
     const bool read = runTrapped(QStringLiteral("modSaveOpenImageList.fncOpenImageBasket"), false, [&](ErrorTrap& t) {
         t.step(1);
         clsFile file;
@@ -172,17 +173,23 @@ bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& th
             return false;
         t.step(2);
         const QString ext = fileName.right(4).toLower();
-        if (ext == QLatin1String(".ibf")) {
-            while (!file.fEof())
-                records.emplace_back(file.readLine(), QString());
-        } else if (ext == QLatin1String(".ibd")) {
+        if (ext != QLatin1String(".ibf") && ext != QLatin1String(".ibd"))
+            return false;  // not a basket file name
+        try {
             while (!file.fEof()) {
                 QString path, description;
-                file.read_ImageBasket(path, description);
+                if (ext == QLatin1String(".ibf"))
+                    path = file.readLine();
+                else
+                    file.read_ImageBasket(path, description);
                 records.emplace_back(path, description);
             }
-        } else {
-            return false;  // not a basket file name
+        } catch (const VbError& e) {
+            // Only a file that ends inside its last record keeps the complete records before it; a record
+            // short of fields in mid-file is not a basket file of ours.
+            if (e.number() != vb::errInputPastEndOfFile || !file.fEof() || records.empty())
+                throw;
+            cutInsideRecord = int(records.size()) + 1;
         }
         t.step(3);
         file.closefile();
@@ -214,6 +221,12 @@ bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& th
     }
     if (progress)
         progress->setVisible(false);
+    if (cutInsideRecord > 0)
+        MsgBox(QStringLiteral("The image basket file ends inside record %1.\nThe files of the %2 complete "
+                              "record(s) before it were opened.")
+                   .arg(cutInsideRecord)
+                   .arg(cutInsideRecord - 1),
+               vbmsg::vbInformation);
     return true;
 }
 

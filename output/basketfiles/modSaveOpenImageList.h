@@ -31,8 +31,9 @@ struct BasketRowStyle {
 bool fncSaveImageBasket(int kind, QString& fileName, const ListView& basket, QStringList& uniquePaths);
 
 // Replaces the basket by the files an ".ibf" or ".ibd" file lists (files that no longer exist are passed
-// over; a multipage TIFF is split into new page files). False, with the basket unchanged, when the file
-// cannot be read or is not a complete basket file.
+// over; a multipage TIFF is split into new page files). A file that ends inside its last record opens
+// the complete records before it and says so in a message. False, with the basket unchanged, when the
+// file cannot be read or is not a basket file.
 bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& thumbnails, ImgView& workImage,
                         QProgressBar* progress, const BasketRowStyle& style = {});
 

@@ -85,7 +85,7 @@ bool tokenValue(ImageCore& box, const QString& token, const QString& sourcePath,
     } else if (token == QLatin1String("[Source size]")) {
         t.step(5);
         const auto f = lookUpFile(sourcePath);
-        out = fncFormatFileSize(int32_t(f->Size()), FolderSettings.FileSize);
+        out = fncFormatFileSize(f->Size(), FolderSettings.FileSize);
     } else if (token == QLatin1String("[Source Date Created]")) {
         t.step(6);
         out = fncFormatNamingDateTime(lookUpFile(sourcePath)->DateCreated());

@@ -45,7 +45,32 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // --- format
+    QGroupBox* formatBox = buildFormat();
+    buildMetadata();
+    QGroupBox* destBox = buildDestination();
+    QGroupBox* nameBox = buildFileName();
+    QHBoxLayout* buttons = buildButtons();
+    auto* left = new QVBoxLayout;
+    left->addWidget(formatBox);
+    left->addWidget(frameMetadata);
+    left->addWidget(destBox);
+    left->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(nameBox, 1);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(columns);
+    root->addLayout(buttons);
+
+    filterNameKeys();
+    subSetUp();
+    connectHandlers();
+    setFixedSize(sizeHint());
+}
+
+// The output format and its TIFF options.
+QGroupBox* frmSaveSinglePage::buildFormat()
+{
     auto* formatBox = new QGroupBox(QStringLiteral("Output format"), this);
     cboFormat = makeCombo(formatBox, "cboFormat", false);
     cboTIFFCompression = makeCombo(formatBox, "cboTIFFCompression", false);
@@ -57,8 +82,12 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     fg->addWidget(cboTIFFCompression, 1, 1);
     fg->addWidget(new QLabel(QStringLiteral("Color Format:"), formatBox), 2, 0);
     fg->addWidget(cboColorFormat, 2, 1);
+    return formatBox;
+}
 
-    // --- metadata templates (TIFF only)
+// The metadata templates imported into every output file (TIFF only).
+void frmSaveSinglePage::buildMetadata()
+{
     frameMetadata = named(new QGroupBox(QStringLiteral("Import Metadata EXIF/IPTC to all output files "), this),
                           "frameMetadata");
     chkImportEXIF = named(new QCheckBox(QStringLiteral("Import a .XIFF (EXIF file info)"), frameMetadata),
@@ -83,8 +112,10 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
         p.setRetainSizeWhenHidden(true);
         w->setSizePolicy(p);
     }
+}
 
-    // --- destination
+QGroupBox* frmSaveSinglePage::buildDestination()
+{
     auto* destBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
     optDestinationFolder << named(new QRadioButton(QStringLiteral("Place the output files to the source folder"),
                                                    destBox), "optDestinationFolder0")
@@ -102,8 +133,12 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     dg->addWidget(cmdBrowseFolder, 2, 1);
     dg->addWidget(chkOverwrite, 3, 0, 1, 2);
     dg->addWidget(chkProcessEditingList, 4, 0, 1, 2);
+    return destBox;
+}
 
-    // --- file name
+// The three naming schemes: original name, prefix/original/postfix, generic name with a counter.
+QGroupBox* frmSaveSinglePage::buildFileName()
+{
     auto* nameBox = new QGroupBox(QStringLiteral("File name"), this);
     OptName << named(new QRadioButton(QStringLiteral("Retain the original filename (extension will differ)"),
                                       nameBox), "OptName0")
@@ -136,8 +171,11 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     ng->addWidget(cboRenameGeneric, 8, 3);
     ng->addWidget(new QLabel(QStringLiteral("Eg. Sample1.tif"), nameBox), 9, 1, 1, 3);
     ng->setRowStretch(10, 1);
+    return nameBox;
+}
 
-    // --- buttons
+QHBoxLayout* frmSaveSinglePage::buildButtons()
+{
     cmdStarConversion = named(new QPushButton(QStringLiteral("Save"), this), "cmdStarConversion");
     cmdCancel = named(new QPushButton(QStringLiteral("E&xit"), this), "cmdCancel");
     cmdStarConversion->setDefault(true);
@@ -145,19 +183,12 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(cmdStarConversion);
     buttons->addWidget(cmdCancel);
+    return buttons;
+}
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(formatBox);
-    left->addWidget(frameMetadata);
-    left->addWidget(destBox);
-    left->addStretch(1);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addWidget(nameBox, 1);
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(columns);
-    root->addLayout(buttons);
-
+// The name boxes drop characters a file name cannot hold; the count box takes digits only.
+void frmSaveSinglePage::filterNameKeys()
+{
     m_nameKeyBoxes = {cboRenamePrefix->lineEdit(), cboRenameSuffix->lineEdit(), cboSeparator1->lineEdit(),
                       cboSeparator2->lineEdit(), txtRenameGeneric};
     for (QObject* o : m_nameKeyBoxes)
@@ -165,8 +196,10 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     m_countBox = cboRenameGeneric->lineEdit();
     m_countBox->installEventFilter(this);
 
-    subSetUp();
+}
 
+void frmSaveSinglePage::connectHandlers()
+{
     connect(cboFormat, &QComboBox::activated, this, [this] { cboFormat_Click(); });
     for (int i = 0; i < OptName.size(); ++i)
         connect(OptName[i], &QRadioButton::clicked, this, [this, i] { OptName_Click(i); });
@@ -179,7 +212,6 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     connect(cmdImportIPTC, &QPushButton::clicked, this, [this] { cmdImportIPTC_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdStarConversion, &QPushButton::clicked, this, [this] { cmdStarConversion_Click(); });
-    setFixedSize(sizeHint());
 }
 
 void frmSaveSinglePage::subSetUp()

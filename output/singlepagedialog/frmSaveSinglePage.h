@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +61,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of the window, built once by the constructor.
+    QGroupBox* buildFormat();
+    void buildMetadata();
+    QGroupBox* buildDestination();
+    QGroupBox* buildFileName();
+    QHBoxLayout* buildButtons();
+    void filterNameKeys();
+    void connectHandlers();
     void subEnableNaming();
     QList<QObject*> m_nameKeyBoxes;
     QObject* m_countBox = nullptr;

@@ -7,6 +7,7 @@
 // list cleared. Positions (Index) are 1-based, as are column and sub-item numbers. Keys are unique within
 // one list and compare exactly; an empty key means "no key" and may repeat. Adding a row whose key is
 // taken raises VbError 35602 ("Key is not unique in collection"), which callers trap.
+#include "core/VbError.h"
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
@@ -36,11 +37,11 @@ enum ExtendedStyle : unsigned {
     lvsGridLines = 0x1,
     lvsFullRowSelect = 0x20,
 };
-// Error numbers of the keyed collections.
+// Error numbers of the keyed collections (the same numbers as core/VbError.h).
 enum Error : int {
-    errIndexOutOfBounds = 35600,
-    errElementNotFound = 35601,
-    errKeyNotUnique = 35602,
+    errIndexOutOfBounds = vb::errIndexOutOfBounds,
+    errElementNotFound = vb::errElementNotFound,
+    errKeyNotUnique = vb::errKeyNotUnique,
 };
 }
 

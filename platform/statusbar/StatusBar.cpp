@@ -88,7 +88,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent)
 StatusPanel* StatusBar::Add(int index, const QString& key, const QString& text, sbr::AutoSize autoSize, int width)
 {
     if (index < 0 || index > Count() + 1)
-        vbRaise(35600, QStringLiteral("Index out of bounds"));
+        vbRaise(vb::errIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     if (!key.isEmpty() && m_byKey.contains(key))
         vbRaise(vb::errKeyNotUnique);
     auto* p = new StatusPanel(key, this);
@@ -108,7 +108,7 @@ StatusPanel* StatusBar::Add(int index, const QString& key, const QString& text, 
 StatusPanel* StatusBar::Panel(int index) const
 {
     if (index < 1 || index > Count())
-        vbRaise(35600, QStringLiteral("Index out of bounds"));
+        vbRaise(vb::errIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     return m_panels[size_t(index - 1)];
 }
 
@@ -116,7 +116,7 @@ StatusPanel* StatusBar::Panel(const QString& key) const
 {
     StatusPanel* p = find(key);
     if (!p)
-        vbRaise(35601, QStringLiteral("Element not found"));
+        vbRaise(vb::errElementNotFound, QStringLiteral("Element not found"));
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Interaction.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
+#include "platform/imagebox/view/ImgView.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -147,10 +148,11 @@ QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8
             trap.step(3);
             QImage image;
             if (!viaOwnLoader) {
-                QImageReader r(imagePath);
-                image = r.read();
-                if (image.isNull())
-                    vbRaise(vb::errUnexpected);  // what the imaging control raises on a file it cannot open
+                // The imaging control's own load, as the documents use it, so a built program shows a
+                // page as a document made from the same basket would.
+                ImgView control;
+                control.ImgLoadFile(imagePath);
+                image = control.pixels();
             } else {
                 image = ownLoader(imagePath);
                 if (image.isNull())

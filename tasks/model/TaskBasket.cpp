@@ -7,7 +7,7 @@ TaskBasket::TaskBasket(QObject* parent) : QObject(parent) {}
 const TaskRecord& TaskBasket::row(int index) const
 {
     if (index < 1 || index > count())
-        vbRaise(35600, QStringLiteral("Index out of bounds"));
+        vbRaise(vb::errIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     return m_rows[size_t(index - 1)];
 }
 
@@ -26,7 +26,7 @@ bool TaskBasket::removeAt(int index)
     if (taskReplayRunning())
         return false;
     if (index < 1 || index > count())
-        vbRaise(35600, QStringLiteral("Index out of bounds"));
+        vbRaise(vb::errIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     Q_EMIT aboutToRemove(index);
     m_rows.erase(m_rows.begin() + (index - 1));
     Q_EMIT removed();

@@ -1,6 +1,6 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
-#include "platform/imagebox/documents/FileReplace.h"
+#include "core/FileReplace.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "core/TempFolder.h"
 #include "platform/imagebox/documents/TiffInserter.h"
@@ -134,8 +134,11 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
     const QString jpeg = untouchedJpegSource();
     JpegInfo info;
-    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()) {
-        doc.addJpeg(jpeg, info, cleanDpi(dpiX()), cleanDpi(dpiY()));
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
+        && jpeginfo::isComplete(jpeg)) {
+        // The control's resolution follows the upright picture; the page wants the stored axes.
+        const bool quarter = info.orientation >= 5;
+        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
         return;
     }
     doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));

@@ -1,38 +1,8 @@
 #include "platform/imagebox/documents/JpegInfo.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-int exifOrientation(const QByteArray& app1)
-{
-    // app1 is the payload after "Exif\0\0": a TIFF structure whose first directory may hold tag 0x0112.
-    if (app1.size() < 8)
-        return 1;
-    const auto* p = reinterpret_cast<const uchar*>(app1.constData());
-    const bool be = p[0] == 'M';
-    auto u16 = [&](qsizetype o) -> quint32 {
-        if (o < 0 || o + 2 > app1.size())
-            return 0;
-        return be ? quint32(p[o] << 8 | p[o + 1]) : quint32(p[o + 1] << 8 | p[o]);
-    };
-    auto u32 = [&](qsizetype o) -> quint32 {
-        if (o < 0 || o + 4 > app1.size())
-            return 0;
-        return be ? quint32(p[o]) << 24 | quint32(p[o + 1]) << 16 | quint32(p[o + 2]) << 8 | p[o + 3]
-                  : quint32(p[o + 3]) << 24 | quint32(p[o + 2]) << 16 | quint32(p[o + 1]) << 8 | p[o];
-    };
-    const qsizetype ifd = u32(4);
-    const quint32 n = u16(ifd);
-    for (quint32 i = 0; i < n && i < 1000; ++i) {
-        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
-        if (u16(e) == 0x0112) {
-            const quint32 v = u16(e + 8);
-            return v >= 1 && v <= 8 ? int(v) : 1;
-        }
-    }
-    return 1;
-}
-}  // namespace
 
 namespace jpeginfo {
 
@@ -97,11 +67,68 @@ bool read(const QString& path, JpegInfo& info)
                 info.dpiY = unit == 1 ? dy : dy * 2.54;
             }
         } else if (marker == 0xE1 && seg.startsWith(QByteArrayLiteral("Exif\0\0"))) {
-            info.orientation = exifOrientation(seg.mid(6));
+            info.orientation = exiforientation::fromExif(seg.mid(6));
         } else if (marker == 0xEE && seg.startsWith("Adobe")) {
             info.adobe = true;
         }
     }
+}
+
+bool isComplete(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 4)
+        return false;
+    const qint64 n = f.size();
+    const uchar* p = f.map(0, n);
+    if (!p || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    bool scanSeen = false, inScan = false;
+    qint64 i = 2;
+    while (i < n) {
+        if (inScan) {
+            // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart marker, fill bytes
+            // or the marker that ends the scan.
+            if (p[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n)
+                return false;
+            const uchar next = p[i + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (next == 0xFF) {
+                ++i;
+                continue;
+            }
+            inScan = false;
+        }
+        if (p[i] != 0xFF)
+            return false;  // between segments only markers may stand
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = p[i++];
+        if (marker == 0xD9)
+            return scanSeen;  // end of image: whatever follows it is not part of the picture
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            return false;
+        if (i + 2 > n)
+            return false;
+        const qint64 len = qint64(p[i]) << 8 | p[i + 1];
+        if (len < 2 || i + len > n)
+            return false;
+        i += len;
+        if (marker == 0xDA) {
+            scanSeen = true;
+            inScan = true;
+        }
+    }
+    return false;
 }
 
 }  // namespace jpeginfo

@@ -23,4 +23,7 @@ struct JpegInfo {
 namespace jpeginfo {
 // Reads the header of a JPEG file; false when it is not a JPEG or the header cannot be read.
 bool read(const QString& path, JpegInfo& info);
+// True when the file's markers are well-formed from its start to an end-of-image marker after at least
+// one scan: only such a file may stand in a PDF as its own bytes.
+bool isComplete(const QString& path);
 }

@@ -189,7 +189,9 @@ PdfPageImage fromRaster(const PageRaster& r, double dpiX, double dpiY, FILE* spo
                 flate.write(r.row(y), size_t(r.bytesPerRow));
             flate.finish();
         } catch (const std::exception& e) {
-            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ") + QString::fromLocal8Bit(e.what()));
+            const QString why = QString::fromLocal8Bit(e.what()).trimmed();
+            vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ")
+                                           + (why.isEmpty() ? QStringLiteral("compressing the page failed") : why));
         }
     }
     if (fflush(spool) != 0)

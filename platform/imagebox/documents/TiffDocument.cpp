@@ -1,5 +1,5 @@
 #include "platform/imagebox/documents/TiffDocument.h"
-#include "platform/imagebox/documents/FileReplace.h"
+#include "core/FileReplace.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "platform/imagebox/documents/TiffInserter.h"
 #include "core/VbError.h"
+#include "platform/imagebox/documents/AppendTransaction.h"
 #include <QFile>
 #include <QSet>
 #include <cerrno>
@@ -194,6 +195,32 @@ toff_t hSizeProc(thandle_t h)
 int hMapProc(thandle_t, void**, toff_t*) { return 0; }
 void hUnmapProc(thandle_t, void*, toff_t) {}
 
+// The insertion counts only when libtiff reads every directory of the result, one more than before, with
+// the new one at its place.
+void checkInserted(const QString& path, int oldCount, int index, qint64 newDir)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
+    if (!tif)
+        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be read back after the insertion. ") +
+                                       tiffpage::takeLastError());
+    int pages = 0;
+    bool placed = false;
+    bool readable = false;
+    do {
+        placed = placed || (pages == index && qint64(TIFFCurrentDirOffset(tif)) == newDir);
+        ++pages;
+        if (pages > oldCount + 1)
+            break;
+    } while (TIFFReadDirectory(tif) == 1);
+    // TIFFReadDirectory returns 0 at the end of the chain and on a damaged directory; only the end is good.
+    readable = TIFFLastDirectory(tif) != 0;
+    tiffpage::takeLastError();
+    TIFFClose(tif);
+    if (!readable || !placed || pages != oldCount + 1)
+        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file did not read back with the new page in place; "
+                                                  "it was left as it was."));
+}
+
 }  // namespace
 
 namespace tiffinsert {
@@ -221,64 +248,56 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
     if (position < 0)
         vbRaise(vb::errInvalidProcedureCall, QStringLiteral("The page position cannot be negative."));
     tiffpage::installHandlers();
-    const int fd = openChecked(path, O_RDWR);
-    struct stat st;
-    ::fstat(fd, &st);
-    const qint64 originalSize = st.st_size;
-    bool grown = false;
+    AppendTransaction tx(path);
+    const qint64 originalSize = tx.originalSize();
+    const Io io = probe(tx.fd(), path);
+    const TiffFileLayout layout = layoutOf(io, path, originalSize);
+    const int count = int(layout.directories.size());
+    if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(raster, options.compression) > 0xFFFFFFFFLL)
+        vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
+                                                  "that a classic TIFF file can hold.").arg(path));
+    stage(1);
+
+    AppendHandle handle{tx.fd(), 0, originalSize, {}};
+    tx.begin();
+    TIFF* tif = TIFFClientOpen(QFile::encodeName(path).constData(), "am", &handle, hReadProc, hWriteProc,
+                               hSeekProc, hCloseProc, hSizeProc, hMapProc, hUnmapProc);
+    if (!tif)
+        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be opened for appending. ") +
+                                       tiffpage::takeLastError());
     try {
-        const Io io = probe(fd, path);
-        const TiffFileLayout layout = layoutOf(io, path, originalSize);
-        const int count = int(layout.directories.size());
-        if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(raster, options.compression) > 0xFFFFFFFFLL)
-            vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
-                                                      "that a classic TIFF file can hold.").arg(path));
-        stage(1);
-
-        AppendHandle handle{fd, 0, originalSize, {}};
-        grown = true;
-        TIFF* tif = TIFFClientOpen(QFile::encodeName(path).constData(), "am", &handle, hReadProc, hWriteProc,
-                                   hSeekProc, hCloseProc, hSizeProc, hMapProc, hUnmapProc);
-        if (!tif)
-            vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be opened for appending. ") +
-                                           tiffpage::takeLastError());
-        try {
-            tiffpage::writePage(tif, raster, options);
-        } catch (...) {
-            TIFFClose(tif);
-            throw;
-        }
-        TIFFClose(tif);
-        stage(2);
-
-        // The one write libtiff held back must be the link from the old last directory.
-        const qint64 lastField = io.nextFieldOf(layout.directories.last());
-        if (handle.held.size() != 1 || handle.held.begin()->first != lastField ||
-            handle.held.begin()->second.size() != io.offsetSize())
-            vbRaise(vb::errUnexpected, QStringLiteral("libtiff changed the existing part of the file."));
-        const qint64 newDir = qint64(io.decode(reinterpret_cast<const uchar*>(handle.held.begin()->second.constData()),
-                                               io.offsetSize()));
-        qint64 linkField = lastField;
-        if (position >= 1 && position <= count) {
-            const qint64 newNextField = io.nextFieldOf(newDir);
-            if (newNextField < originalSize)
-                vbRaise(vb::errUnexpected, QStringLiteral("The new TIFF directory is misplaced."));
-            io.writeOffset(newNextField, quint64(layout.directories[position - 1]));
-            linkField = position == 1 ? (io.bigTiff ? 8 : 4) : io.nextFieldOf(layout.directories[position - 2]);
-        }
-        // The page must be on disk before the file refers to it.
-        if (::fsync(fd) != 0)
-            vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be flushed."));
-        stage(3);
-        io.writeOffset(linkField, quint64(newDir));
-        ::fsync(fd);
+        tiffpage::writePage(tif, raster, options);
     } catch (...) {
-        if (grown && ::ftruncate(fd, originalSize) == 0)
-            ::fsync(fd);
-        ::close(fd);
+        TIFFClose(tif);
         throw;
     }
-    ::close(fd);
+    TIFFClose(tif);
+    stage(2);
+
+    // The one write libtiff held back must be the link from the old last directory.
+    const qint64 lastField = io.nextFieldOf(layout.directories.last());
+    if (handle.held.size() != 1 || handle.held.begin()->first != lastField ||
+        handle.held.begin()->second.size() != io.offsetSize())
+        vbRaise(vb::errUnexpected, QStringLiteral("libtiff changed the existing part of the file."));
+    const qint64 newDir = qint64(io.decode(reinterpret_cast<const uchar*>(handle.held.begin()->second.constData()),
+                                           io.offsetSize()));
+    qint64 linkField = lastField;
+    const int index = position >= 1 && position <= count ? position - 1 : count;  // of the new page
+    if (index < count) {
+        const qint64 newNextField = io.nextFieldOf(newDir);
+        if (newNextField < originalSize)
+            vbRaise(vb::errUnexpected, QStringLiteral("The new TIFF directory is misplaced."));
+        tx.append(newNextField, io.encode(quint64(layout.directories[index]), io.offsetSize()));
+        linkField = index == 0 ? (io.bigTiff ? 8 : 4) : io.nextFieldOf(layout.directories[index - 1]);
+    }
+    // The page must be on disk before the file refers to it.
+    tx.sync(QStringLiteral("The TIFF file"));
+    stage(3);
+    tx.overwrite(linkField, io.encode(quint64(newDir), io.offsetSize()));
+    stage(4);
+    checkInserted(path, count, index, newDir);
+    ::fsync(tx.fd());
+    tx.commit();
 }
 
 }  // namespace tiffinsert

@@ -24,6 +24,7 @@ TiffFileLayout readLayout(const QString& path);
 // Negative positions raise VbError 5.
 void insertPage(const QString& path, const PageRaster& raster, const TiffPageOptions& options, int position);
 // Test seam: called at each stage of an insertion (1 before anything is written, 2 after the page is
-// appended, 3 just before the linking write); it may throw or end the process.
+// appended, 3 just before the linking write, 4 after it, before the result is checked); it may throw or
+// end the process.
 void setStageHookForTesting(std::function<void(int)> hook);
 }

@@ -105,6 +105,19 @@ Exiv2::XmpData decodeXmp(const QByteArray& packet)
     return data;
 }
 
+bool xmpEditable(const QByteArray& packet)
+{
+    if (packet.isEmpty())
+        return true;
+    init();
+    Exiv2::XmpData data;
+    try {
+        return Exiv2::XmpParser::decode(data, packet.toStdString()) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QByteArray encodeXmp(const Exiv2::XmpData& data)
 {
     if (data.empty())

@@ -22,6 +22,8 @@ QByteArray encodeExif(const Exiv2::ExifData& data, Exiv2::ByteOrder order = Exiv
 Exiv2::IptcData decodeIptc(const QByteArray& block);
 QByteArray encodeIptc(const Exiv2::IptcData& data);
 Exiv2::XmpData decodeXmp(const QByteArray& packet);
+// False for a packet the XMP toolkit cannot parse: such a packet is only ever carried over as it stands.
+bool xmpEditable(const QByteArray& packet);
 QByteArray encodeXmp(const Exiv2::XmpData& data);
 
 // Text of stored bytes: UTF-8 when valid, else Latin-1.

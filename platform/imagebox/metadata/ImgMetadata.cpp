@@ -209,7 +209,20 @@ void ImgMetadata::metadataAfterSave(const QString& path)
     }
     if (metadata.isEmpty() || !mdfiles::holdsMetadata(path))
         return;
-    mdfiles::write(path, 0, metadata);
+    if (!pixelsTurned()) {
+        mdfiles::write(path, 0, metadata);
+        return;
+    }
+    // The pixels written were turned upright: their metadata must not ask a reader to turn them again.
+    ImageMetadata upright = metadata;
+    Exiv2::ByteOrder order = Exiv2::littleEndian;
+    Exiv2::ExifData exif = decodeExif(metadata.exif, &order);
+    auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it != exif.end()) {
+        it->setValue("1");
+        upright.exif = encodeExif(exif, order);
+    }
+    mdfiles::write(path, 0, upright);
 }
 
 void ImgMetadata::ImgSaveMetadataToFile(const QString& path)
@@ -392,6 +405,8 @@ QString ImgMetadata::iptcText(IptcField f) const
 
 static void setExtraXmp(QByteArray& packet, const std::string& key, const QString& v)
 {
+    if (!xmpEditable(packet))
+        return;
     Exiv2::XmpData x = decodeXmp(packet);
     auto it = x.findKey(Exiv2::XmpKey(key));
     if (it != x.end())
@@ -554,6 +569,8 @@ void ImgMetadata::ImgIptcUrgency(int urgency)
 void ImgMetadata::ImgIptcClear()
 {
     metadata.iptc.clear();
+    if (!xmpEditable(metadata.xmp))
+        return;
     Exiv2::XmpData x = decodeXmp(metadata.xmp);
     for (auto it = x.begin(); it != x.end();)
         it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
@@ -593,11 +610,13 @@ void ImgMetadata::ImgIptcLoadFromFile(const QString& path)
     if (newIptc.isEmpty() && extra.empty())
         vbRaise(vb::errUnexpected, QStringLiteral("The file holds no IPTC data"));
 
-    Exiv2::XmpData x = decodeXmp(metadata.xmp);
-    for (auto it = x.begin(); it != x.end();)
-        it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
-    for (const auto& e : extra)
-        x.add(e);
-    metadata.xmp = encodeXmp(x);
+    if (xmpEditable(metadata.xmp)) {
+        Exiv2::XmpData x = decodeXmp(metadata.xmp);
+        for (auto it = x.begin(); it != x.end();)
+            it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
+        for (const auto& e : extra)
+            x.add(e);
+        metadata.xmp = encodeXmp(x);
+    }
     metadata.iptc = newIptc;
 }

@@ -1,4 +1,5 @@
 #include "platform/imagebox/metadata/MetadataFiles.h"
+#include "core/FileReplace.h"
 #include "platform/imagebox/metadata/ExivSupport.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -14,6 +15,12 @@
 
 namespace mdfiles {
 
+QString failureText(const QString& head, const QString& reason, const QString& step)
+{
+    const QString r = reason.trimmed();
+    return head + QStringLiteral(": ") + (r.isEmpty() ? QStringLiteral("no reason given while ") + step : r);
+}
+
 namespace {
 
 QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
@@ -26,6 +33,11 @@ bool isExivFormat(const QString& ext)
 }
 
 [[noreturn]] void fail(const QString& what) { vbRaise(vb::errUnexpected, what); }
+[[noreturn]] void fail(const QString& head, const QString& reason, const QString& step)
+{
+    fail(mdfiles::failureText(head, reason, step));
+}
+QString reasonOf(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
 // libtiff with handlers of its own: errors are collected for the message, warnings (unknown tags) dropped.
 struct Tiff {
@@ -89,7 +101,7 @@ ImageMetadata readTiffPage(const QString& path, int page)
     ImageMetadata md;
     Tiff t(path, "r");
     if (!t.tif)
-        fail(QStringLiteral("Cannot read the file: ") + t.error);
+        fail(QStringLiteral("Cannot read the file"), t.error, QStringLiteral("opening the TIFF file"));
     if (page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
         fail(QStringLiteral("The file has no page %1").arg(page + 1));
     md.iptc = tiffBytesField(t.tif, TIFFTAG_RICHTIFFIPTC);
@@ -158,9 +170,12 @@ ImageMetadata readWithExiv(const QString& path)
 {
     exivsupport::init();
     ImageMetadata md;
+    QString step = QStringLiteral("opening the file");
     try {
         auto image = Exiv2::ImageFactory::open(exivsupport::fileName(path));
+        step = QStringLiteral("reading the metadata segments");
         image->readMetadata();
+        step = QStringLiteral("decoding the metadata");
         Exiv2::ByteOrder order = image->byteOrder();
         if (order == Exiv2::invalidByteOrder)
             order = Exiv2::littleEndian;
@@ -170,7 +185,7 @@ ImageMetadata readWithExiv(const QString& path)
         if (md.xmp.isEmpty() && !image->xmpData().empty())
             md.xmp = exivsupport::encodeXmp(image->xmpData());
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Cannot read the metadata: ") + QString::fromLocal8Bit(e.what()));
+        fail(QStringLiteral("Cannot read the metadata"), reasonOf(e), step);
     }
     return md;
 }
@@ -178,21 +193,28 @@ ImageMetadata readWithExiv(const QString& path)
 void writeWithExiv(const QString& target, const ImageMetadata& md)
 {
     exivsupport::init();
+    QString step = QStringLiteral("opening the file");
     try {
         auto image = Exiv2::ImageFactory::open(exivsupport::fileName(target));
+        step = QStringLiteral("reading the file's metadata segments");
         image->readMetadata();  // keeps the blocks exiv2 does not replace below
+        step = QStringLiteral("preparing the EXIF and IPTC data");
         image->setExifData(exivsupport::decodeExif(md.exif));
         image->setIptcData(exivsupport::decodeIptc(md.iptc));
         if (md.xmp.isEmpty()) {
             image->clearXmpPacket();
             image->clearXmpData();
         } else {
-            image->setXmpPacket(md.xmp.toStdString());
+            // The packet goes in as it stands: setXmpPacket would parse it and refuse one that the
+            // toolkit cannot read (a duplicate property), which must still be carried over.
+            step = QStringLiteral("carrying over the XMP packet");
+            image->xmpPacket() = md.xmp.toStdString();
             image->writeXmpFromPacket(true);
         }
+        step = QStringLiteral("writing the metadata segments");
         image->writeMetadata();
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Cannot write the metadata: ") + QString::fromLocal8Bit(e.what()));
+        fail(QStringLiteral("Cannot write the metadata"), reasonOf(e), step);
     }
 }
 
@@ -299,14 +321,14 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
 {
     Tiff t(file, "r+");
     if (!t.tif)
-        fail(QStringLiteral("Cannot open the file for writing: ") + t.error);
+        fail(QStringLiteral("Cannot open the file for writing"), t.error, QStringLiteral("opening the TIFF file"));
     if (page < 0 || !TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
         fail(QStringLiteral("The file has no page %1").arg(page + 1));
     const Exiv2::ExifData ed = exivsupport::decodeExif(md.exif);
     const uint64_t exifOffset = writeSubDirectory(t.tif, ed, "Photo", false);
     const uint64_t gpsOffset = writeSubDirectory(t.tif, ed, "GPSInfo", true);
     if (!TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
-        fail(QStringLiteral("The page could not be read again: ") + t.error);
+        fail(QStringLiteral("The page could not be read again"), t.error, QStringLiteral("reading the page's directory"));
 
     for (uint16_t tag : kTiffMetadataTags) {
         auto it = ed.findKey(Exiv2::ExifKey(tag, "Image"));
@@ -326,7 +348,7 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
     if (md.xmp.isEmpty() || !setTiffBytes(t.tif, TIFFTAG_XMLPACKET, md.xmp))
         TIFFUnsetField(t.tif, TIFFTAG_XMLPACKET);
     if (!TIFFRewriteDirectory(t.tif))
-        fail(QStringLiteral("The page could not be written: ") + t.error);
+        fail(QStringLiteral("The page could not be written"), t.error, QStringLiteral("rewriting the page's directory"));
     t.close();
     if (!t.error.isEmpty())
         fail(QStringLiteral("The page could not be written: ") + t.error);
@@ -350,26 +372,26 @@ ImageMetadata read(const QString& path, int page)
     return {};
 }
 
-QString siblingTempPath(const QString& path)
+void replaceFileSafely(const QString& path, const std::function<void(const QString& tmp)>& writeTo)
 {
-    const QFileInfo fi(path);
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
+    QString tmp;
+    try {
+        tmp = filereplace::createBeside(path);
+    } catch (const VbError&) {
         fail(QStringLiteral("Cannot write in the folder of ") + path);
-    return tmp.fileName();
-}
-
-void commitSibling(const QString& tmp, const QString& path)
-{
-    const QFileInfo old(path);
-    QFile::Permissions perms = old.exists() ? old.permissions()
-                                            : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                               QFile::ReadOther);
-    QFile::setPermissions(tmp, perms);
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
-        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") +
-             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    try {
+        writeTo(tmp);
+        filereplace::commit(tmp, path);
+    } catch (const VbError& e) {
+        filereplace::removeQuietly(tmp);
+        if (e.number() == vb::errUnexpected)
+            throw;
+        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description());
+    } catch (...) {
+        filereplace::removeQuietly(tmp);
+        throw;
+    }
 }
 
 void write(const QString& path, int page, const ImageMetadata& md)
@@ -380,9 +402,11 @@ void write(const QString& path, int page, const ImageMetadata& md)
     if (!QFileInfo(path).isFile())
         fail(QStringLiteral("The file does not exist: ") + path);
     replaceFileSafely(path, [&](const QString& tmp) {
-        QFile::remove(tmp);
-        if (!QFile::copy(path, tmp))
+        try {
+            filereplace::copyContent(path, tmp);
+        } catch (const VbError&) {
             fail(QStringLiteral("Cannot write in the folder of ") + path);
+        }
         if (isTiff(ext))
             writeTiffPage(tmp, page, md);
         else
@@ -410,7 +434,7 @@ void setPdfProducer(const QString& path, const QString& producer)
             w.setDecodeLevel(qpdf_dl_none);
             w.write();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the PDF: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Cannot write the PDF"), reasonOf(e), QStringLiteral("writing the document information"));
         }
     });
 }
@@ -428,7 +452,7 @@ void writeIptcFile(const QString& path, const IptcFile& content)
             }
             image->writeMetadata();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the IPTC file: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e), QStringLiteral("encoding the IPTC records"));
         }
     });
 }
@@ -448,7 +472,7 @@ IptcFile parseIptcFile(const QByteArray& bytes)
             out.iptc = exivsupport::encodeIptc(image->iptcData());
             out.xmp = QByteArray::fromStdString(image->xmpPacket());
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Not a readable IPTC file: ") + QString::fromLocal8Bit(e.what()));
+            fail(QStringLiteral("Not a readable IPTC file"), reasonOf(e), QStringLiteral("decoding the IPTC records"));
         }
     } else if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) == 0x1C) {
         Exiv2::IptcData data;

@@ -2,12 +2,14 @@
 // Reading and writing the metadata blocks of image files, without touching their image data. Internal to
 // the metadata family; every function raises VbError (0x8000FFFF) when the file cannot be read or written.
 #include "platform/imagebox/state/ImageMetadata.h"
-#include <QFile>
 #include <QString>
+#include <functional>
 
 namespace mdfiles {
 // True for the extensions whose files hold metadata that the control reads and writes.
 bool holdsMetadata(const QString& path);
+// "head: reason"; a library that gave no reason is named by the step that failed instead.
+QString failureText(const QString& head, const QString& reason, const QString& step);
 // The metadata of a file (page is 0-based and used for TIFFs); empty blocks for formats without any.
 ImageMetadata read(const QString& path, int page);
 // Writes the blocks into an existing JPEG, PNG, PSD (exiv2, keeping what else the file holds) or into one
@@ -27,20 +29,7 @@ IptcFile parseIptcFile(const QByteArray& bytes);
 // The largest IPTC file (".ffo") read: its IPTC block and XMP packet hold a few kilobytes at most.
 constexpr qint64 kMaxIptcFileBytes = 16 * 1024 * 1024;
 
-// Replaces `path` by a file written through `writeTo` (given a fresh path in the same folder).
-template <class F> void replaceFileSafely(const QString& path, F&& writeTo);
-QString siblingTempPath(const QString& path);
-void commitSibling(const QString& tmp, const QString& path);
-}
-
-template <class F> void mdfiles::replaceFileSafely(const QString& path, F&& writeTo)
-{
-    const QString tmp = siblingTempPath(path);
-    try {
-        writeTo(tmp);
-        commitSibling(tmp, path);
-    } catch (...) {
-        QFile::remove(tmp);
-        throw;
-    }
+// Replaces `path` by a file written through `writeTo` (given a fresh path in the same folder), through the
+// program's safe-replace helper; its failures are raised as 0x8000FFFF like every other here.
+void replaceFileSafely(const QString& path, const std::function<void(const QString& tmp)>& writeTo);
 }

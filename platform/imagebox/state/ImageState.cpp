@@ -1,4 +1,5 @@
 #include "platform/imagebox/state/ImageState.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include <QImageReader>
 
 ImageState::~ImageState() = default;
@@ -10,7 +11,7 @@ void ImageState::decodePending() const
     m_pending = false;
     QImageReader reader(m_pendingPath);
     reader.setAutoTransform(false);
-    m_image = reader.read();
+    m_image = exiforientation::upright(reader.read(), m_pendingOrientation);
     if (!m_image.isNull() && m_pendingDpiX > 0) {
         m_image.setDotsPerMeterX(qRound(m_pendingDpiX / 0.0254));
         m_image.setDotsPerMeterY(qRound(m_pendingDpiY / 0.0254));
@@ -42,19 +43,24 @@ void ImageState::clearImage()
     m_pending = false;
     m_untouchedJpeg.clear();
     m_image = QImage();
+    m_turned = false;
     metadata.clear();
     loadedFile.clear();
     loadedPage = 0;
 }
 
-void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY)
+void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY, int orientation)
 {
     m_image = QImage();
     m_pending = true;
     m_pendingPath = path;
-    m_pendingSize = size;
-    m_pendingDpiX = dpiX;
-    m_pendingDpiY = dpiY;
+    m_pendingOrientation = orientation;
+    m_turned = orientation > 1 && orientation <= 8;
+    m_pendingSize = exiforientation::uprightSize(size, orientation);
+    // The resolution follows the pixels' axes: a quarter turn swaps it too.
+    const bool quarter = orientation >= 5 && orientation <= 8;
+    m_pendingDpiX = quarter ? dpiY : dpiX;
+    m_pendingDpiY = quarter ? dpiX : dpiY;
     m_untouchedJpeg = path;
 }
 

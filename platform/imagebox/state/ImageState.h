@@ -18,6 +18,7 @@ public:
     virtual ~ImageState();
 
     bool hasImage() const { return !m_image.isNull() || m_pending; }
+    // Upright: a pending JPEG reports the size its pixels will have once turned by its EXIF Orientation.
     QSize imageSize() const { return m_pending ? m_pendingSize : m_image.size(); }
 
     // The pixels (decodes a pending JPEG). Null image when the control holds none.
@@ -29,8 +30,13 @@ public:
     // Empties the control: no image, no metadata, no source.
     void clearImage();
 
-    // Pending JPEG: the file, its pixel size and its dots per inch (0 when unknown).
-    void setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY);
+    // Pending JPEG: the file, its pixel size as stored and its dots per inch (0 when unknown), and the
+    // EXIF Orientation by which its pixels are turned upright when decoded.
+    void setPendingJpeg(const QString& path, QSize size, double dpiX, double dpiY, int orientation = 1);
+    // True when the current pixels were turned upright from their file's stored orientation: metadata
+    // written with them then says Orientation 1. A new load or clearImage resets it.
+    bool pixelsTurned() const { return m_turned; }
+    void setPixelsTurned(bool turned) { m_turned = turned; }
     // The JPEG file whose bytes are exactly the current image ("" when the image was decoded and changed,
     // or did not come from a JPEG file untouched).
     QString untouchedJpegSource() const { return m_untouchedJpeg; }
@@ -72,6 +78,8 @@ private:
     QSize m_pendingSize;
     double m_pendingDpiX = 0;
     double m_pendingDpiY = 0;
+    int m_pendingOrientation = 1;
+    bool m_turned = false;
     QString m_pendingPath;
     QString m_untouchedJpeg;
 };

@@ -1,5 +1,5 @@
 #include "platform/imagebox/view/ImageCodecs.h"
-#include "platform/imagebox/documents/FileReplace.h"
+#include "core/FileReplace.h"
 #include "core/VbError.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include <FreeImage.h>
@@ -228,9 +228,6 @@ bool writeReplacing(const QString& target, const std::function<bool(const QStrin
             filereplace::removeQuietly(tmp);
             return false;
         }
-        // A replaced file keeps its mode.
-        if (QFileInfo::exists(target))
-            QFile::setPermissions(tmp, QFile::permissions(target));
         filereplace::commit(tmp, target);
         return true;
     } catch (const VbError&) {

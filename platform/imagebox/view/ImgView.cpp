@@ -67,6 +67,7 @@ void ImgView::ImgClear()
 void ImgView::takeImage(QImage img, const QString& file, int page)
 {
     setImage(std::move(img));
+    setPixelsTurned(false);
     metadata.clear();
     loadedFile = file;
     loadedPage = page;
@@ -92,7 +93,7 @@ void ImgView::ImgLoadFile(const QString& path)
             if (!imgcodecs::fitsAllocationLimit(size))
                 unreadable(path);
             // Only the header is read now; the pixels follow when something needs them.
-            setPendingJpeg(path, size, h.dpiX, h.dpiY);
+            setPendingJpeg(path, size, h.dpiX, h.dpiY, h.orientation);
             metadata.clear();
             loadedFile = path;
             loadedPage = 0;
@@ -226,6 +227,7 @@ QVariant ImgView::ImgExportVariant(int32_t code) const
     s.metadata = metadata;
     s.loadedFile = loadedFile;
     s.loadedPage = loadedPage;
+    s.pixelsTurned = pixelsTurned();
     s.untouchedJpeg = untouchedJpegSource();
     if (!s.untouchedJpeg.isEmpty()) {
         const QFileInfo fi(s.untouchedJpeg);
@@ -253,6 +255,7 @@ void ImgView::ImgImportVariant(int32_t code, const QVariant& value)
         }
     }
     metadata = s.metadata;
+    setPixelsTurned(s.pixelsTurned);
     loadedFile = s.loadedFile;
     loadedPage = s.loadedPage;
     imageChanged();

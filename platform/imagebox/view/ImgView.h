@@ -21,6 +21,7 @@ struct ImageSnapshot {
     ImageMetadata metadata;
     QString loadedFile;
     int loadedPage = 0;
+    bool pixelsTurned = false;  // turned upright from the file's EXIF Orientation
     // The untouched JPEG source and the file's size and time when the snapshot was taken; restored only
     // while the file is still the same.
     QString untouchedJpeg;
@@ -28,6 +29,8 @@ struct ImageSnapshot {
     QDateTime sourceTime;
 };
 Q_DECLARE_METATYPE(ImageSnapshot)
+
+class QWidget;
 
 class ImgView : public virtual ImageState {
 public:
@@ -65,6 +68,10 @@ public:
     // gif, psd, tif/tiff (with ImgColorFormat and ImgTiffCompression), pdf through saveAsDocument.
     // The overlay is never part of it. An existing file is replaced only once the new one is complete.
     void ImgSaveFile(const QString& path);
+    // The control's own save dialog (through the interaction seam): the formats ImgSaveFile writes and,
+    // for JPEG, the quality, which becomes ImgJpegQuality. Saves the current image and says so when that
+    // fails; false when nothing was saved (no image, cancelled, refused to replace, failed).
+    bool ImgSaveAsDialog(QWidget* owner = nullptr);
 
     // Snapshots: code 2 is the only format; anything else raises 5, a foreign value 13.
     QVariant ImgExportVariant(int32_t code) const;

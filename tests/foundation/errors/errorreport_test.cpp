@@ -180,3 +180,27 @@ TEST_F(ErrorReport, AnUnusableHostBuildsNoAddress)
     EXPECT_TRUE(fncBuildErrorReportAddress(QString(), QString())
                     .startsWith(QStringLiteral("http://reports.example.org/email/reportError.asp?ApplicationName=")));
 }
+
+TEST(ErrorReportVersion, TheSystemTextHoldsNoParentheses)
+{
+    const struct {
+        const char* pretty;
+        const char* text;
+    } cases[] = {
+        {"Debian GNU/Linux 12 (bookworm)", "Debian GNU/Linux 12"},
+        {"Ubuntu 22.04.3 LTS", "Ubuntu 22.04.3 LTS"},
+        {"Fedora Linux 39 (Workstation Edition) (x)", "Fedora Linux 39"},
+        {"Odd (unbalanced", "Odd unbalanced"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(operatingSystemText(QString::fromLatin1(c.pretty)), QString::fromLatin1(c.text)) << c.pretty;
+    EXPECT_FALSE(operatingSystemText(QStringLiteral("(only)")).isEmpty());
+
+    // The version text as the report shows it: exactly one pair, closing at the end.
+    ScriptedInteraction seam;
+    seam.modalHandlers.push_back([](QDialog& d) { return dynamic_cast<frmErrorReport&>(d).result(); });
+    subGlobalErrorHandler(QStringLiteral("Overflow"), 6, 1, QStringLiteral("modX.subY"));
+    EXPECT_EQ(ErrorInfo.ApplicationVersion.count(QLatin1Char('(')), 1) << qPrintable(ErrorInfo.ApplicationVersion);
+    EXPECT_EQ(ErrorInfo.ApplicationVersion.count(QLatin1Char(')')), 1);
+    EXPECT_TRUE(ErrorInfo.ApplicationVersion.endsWith(QLatin1Char(')')));
+}

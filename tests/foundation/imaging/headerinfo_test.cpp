@@ -2,6 +2,7 @@
 #include "core/VbError.h"
 #include "foundation/imaging/clsImageHeaderInfo.h"
 #include "tests/platform/imagebox/view/imagefiles_fixture.h"
+#include <QImageWriter>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -108,7 +109,12 @@ TEST_F(HeaderTest, Jpeg)
     check(jpeg(0xC0, 640, 480, 3, jfif(1, 300)), {true, 640, 480, 24, 300, false});
     check(jpeg(0xC0, 640, 480, 3, jfif(2, 118)), {true, 640, 480, 24, 300, false});
     check(jpeg(0xC0, 640, 480, 1), {true, 640, 480, 24, 1, true});
-    check(jpeg(0xC2, 640, 480, 3), {true, 0, 0, 24, 1, false});       // progressive frames give no size
+    // Every start-of-frame marker gives the size; 0xC4 (tables), 0xC8 and 0xCC are not frames.
+    for (int marker = 0xC0; marker <= 0xCF; ++marker) {
+        SCOPED_TRACE(marker);
+        const bool frame = marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        check(jpeg(marker, 640, 480, 1), {true, frame ? 640 : 0, frame ? 480 : 0, 24, 1, frame});
+    }
     check(jpeg(0xC0, 40000, 480, 3), {true, 0, 480, 24, 1, false});   // the failing field alone is skipped
     check(jpeg(0xC0, 640, 480, 3).left(9), {true, 0, 480, 24, 1, false});
     check(QByteArray("\xFF\xD8\xFF\xC0\x00\x00\xFF\xC0\x00\x01", 10), {true, 0, 0, 24, 1, false});
@@ -124,6 +130,12 @@ TEST_F(HeaderTest, FilesWrittenByQt)
     EXPECT_EQ(h.Width(), 33);
     EXPECT_EQ(h.Height(), 21);
     EXPECT_EQ(h.dpi(), 100);
+    QImageWriter progressive(dir + "/p.jpg", "jpeg");
+    progressive.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressive.write(img));
+    ASSERT_TRUE(h.ReadJPEG_TIFF_PNG_Header(dir + "/p.jpg"));
+    EXPECT_EQ(h.Width(), 33);
+    EXPECT_EQ(h.Height(), 21);
     ASSERT_TRUE(h.ReadJPEG_TIFF_PNG_Header(fixtures::writeQt(dir + "/q.png", img, "png")));
     EXPECT_EQ(h.Width(), 33);
     EXPECT_EQ(h.dpi(), 100);

@@ -2,7 +2,9 @@
 #include "foundation/input/NumericInput.h"
 #include "tests/support/TestEnv.h"
 #include "foundation/input/ViewHelpers.h"
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -71,6 +73,38 @@ private Q_SLOTS:
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
         QCOMPARE(e->text(), QString("100"));
+    }
+
+    void editingKeysPassAndPastesAreFiltered()
+    {
+        QWidget host;
+        auto* e = new QLineEdit("55", &host);
+        auto* other = new QLineEdit(&host);
+        NumericBoxFilter::install(e, 1, 300, "20");
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);  // select all, then type over it
+        QTest::keyClicks(e, "100");
+        QCOMPARE(e->text(), QString("100"));
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(e->selectedText(), QString("1"));
+        QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(e->text(), QString("00"));
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), QString("001"));
+
+        QGuiApplication::clipboard()->setText("2a-b5 ");
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), QString("25001"));
+        QCOMPARE(e->cursorPosition(), 2);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(e->text(), QString("300"));
     }
 
     void scrollBarsCentreAndOverhang()

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -265,10 +265,9 @@ private Q_SLOTS:
         r.ib->printer().setOutputFileName(pdf);
         r.pd.cmdPreviewPrint_Click();
         QCOMPARE(answers.modalTitles.size(), 1);
-        QProcess info;
-        info.start("pdfinfo", {pdf});
-        QVERIFY(info.waitForFinished());
-        const QByteArray out = info.readAllStandardOutput();
+        const peer::Result info = peer::run(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.exitCode >= 0);
+        const QByteArray out = info.stdOut;
         QVERIFY2(QString::fromLatin1(out).contains(QRegularExpression("Pages: +1\\n")), out.constData());
     }
 };

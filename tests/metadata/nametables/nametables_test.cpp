@@ -1,4 +1,5 @@
 #include "metadata/nametables/NameTables.h"
+#include "platform/listview/ListView.h"
 #include <gtest/gtest.h>
 
 TEST(ExifDateAttribute, CaseAndSurroundingBlanksIgnoredInnerBlanksNot)
@@ -20,4 +21,23 @@ TEST(ExifDateAttribute, CaseAndSurroundingBlanksIgnoredInnerBlanksNot)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fncIsEXIFDateAttribute(QString::fromLatin1(c.name)), c.expected) << c.name;
+}
+
+TEST(NameTables, EditableAndIptcDateLookupsAndTheListCheck)
+{
+    subInitMetadataTables();
+    EXPECT_EQ(strAppTitle, "Velmora Tessivo");
+    EXPECT_TRUE(fncIsEditableEXIF(" userComment "));
+    EXPECT_FALSE(fncIsEditableEXIF("Software"));
+    EXPECT_FALSE(fncIsEditableEXIF(""));
+    EXPECT_TRUE(fncIsIPTCDateAttribute("time created"));
+    EXPECT_FALSE(fncIsIPTCDateAttribute("DateCreated"));
+
+    ListView list;
+    EXPECT_TRUE(fncAttributeNotInList(list, "Make"));
+    list.Add(0, {}, "Orientation");
+    list.Add(0, "Make", "Make");
+    EXPECT_FALSE(fncAttributeNotInList(list, "Make"));
+    EXPECT_TRUE(fncAttributeNotInList(list, "make"));
+    EXPECT_TRUE(fncAttributeNotInList(list, "Model"));
 }

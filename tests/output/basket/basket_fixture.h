@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include "tests/support/PeerTools.h"
 #include <QProcess>
 #include <QString>
 #include <tiffio.h>
@@ -72,12 +73,10 @@ inline ListItem* addFileRow(ListView& list, const QString& path, const QString& 
 // tiffinfo's exit code and output for a file.
 inline int tiffinfo(const QString& path, QString* output = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral("tiffinfo"), {path});
-    p.waitForFinished(30000);
+    const peer::Result r = peer::tiffinfo(path);
     if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *output = QString::fromLocal8Bit(r.out);
+    return r.exitCode;
 }
 
 }

@@ -151,9 +151,8 @@ TEST(ImageBasketFile, UnreadableFilesLeaveTheBasketAsItWas)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"cut.ibd", ("\"" + jpg + "\",\"desc\"\r\n\"" + jpg).toUtf8()},    // record cut short
-        {"cut2.ibd", ("\"" + jpg + "\",\"unterminated\r\n").toUtf8()},   // closing quote missing
-        {"cut.ibf", ("\"" + jpg + "\"\r\n\"" + jpg).toUtf8()},            // closing quote missing
+        {"cut2.ibd", ("\"" + jpg + "\",\"unterminated\r\n").toUtf8()},   // the only record cut short
+        {"short.ibd", ("\"" + jpg + "\"\r\n\"" + jpg + "\",\"d\"\r\n").toUtf8()},  // short of a field mid-file
         {"garbage.ibf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
         {"garbage.ibd", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
         {"text.ibf", "just some words\r\n"},
@@ -170,6 +169,36 @@ TEST(ImageBasketFile, UnreadableFilesLeaveTheBasketAsItWas)
     EXPECT_FALSE(fncOpenImageBasket(b.file("missing.ibf"), b.list, b.thumbs, b.work, &b.bar));
     EXPECT_FALSE(fncOpenImageBasket(b.dir + QStringLiteral("/.ibf"), b.list, b.thumbs, b.work, &b.bar));
     EXPECT_EQ(b.keys(), keys);
+}
+
+TEST(ImageBasketFile, AFileEndingInsideItsLastRecordKeepsTheRecordsBefore)
+{
+    Basket b("cutshort");
+    b.fill();
+    const QString jpg = b.file("B.jpg"), tif = b.file("a.tif");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList titles;
+        int record;
+    } cases[] = {
+        {"cut.ibd", ("\"" + jpg + "\",\"desc\"\r\n\"" + tif).toUtf8(), {"B"}, 2},
+        {"cut1.ibd", ("\"" + tif + "\",\"x\"\r\n\"" + jpg + "\",\"d\"\r\n\"" + jpg + "\"\r\n").toUtf8(),
+         {"a1", "a2", "a3", "B"}, 3},
+        {"cut.ibf", ("\"" + tif + "\"\r\n\"" + jpg).toUtf8(), {"a1", "a2", "a3"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedInteraction si;
+        writeBytes(b.file(c.name), c.bytes);
+        ASSERT_TRUE(fncOpenImageBasket(b.file(c.name), b.list, b.thumbs, b.work, &b.bar));
+        EXPECT_EQ(b.titles(), c.titles);
+        ASSERT_EQ(si.messages.size(), 1u);
+        EXPECT_TRUE(si.messages[0].prompt.contains(QStringLiteral("ends inside record %1.").arg(c.record)))
+            << qPrintable(si.messages[0].prompt);
+        EXPECT_EQ(si.messages[0].style, vbmsg::vbInformation);
+        EXPECT_FALSE(b.bar.isVisible());
+    }
 }
 
 TEST(ImageBasketFile, BlankLinesAndOlderEncodingAreRead)

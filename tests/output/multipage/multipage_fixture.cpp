@@ -2,25 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <tiffio.h>
 
 namespace mpfx {
-
-Tool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Tool t;
-    if (!p.waitForStarted(10000))
-        return t;
-    p.waitForFinished(60000);
-    t.out = p.readAll();
-    t.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return t;
-}
 
 QImage solid(QRgb colour, int w, int h)
 {
@@ -61,14 +45,6 @@ QByteArray bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int tiffinfoPages(const QString& path)
-{
-    const Tool t = run(QStringLiteral("tiffinfo"), {path});
-    if (t.exitCode != 0 || t.out.contains("Error") || t.out.contains("Cannot"))
-        return -1;
-    return int(t.out.count("TIFF Directory at offset"));
 }
 
 namespace {
@@ -131,33 +107,6 @@ QString tiffSoftware(const QString& path, int index)
     }
     TIFFClose(tif);
     return s;
-}
-
-int pdfinfoPages(const QString& path)
-{
-    const Tool t = run(QStringLiteral("pdfinfo"), {path});
-    if (t.exitCode != 0)
-        return -1;
-    for (const QByteArray& line : t.out.split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-QImage pdfPage(const QString& path, int page)
-{
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("p"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), path, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-bool qpdfCheck(const QString& path)
-{
-    const Tool t = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    return t.exitCode == 0 && t.out.contains("No syntax or stream encoding errors");
 }
 
 int pages(const QString& path)

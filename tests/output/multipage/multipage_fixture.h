@@ -1,7 +1,8 @@
 #pragma once
 // Fixtures of the multipage tests: solid-colour pages in several formats, and independent readers of
-// the results (tiffinfo and libtiff, pdfinfo, pdftoppm, qpdf --check).
+// the results (libtiff, and the peer tools of tests/support/PeerTools.h under the names used here).
 #include "core/LongOperation.h"
+#include "tests/support/PeerTools.h"
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -9,11 +10,10 @@
 #include <functional>
 
 namespace mpfx {
-struct Tool {
-    int exitCode = -1;
-    QByteArray out;
-};
-Tool run(const QString& program, const QStringList& args);
+using Tool = peer::Result;
+using peer::qpdfCheck;
+using peer::run;
+using peer::tiffinfoPages;
 QImage solid(QRgb colour, int w = 48, int h = 32);
 // Writes a solid page in the format of the extension (jpg, png, tif, bmp; pcx and ppm through convert).
 QString page(const QString& dir, const QString& name, QRgb colour);
@@ -21,15 +21,13 @@ QString page(const QString& dir, const QString& name, QRgb colour);
 QString junk(const QString& dir, const QString& name);
 QByteArray bytes(const QString& path);
 
-// tiffinfo's page count (-1 when tiffinfo rejects the file); libtiff for pixels and tags.
-int tiffinfoPages(const QString& path);
+// libtiff for pixels and tags.
 QImage tiffPage(const QString& path, int index);
 int tiffTag(const QString& path, int index, int tag);
 QString tiffSoftware(const QString& path, int index);
-// pdfinfo's page count (-1 when it fails), a page rendered by pdftoppm, qpdf --check.
-int pdfinfoPages(const QString& path);
-QImage pdfPage(const QString& path, int page);
-bool qpdfCheck(const QString& path);
+// pdfinfo's page count (-1 when it fails) and a page rendered by pdftoppm at 36 dpi.
+inline int pdfinfoPages(const QString& path) { return peer::pdfPages(path); }
+inline QImage pdfPage(const QString& path, int page) { return peer::pdfPage(path, page, 36); }
 // Pages of either kind, and the colours of the pages in order (centre pixel).
 int pages(const QString& path);
 QList<QRgb> colours(const QString& path);

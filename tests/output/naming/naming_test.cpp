@@ -121,6 +121,15 @@ TEST_F(NamingFixture, SizeAndSourceTokens)
     f.close();
     EXPECT_EQ(fncRetrieveNamingString(box, QStringLiteral("[Source size]"), file, QStringLiteral("tif")),
               QStringLiteral("1.50KB"));
+    // A source of 2 GiB and more (sparse, so it costs no disk) keeps its 64-bit size.
+    const QString big = file + QStringLiteral(".big");
+    QFile b(big);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(b.resize(qint64(3) << 30));
+    b.close();
+    EXPECT_EQ(fncRetrieveNamingString(box, QStringLiteral("[Source size]"), big, QStringLiteral("tif")),
+              QStringLiteral("3.00GB"));
+    QFile::remove(big);
     EXPECT_FALSE(fncRetrieveNamingString(box, QStringLiteral("[Source Date Modified]"), file, QStringLiteral("tif"))
                      .isEmpty());
     // A source file that is gone: empty text, reported.

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,13 +48,7 @@ struct Host : BatchPrintHost {
 
 QString pdfTitle(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith(QStringLiteral("Title:")))
-            return line.mid(6).trimmed();
-    return {};
+    return peer::pdfInfoField(path, QStringLiteral("Title"));
 }
 
 struct BatchPrintFixture : ::testing::Test {

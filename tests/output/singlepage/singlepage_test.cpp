@@ -9,7 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -17,10 +17,7 @@ namespace {
 
 QString run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return QString::fromUtf8(peer::run(program, args).out);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -118,7 +115,7 @@ TEST_F(SinglePageFixture, GenericCountersKeepTheNumberOfASkippedRow)
     EXPECT_EQ(progress.value, 3);
     EXPECT_FALSE(progress.visible);
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
-    EXPECT_TRUE(run("qpdf", {"--check", out + "/Sample1003.pdf"}).contains("No syntax or stream encoding errors"));
+    EXPECT_TRUE(peer::qpdfCheck(out + "/Sample1003.pdf"));
 }
 
 TEST_F(SinglePageFixture, CounterThatDoesNotConvertStopsBeforeTheFirstPage)

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -84,10 +84,7 @@ private Q_SLOTS:
                  (QStringList{"7.3.2024_shot1 64x48.pdf", "7.3.2024_shot2 30x40.pdf"}));
         QVERIFY(!SaveSingleSettings.save);
         for (const QString& f : written) {
-            QProcess p;
-            p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), f});
-            QVERIFY(p.waitForFinished(30000));
-            QCOMPARE(p.exitCode(), 0);
+            QVERIFY2(peer::qpdfCheck(f), qPrintable(f));
         }
         setNamingClock({});
         setGlobalErrorHandlerHook({});

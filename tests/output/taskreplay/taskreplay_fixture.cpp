@@ -1,24 +1,10 @@
 #include "tests/output/taskreplay/taskreplay_fixture.h"
 #include "core/OleColor.h"
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 namespace trfx {
 namespace {
-QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return p.readAll();
-}
-
 QString hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 
 QString checkRect(const QImage& img, const QRect& r, QRgb want, const char* what)
@@ -64,48 +50,6 @@ std::vector<TaskRecord> negativeThenCanvas()
     canvas[3] = QString::number(kRight);
     canvas[4] = QString::number(kBottom);
     return {makeTaskRecord(11, QStringLiteral("invert"), none), makeTaskRecord(12, QStringLiteral("canvas"), canvas)};
-}
-
-int pdfinfoPages(const QString& path)
-{
-    int rc = -1;
-    const QByteArray out = run(QStringLiteral("pdfinfo"), {path}, &rc);
-    if (rc != 0)
-        return -1;
-    for (const QByteArray& line : out.split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-QSizeF pdfPageSize(const QString& path, int page)
-{
-    int rc = -1;
-    const QString n = QString::number(page);
-    const QString out = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, path}, &rc));
-    static const QRegularExpression re(QStringLiteral("Page\\s+\\d+\\s+size:\\s+([0-9.]+)\\s+x\\s+([0-9.]+)\\s+pts"));
-    const QRegularExpressionMatch m = re.match(out);
-    if (rc != 0 || !m.hasMatch())
-        return {};
-    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-}
-
-QImage pdfPage(const QString& path, int page, QSize pixels)
-{
-    QTemporaryDir dir;
-    const QString stem = dir.filePath(QStringLiteral("p"));
-    const QString n = QString::number(page);
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-scale-to-x"), QString::number(pixels.width()), QStringLiteral("-scale-to-y"),
-                                     QString::number(pixels.height()), QStringLiteral("-png"), QStringLiteral("-f"), n,
-                                     QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
-bool qpdfCheck(const QString& path)
-{
-    int rc = -1;
-    const QByteArray out = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &rc);
-    return rc == 0 && out.contains("No syntax or stream encoding errors");
 }
 
 bool near(QRgb a, QRgb b, int t)

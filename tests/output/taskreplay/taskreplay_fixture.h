@@ -2,6 +2,7 @@
 // Fixtures of the task-replay tests: solid pages, the two-task basket (Negative, then a Canvas of known
 // colour and uneven widths) and independent readers of the written PDF (pdfinfo, pdftoppm, qpdf).
 #include "tasks/record/TaskRecord.h"
+#include "tests/support/PeerTools.h"
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -24,12 +25,12 @@ const QRgb kBorder = qRgb(255, 255, 0);
 // Negative (11) then Canvas (12), as the task editor records them.
 std::vector<TaskRecord> negativeThenCanvas();
 
-int pdfinfoPages(const QString& path);
-// Page size in points as pdfinfo reports it; invalid on failure.
-QSizeF pdfPageSize(const QString& path, int page);
-// A page rendered by pdftoppm to exactly the given pixel size.
-QImage pdfPage(const QString& path, int page, QSize pixels);
-bool qpdfCheck(const QString& path);
+// The peer tools (tests/support/PeerTools.h): page count, page size in points, a page rendered by
+// pdftoppm to exactly the given pixel size, qpdf --check.
+inline int pdfinfoPages(const QString& path) { return peer::pdfPages(path); }
+using peer::pdfPageSize;
+using peer::qpdfCheck;
+inline QImage pdfPage(const QString& path, int page, QSize pixels) { return peer::pdfPageScaled(path, page, pixels); }
 bool near(QRgb a, QRgb b, int tolerance = 24);
 QRgb negative(QRgb c);
 

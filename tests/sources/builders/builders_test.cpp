@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,4 +225,25 @@ TEST(Builders, ExtractsEachTemplateFromTheResources)
         EXPECT_EQ(slurp(p).left(4), QByteArray("\x7f" "ELF"));
     }
     EXPECT_EQ(fncGetExtractPluginPath("NOTHING"), "");
+}
+
+TEST(Builders, PicturesComeThroughTheImagingControlsOwnLoad)
+{
+    // Formats only the imaging control reads (PSD and PCX through its own decoders): a built program
+    // shows them as a document made from the same basket would.
+    const QString dir = testenv::freshDir("ownload");
+    const QString png = picture(dir, "src.png", QColor(200, 30, 30));
+    for (const char* ext : {"pcx", "psd"}) {
+        SCOPED_TRACE(ext);
+        const QString file = dir + "/p." + ext;
+        ASSERT_EQ(QProcess::execute("convert", {png, file}), 0);
+        const QString out = SaveTempJPEG(file, 7, 90, 0);
+        ASSERT_FALSE(out.isEmpty());
+        const QImage jpeg(out);
+        ASSERT_EQ(jpeg.size(), QSize(40, 30));
+        const QRgb c = jpeg.pixel(20, 15);
+        EXPECT_NEAR(qRed(c), 200, 20);
+        EXPECT_NEAR(qGreen(c), 30, 20);
+        QFile::remove(out);
+    }
 }

@@ -2,7 +2,7 @@
 #include "tests/support/TestEnv.h"
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,10 +109,7 @@ private Q_SLOTS:
         box.ImgColorFormat = 0;
         box.ImgTiffCompression = 2;  // Group 4 makes the page bilevel
         box.ImgSaveFile(dir + "/a.tif");
-        QProcess info;
-        info.start("tiffinfo", {dir + "/a.tif"});
-        info.waitForFinished();
-        const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+        const QString text = QString::fromLocal8Bit(peer::tiffinfo(dir + "/a.tif").stdOut);
         QVERIFY2(text.contains("CCITT Group 4") && text.contains("Bits/Sample: 1"), qPrintable(text));
         box.ImgSaveFile(dir + "/a.pdf");
         QFile pdf(dir + "/a.pdf");

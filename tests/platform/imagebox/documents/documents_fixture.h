@@ -1,16 +1,20 @@
 #pragma once
-// Helpers for the document tests: solid-colour pages, independent readers (libtiff, poppler, qpdf).
+// Helpers for the document tests: solid-colour pages, libtiff's view of pages, and the peer tools
+// (tests/support/PeerTools.h) under the names these tests use.
+#include "tests/support/PeerTools.h"
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QByteArray>
 
 namespace fx {
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray out;
-};
-ToolResult run(const QString& program, const QStringList& args);
+using ToolResult = peer::Result;
+using peer::meanCentre;
+using peer::near;
+using peer::pdfInfoField;
+using peer::pdfPages;
+using peer::qpdfCheck;
+using peer::run;
 QImage solid(QRgb colour, int w = 40, int h = 30, double dpi = 72);
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);
@@ -19,12 +23,6 @@ int tiffPages(const QString& path);
 QImage tiffPage(const QString& path, int index);
 int tiffField(const QString& path, int index, int tag);
 QString tiffSoftware(const QString& path, int index);
-// poppler: page count and a page rendered at 72 dpi.
-int pdfPages(const QString& path);
-QImage pdfPage(const QString& path, int page);
-bool qpdfCheck(const QString& path);
-QString pdfInfoField(const QString& path, const QString& key);
-// Mean colour of the central half of an image.
-QRgb meanCentre(const QImage& img);
-bool near(QRgb a, QRgb b, int tolerance);
+// A page rendered by pdftoppm at 72 dpi.
+inline QImage pdfPage(const QString& path, int page) { return peer::pdfPage(path, page, 72); }
 }

@@ -212,6 +212,34 @@ TEST(Insert, InjectedFailureLeavesTheOriginalByteIdentical)
     pdfinsert::setStageHookForTesting({});
 }
 
+// A failure once the update is complete but not yet checked (the TIFF's old link already overwritten):
+// the original comes back byte for byte, link included, and nothing learnt of the PDF is kept.
+TEST(Insert, FailureAfterTheLastWriteRestoresTheOriginal)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("late"));
+    const QString tif = foreignTiff(dir, QString()), pdf = foreignPdf(dir, false);
+    const QByteArray tifBefore = fx::readAll(tif), pdfBefore = fx::readAll(pdf);
+    ImgDocuments box;
+    box.setImage(fx::solid(kNew));
+    const auto hook = [](int s) {
+        if (s == 4)
+            vbRaise(vb::errUnexpected, QStringLiteral("injected"));
+    };
+    tiffinsert::setStageHookForTesting(hook);
+    pdfinsert::setStageHookForTesting(hook);
+    for (const int position : {0, 1, 2}) {
+        EXPECT_THROW(box.ImgTiffAppendToFile(tif, QString(), position), VbError);
+        EXPECT_THROW(box.ImgPdfAppendToFile(pdf, QString(), position), VbError);
+        EXPECT_EQ(fx::readAll(tif), tifBefore) << "position " << position;
+        EXPECT_EQ(fx::readAll(pdf), pdfBefore) << "position " << position;
+    }
+    tiffinsert::setStageHookForTesting({});
+    pdfinsert::setStageHookForTesting({});
+    box.ImgPdfAppendToFile(pdf, QString(), 2);
+    EXPECT_TRUE(fx::qpdfCheck(pdf));
+    EXPECT_TRUE(nearAll(pdfColours(pdf), withNewAt(2)));
+}
+
 // A process killed in the middle of an insertion: nothing of the original changed; the document reads
 // as it was (the appended, unreferenced tail is all that a kill can leave).
 TEST(Insert, KilledInsertionLeavesTheOriginalDocument)

@@ -6,6 +6,7 @@
 #include "tests/platform/imagebox/documents/documents_fixture.h"
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,47 @@ TEST(JpegPages, AdobeCmykKeepsItsColours)
         const QRgb inverted = qRgb(255 - qRed(want[i]), 255 - qGreen(want[i]), 255 - qBlue(want[i]));
         EXPECT_LT(dist(got[i], want[i]), 160) << i << ' ' << std::hex << got[i] << ' ' << want[i];
         EXPECT_LT(dist(got[i], want[i]) * 3, dist(got[i], inverted)) << i;
+    }
+}
+
+TEST(JpegPages, OnlyACompleteJpegPassesThrough)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("complete"));
+    const QString good = dir + QStringLiteral("/good.jpg");
+    ASSERT_TRUE(quadrants(160, 120).save(good, "JPEG", 90));
+    QImageWriter progressive(dir + QStringLiteral("/prog.jpg"), "jpeg");
+    progressive.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressive.write(quadrants(160, 120)));
+    const QByteArray bytes = fx::readAll(good);
+    const qsizetype sos = bytes.indexOf("\xFF\xDA");
+    ASSERT_GT(sos, 0);
+    QByteArray badLength = bytes;
+    badLength[sos + 2] = char(0x7F);  // the scan header's length runs past the end of the file
+    const struct {
+        const char* name;
+        QByteArray data;
+        bool passes;
+    } cases[] = {
+        {"good.jpg", bytes, true},
+        {"prog.jpg", fx::readAll(dir + QStringLiteral("/prog.jpg")), true},
+        {"trailing.jpg", bytes + QByteArray(100, '\0'), true},  // bytes after the end-of-image marker
+        {"cut.jpg", bytes.left(bytes.size() * 6 / 10), false},
+        {"noeoi.jpg", bytes.left(bytes.size() - 2), false},
+        {"headeronly.jpg", bytes.left(sos), false},
+        {"badlength.jpg", badLength, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString jpeg = dir + u'/' + QString::fromLatin1(c.name);
+        fx::writeAll(jpeg, c.data);
+        EXPECT_EQ(jpeginfo::isComplete(jpeg), c.passes);
+        if (QString::fromLatin1(c.name) == u"headeronly.jpg" || QString::fromLatin1(c.name) == u"badlength.jpg")
+            continue;  // no pixels to decode
+        const QString pdf = pendingPdf(dir, jpeg);
+        const auto list = fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        EXPECT_EQ(list.out.contains("jpeg"), c.passes) << list.out.constData();
+        // A decoded page shows what the preview shows: the upper part of the picture at least.
+        EXPECT_TRUE(fx::near(fx::pdfPage(pdf, 1).pixel(40, 30), qRgb(220, 20, 20), 40));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -12,23 +12,23 @@ namespace fixture {
 
 QByteArray run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-                               << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
+    const peer::Result r = peer::run(program, args);
+    EXPECT_EQ(r.exitCode, 0) << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                             << r.out.mid(r.stdOut.size()).toStdString();
+    return r.stdOut;
 }
 
 QJsonObject exiftool(const QString& path, const QStringList& extra)
 {
-    const QByteArray out = run(QStringLiteral("exiftool"), QStringList{"-j", "-a", "-G1"} + extra + QStringList{path});
-    return QJsonDocument::fromJson(out).array().at(0).toObject();
+    int rc = -1;
+    const QJsonObject tags = peer::exiftool(path, extra, &rc);
+    EXPECT_EQ(rc, 0) << "exiftool " << path.toStdString();
+    return tags;
 }
 
 void exiftoolWrite(const QString& path, const QStringList& assignments)
 {
-    run(QStringLiteral("exiftool"), QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path});
+    EXPECT_TRUE(peer::exiftoolWrite(path, assignments)) << "exiftool " << assignments.join(' ').toStdString();
 }
 
 QString makeImage(const QString& path, QColor colour)
@@ -109,7 +109,8 @@ QByteArray imageData(const QString& path)
 
 int tiffPageCount(const QString& path)
 {
-    const QByteArray out = run(QStringLiteral("tiffinfo"), {path});
-    return static_cast<int>(out.count("=== TIFF directory "));
+    const peer::Result r = peer::tiffinfo(path);
+    EXPECT_EQ(r.exitCode, 0) << "tiffinfo " << path.toStdString();
+    return static_cast<int>(r.stdOut.count("=== TIFF directory "));
 }
 }

@@ -1,4 +1,5 @@
 #include "tests/platform/imagebox/metadata/metadata_fixture.h"
+#include "platform/imagebox/metadata/MetadataFiles.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
 #include <QFile>
@@ -273,4 +274,78 @@ TEST(ImgMetadata, WriteBackRefusedRaisesAndKeepsFile)
     EXPECT_EQ(errorOf([&] { box.ImgSaveMetadataToFile(file); }), vb::errUnexpected);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(exiftool(file).contains("IFD0:Make"));
+}
+
+namespace {
+// The XMP packet of a JPEG: the payload of its APP1 segment named by the XMP namespace ("" when none).
+QByteArray jpegXmpSegment(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray b = f.readAll();
+    static const QByteArray ns("http://ns.adobe.com/xap/1.0/\0", 29);
+    qsizetype i = 2;
+    while (i + 4 <= b.size() && uchar(b[i]) == 0xFF && uchar(b[i + 1]) != 0xDA) {
+        const int len = uchar(b[i + 2]) << 8 | uchar(b[i + 3]);
+        if (uchar(b[i + 1]) == 0xE1 && b.mid(i + 4, ns.size()) == ns)
+            return b.mid(i + 4 + ns.size(), len - 2 - ns.size());
+        i += 2 + len;
+    }
+    return {};
+}
+}
+
+TEST(ImgMetadata, AnXmpPacketTheToolkitCannotParseIsCarriedOverByteForByte)
+{
+    const QString dir = testenv::freshDir("badxmp");
+    const QString file = makeImage(dir + "/dup.jpg");
+    exiftoolWrite(file, {"-EXIF:Make=Canon", "-IPTC:Headline=Old"});
+    // One property twice in one description: exiv2 reads it with "Duplicate property or field node".
+    const QByteArray packet =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<xmp:CreatorTool>Editor 1</xmp:CreatorTool><xmp:CreatorTool>Editor 2</xmp:CreatorTool>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray b = f.readAll();
+        f.close();
+        const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + packet;
+        const int len = int(payload.size()) + 2;
+        b.insert(2, QByteArray("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + payload);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+    ASSERT_EQ(jpegXmpSegment(file), packet);
+    const QByteArray pixels = imageData(file);
+
+    MetaBox box;
+    box.load(file);
+    EXPECT_TRUE(box.ImgExifSet("Make", "Nikon"));
+    box.ImgIptcHeadline("New");
+    box.ImgIptcCustomField3("third");  // kept in the XMP packet: that edit cannot be made here
+    box.ImgSaveMetadataToFile(file);
+
+    const QJsonObject t = exiftool(file);
+    EXPECT_EQ(t["IFD0:Make"].toString(), "Nikon");
+    EXPECT_EQ(t["IPTC:Headline"].toString(), "New");
+    EXPECT_EQ(jpegXmpSegment(file), packet);
+    EXPECT_EQ(imageData(file), pixels);
+
+    box.ImgIptcClear();
+    box.ImgSaveMetadataToFile(file);
+    EXPECT_FALSE(exiftool(file).contains("IPTC:Headline"));
+    EXPECT_EQ(jpegXmpSegment(file), packet);
+}
+
+TEST(ImgMetadata, NoFailureMessageEndsInAnEmptyReason)
+{
+    EXPECT_EQ(mdfiles::failureText("Cannot write the metadata", "", "writing the metadata segments"),
+              QStringLiteral("Cannot write the metadata: no reason given while writing the metadata segments"));
+    EXPECT_EQ(mdfiles::failureText("Cannot write the metadata", "  ", "x"),
+              QStringLiteral("Cannot write the metadata: no reason given while x"));
+    EXPECT_EQ(mdfiles::failureText("Cannot read the file", "Not a TIFF file", "x"),
+              QStringLiteral("Cannot read the file: Not a TIFF file"));
 }

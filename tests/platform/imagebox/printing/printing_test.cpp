@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -14,10 +14,7 @@ struct PrintBox : ImgPrinting {};
 
 QString pdfinfo(const QString& path)
 {
-    QProcess p;
-    p.start("pdfinfo", {path});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(peer::run(QStringLiteral("pdfinfo"), {path}).stdOut);
 }
 
 QImage picture(QColor c)

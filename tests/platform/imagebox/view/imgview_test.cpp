@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
+#include "tests/support/PeerTools.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,10 +30,7 @@ int32_t errorOf(const std::function<void()>& f)
 
 QString tiffinfo(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("tiffinfo"), {path});
-    p.waitForFinished();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    return QString::fromLocal8Bit(peer::tiffinfo(path).stdOut);
 }
 
 class ImgViewTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "platform/imagebox/documents/FileReplace.h"
+#include "core/FileReplace.h"
 #include "core/VbError.h"
 #include <QDir>
 #include <QFileInfo>
@@ -20,13 +20,35 @@ namespace {
     vbRaise(vb::errPathFileAccess, text);
 }
 
-void syncFile(const QString& path)
+bool syncFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The new name must survive a crash as well as the content.
+void syncFolderOf(const QString& path)
+{
+    syncFile(QFileInfo(path).absolutePath());
+}
+
+// A file that replaces another takes over its mode; a new one gets a user file's mode.
+void takeMode(const QString& tmp, const QString& target)
+{
+    struct stat st;
+    mode_t mode;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
+    ::chmod(QFile::encodeName(tmp).constData(), mode);
 }
 }  // namespace
 
@@ -53,11 +75,29 @@ QString createBeside(const QString& target)
 
 void commit(const QString& tmp, const QString& target)
 {
-    syncFile(tmp);
+    takeMode(tmp, target);
+    if (!syncFile(tmp)) {
+        const int err = errno ? errno : EIO;
+        removeQuietly(tmp);
+        raiseErrno(err, target);
+    }
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
         removeQuietly(tmp);
         raiseErrno(err, target);
+    }
+    syncFolderOf(target);
+}
+
+void replace(const QString& target, const std::function<void(const QString& tmp)>& write)
+{
+    const QString tmp = createBeside(target);
+    try {
+        write(tmp);
+        commit(tmp, target);
+    } catch (...) {
+        removeQuietly(tmp);
+        throw;
     }
 }
 
@@ -105,22 +145,16 @@ void copyContent(const QString& from, const QString& to)
 
 void moveInto(const QString& from, const QString& target)
 {
-    // The file may come from the private temporary folder (mode 0600): give it a user file's mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(from).constData(), 0666 & ~mask);
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) == 0)
+    // The file may come from the private temporary folder (mode 0600): give it the replaced file's mode.
+    takeMode(from, target);
+    syncFile(from);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) == 0) {
+        syncFolderOf(target);
         return;
+    }
     if (errno != EXDEV)
         raiseErrno(errno, target);
-    const QString tmp = createBeside(target);
-    try {
-        copyContent(from, tmp);
-        commit(tmp, target);
-    } catch (...) {
-        removeQuietly(tmp);
-        throw;
-    }
+    replace(target, [&](const QString& tmp) { copyContent(from, tmp); });
     removeQuietly(from);
 }
 

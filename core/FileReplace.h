@@ -1,0 +1,25 @@
+#pragma once
+// The one way the program replaces a user's file: the new content goes to a temporary file created
+// exclusively in the target's folder, is flushed to disk and renamed over the target only when complete,
+// keeping the old file's mode. A failure at any point leaves the target as it was and no temporary file.
+#include <QString>
+#include <functional>
+
+namespace filereplace {
+// Creates an empty, new file beside target (same folder, hidden name) and returns its path. Throws VbError
+// 76 when the folder does not exist, 70 when it cannot be written, 75 otherwise.
+QString createBeside(const QString& target);
+// Flushes tmp to disk, gives it the mode of the file it replaces (when there is one) and renames it over
+// target (atomic on one file system). On failure tmp is removed and the error raised.
+void commit(const QString& tmp, const QString& target);
+// Replaces target by what write() puts into the fresh path it is given; whatever write() throws removes
+// the temporary file and is passed on.
+void replace(const QString& target, const std::function<void(const QString& tmp)>& write);
+// Moves a finished file into place: a rename when both are on one file system, else a copy to a
+// temporary file beside target and a rename. from is gone afterwards.
+void moveInto(const QString& from, const QString& target);
+// Copies a file's bytes into an existing file (truncated first).
+void copyContent(const QString& from, const QString& to);
+// Removes a file, ignoring a missing one.
+void removeQuietly(const QString& path);
+}

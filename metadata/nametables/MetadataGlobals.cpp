@@ -1,0 +1,5 @@
+#include "metadata/nametables/MetadataGlobals.h"
+
+QString strEditAttributeName;
+QString strEditAttributeValue;
+bool blnEditAttributeOK = false;

@@ -1,0 +1,45 @@
+#pragma once
+// The independent tools the tests read the program's files back with (qpdf, pdfinfo, pdftoppm, pdfimages,
+// tiffinfo, exiftool), run the same way by every test, with one rule each for what they report.
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace peer {
+struct Result {
+    int exitCode = -1;  // -1 when the tool did not start, crashed or ran past the time limit
+    QByteArray out;     // standard output, then standard error
+    QByteArray stdOut;  // standard output alone
+};
+Result run(const QString& program, const QStringList& args, int timeoutMs = 120000);
+
+// A valid PDF: qpdf --check exits with 0 and reports no warning.
+bool qpdfCheck(const QString& path);
+// pdfinfo's page count, -1 when pdfinfo fails.
+int pdfPages(const QString& path);
+// A field of pdfinfo's report ("Producer", "Title"), "" when there is none.
+QString pdfInfoField(const QString& path, const QString& key);
+// A page's size in points as pdfinfo reports it; invalid on failure.
+QSizeF pdfPageSize(const QString& path, int page);
+// A page (1-based) rendered by pdftoppm, as RGB32; null on failure.
+QImage pdfPage(const QString& path, int page, int dpi = 72);
+QImage pdfPageScaled(const QString& path, int page, QSize pixels);
+
+// tiffinfo's run over a file, and its page count (-1 when tiffinfo rejects the file).
+Result tiffinfo(const QString& path);
+int tiffinfoPages(const QString& path);
+
+// exiftool's view of a file: -j -a -G1 (tag names with their family-1 group, e.g. "IFD0:Make"); exitCode,
+// given, receives exiftool's.
+QJsonObject exiftool(const QString& path, const QStringList& extra = {}, int* exitCode = nullptr);
+// Writes tags with exiftool (arguments such as "-EXIF:Make=Canon"); false when exiftool fails.
+bool exiftoolWrite(const QString& path, const QStringList& assignments);
+
+// Mean colour of the central half of an image, and colours equal within a tolerance per channel.
+QRgb meanCentre(const QImage& img);
+bool near(QRgb a, QRgb b, int tolerance);
+}
