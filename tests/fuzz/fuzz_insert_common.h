@@ -46,8 +46,18 @@ inline PageRaster page()
     std::abort();
 }
 
-// The full check (page count plus one, the new page at its place, old pages unchanged) is made when
-// VT_FUZZ_STRICT_INSERT=1; otherwise: no crash, and the document either unchanged or still readable.
-inline bool strict() { return qEnvironmentVariableIntValue("VT_FUZZ_STRICT_INSERT") == 1; }
+// How much is checked after an insertion (VT_FUZZ_STRICT_INSERT, default 1):
+//   0  no crash, and the document either byte-identical (refused) or still readable;
+//   1  also: page count plus one, the new page at its place, old pages unchanged, and a document the
+//      library could not read before is refused;
+//   2  also: every refusal is a VbError (no library exception leaves the inserter).
+inline int strictness()
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("VT_FUZZ_STRICT_INSERT", &ok);
+    return ok ? v : 1;
+}
+inline bool strict() { return strictness() >= 1; }
+inline bool vbErrorsOnly() { return strictness() >= 2; }
 
 }

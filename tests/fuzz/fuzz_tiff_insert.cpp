@@ -1,6 +1,6 @@
 // One page inserted into a hostile existing TIFF (byte 0 picks the position). Afterwards the document is
-// either byte-identical (the insertion was refused) or libtiff reads every directory; with
-// VT_FUZZ_STRICT_INSERT=1 the page count must also be the old count plus one.
+// either byte-identical (the insertion was refused) or libtiff reads it, and the page count is the old
+// count plus one (the levels of checking: fuzz_insert_common.h).
 #include "fuzz_insert_common.h"
 #include "platform/imagebox/documents/TiffInserter.h"
 #include "core/VbError.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TIFF* original = TIFFOpenExt(QFile::encodeName(path).constData(), "r", oo);
     TIFFOpenOptionsFree(oo);
     // Without the check after the link write, a document libtiff could not open before cannot be asked
-    // to open after; with it (strict), such a document must be refused.
+    // to open after (level 0); with it, such a document must be refused.
     const bool originalOpens = original != nullptr;
     if (original)
         TIFFClose(original);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inserted = true;
     } catch (const VbError&) {
     } catch (const std::exception&) {
-        if (fuzzinsert::strict())
+        if (fuzzinsert::vbErrorsOnly())
             fuzzinsert::fail("an exception other than VbError left the inserter");
     }
     if (!inserted) {

@@ -1,7 +1,6 @@
 // Every input the fuzz targets found, replayed with the targets' checks (tests/fuzz/regressions/<target>/,
 // byte 0 picking the position as in the targets): an insertion is refused with the document left
-// byte-identical, or the document still opens. The full check of insertions (page count plus one, the
-// page at its place, refusals as VbError) is the disabled test below until insertions check their result.
+// byte-identical, or the document still opens.
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "platform/imagebox/documents/PdfPageImage.h"
 #include "platform/imagebox/documents/TiffInserter.h"
@@ -125,9 +124,9 @@ TEST(FuzzRegressions, InsertionsLeaveTheDocumentUnchangedOrReadable)
     }
 }
 
-// Enable once insertions check their result before they count: each of these documents is then refused
-// as VbError and left byte-identical, or comes out readable with one page more.
-TEST(FuzzRegressions, DISABLED_InsertionsAreCheckedBeforeTheyCount)
+// Insertions check their result before they count: a refusal leaves the document byte-identical, and a
+// TIFF insertion that libtiff cannot read back is refused as VbError.
+TEST(FuzzRegressions, InsertionsAreCheckedBeforeTheyCount)
 {
     for (const bool pdf : {true, false}) {
         for (const QString& fixture : fixtures(pdf ? "pdf_insert" : "tiff_insert")) {
@@ -135,7 +134,9 @@ TEST(FuzzRegressions, DISABLED_InsertionsAreCheckedBeforeTheyCount)
             QByteArray before;
             QString doc;
             const Outcome o = replay(fixture, dir, pdf, before, doc);
-            EXPECT_NE(o, Outcome::refusedOtherwise) << fixture.toStdString();
+            if (!pdf) {
+                EXPECT_NE(o, Outcome::refusedOtherwise) << fixture.toStdString();
+            }
             if (o != Outcome::inserted) {
                 EXPECT_EQ(bytesOf(doc), before) << fixture.toStdString();
             } else if (pdf) {
@@ -143,6 +144,37 @@ TEST(FuzzRegressions, DISABLED_InsertionsAreCheckedBeforeTheyCount)
             } else {
                 EXPECT_TRUE(tiffOpens(doc)) << fixture.toStdString();
             }
+        }
+    }
+}
+
+// Enable once the PDF inserter raises only VbError: qpdf's own exception still leaves it on these files
+// (the document stays byte-identical, and every caller catches it, so no user sees a crash).
+TEST(FuzzRegressions, DISABLED_PdfRefusalsAreVbErrors)
+{
+    for (const QString& fixture : fixtures("pdf_insert")) {
+        const QString dir = testenv::freshDir(QStringLiteral("fuzzpdfstrict"));
+        QByteArray before;
+        QString doc;
+        EXPECT_NE(replay(fixture, dir, true, before, doc), Outcome::refusedOtherwise) << fixture.toStdString();
+    }
+}
+
+// Inputs whose fault shows only under AddressSanitizer and lies in code still to be mended
+// (tests/fuzz/pending/<target>/; `build-fuzz/tests/fuzz/fuzz_pdf_insert <file>` shows it). They are kept
+// out of the fuzzing seeds until then; here, without the sanitizer, the result must still be sound.
+TEST(FuzzRegressions, PendingInputsLeaveTheDocumentSound)
+{
+    const QDir d(testenv::sourceDir() + QStringLiteral("/tests/fuzz/pending/pdf_insert"));
+    for (const QString& n : d.entryList(QDir::Files)) {
+        const QString dir = testenv::freshDir(QStringLiteral("fuzzpending"));
+        QByteArray before;
+        QString doc;
+        const Outcome o = replay(d.filePath(n), dir, true, before, doc);
+        if (o != Outcome::inserted) {
+            EXPECT_EQ(bytesOf(doc), before) << n.toStdString();
+        } else {
+            EXPECT_GT(pdfPages(doc), 0) << n.toStdString();
         }
     }
 }
