@@ -1,4 +1,5 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
+#include "tasks/model/TaskListRows.h"
 #include "output/basket/BasketList.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "core/Interaction.h"
@@ -88,17 +89,7 @@ public:
     void processPages() override
     {
         // The task list replayed in preview mode up to the row selected in the current editor view.
-        std::vector<TaskRecord> records;
-        if (c.lvEditBatch)
-            for (int i = 1; i <= c.lvEditBatch->Count(); ++i) {
-                const ListItem* row = c.lvEditBatch->Item(i);
-                TaskRecord r;
-                r.strId = row->Text();
-                r.strKey = row->Tag();
-                for (int n = 1; n <= kTaskParamCount; ++n)
-                    r.param(n) = row->SubItem(n);
-                records.push_back(std::move(r));
-            }
+        const std::vector<TaskRecord> records = taskRecordsOf(c.tasks, c.lvEditBatch);
         if (records.empty())
             return;
         ImageCore* scratch = h.taskScratchBox();

@@ -30,6 +30,8 @@ class StatusBar;
 class TabStrip;
 
 // The main window's controls and fields the concern works on (all owned by the window).
+class TaskBasket;
+
 struct BrowsePreviewControls {
     QWidget* window = nullptr;  // the task panels' labels and check boxes are found below it by name
     StatusBar* sbMain = nullptr;
@@ -51,6 +53,7 @@ struct BrowsePreviewControls {
     ListView* lvExif = nullptr;
     ListView* lvIPTC = nullptr;
     ListView* lvEditBatch = nullptr;  // the task records replayed by the "Optimized" preview
+    const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ListView* lvEdit = nullptr;
     ListView* lvEditPreview = nullptr;
     QPushButton* cmdPreviewView = nullptr;

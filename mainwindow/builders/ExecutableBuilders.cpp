@@ -55,7 +55,7 @@ BuilderInputs ExecutableBuilders::fncBuilderInputs(ProgressSink* progress)
     hooks.loadPic = [](const QString& path) { return LoadPic(path, 0, -1, -1, 0xFFFFFF); };
     ImageBox* work = m_c.ibTemp;
     ImageCore* scratch = m_host.taskScratchBox();
-    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(m_c.lvEditBatch));
+    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(m_c.tasks, m_c.lvEditBatch));
     if (work && scratch && !records->empty()) {
         const ListView* first = m_c.lvEdit;
         const ListView* second = m_c.lvEditPreview;

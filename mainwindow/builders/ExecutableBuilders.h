@@ -13,11 +13,14 @@ class ProgressSink;
 class QWidget;
 
 // The main window's controls the dialogs read (all owned by the window).
+class TaskBasket;
+
 struct BuilderControls {
     QWidget* owner = nullptr;          // parent of the dialogs
     PictureBox* PicTiff = nullptr;     // Tag = the shown file
     ListView* lvPages = nullptr;       // the basket
     ListView* lvEditBatch = nullptr;   // the task records
+    const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ListView* lvEdit = nullptr;        // the task lists of the two editor views: their selection ends
     ListView* lvEditPreview = nullptr; // the preview-mode replay
     ImageBox* ibTemp = nullptr;        // the window's hidden work box

@@ -22,7 +22,7 @@ multipage::BasketRun basketRun(const MultiPageControls& c, MultiPageHost& host)
         for (int i = 1; i <= c.lvPages->Count(); ++i)
             run.pages << c.lvPages->Item(i)->Tag();
     // The task basket as it stands when the run starts.
-    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(c.lvEditBatch));
+    auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(c.tasks, c.lvEditBatch));
     ImageCore* scratch = host.taskScratchBox();
     if (!records->empty() && scratch)
         run.tasks = [records, scratch](ImageCore& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };

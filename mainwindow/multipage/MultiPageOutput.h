@@ -11,10 +11,13 @@ class QPushButton;
 class QWidget;
 
 // The main window's controls the commands read (all owned by the window).
+class TaskBasket;
+
 struct MultiPageControls {
     QWidget* owner = nullptr;        // parent of the output dialogs
     ListView* lvPages = nullptr;     // the basket
     ListView* lvEditBatch = nullptr; // the task records
+    const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ImageBox* ibTemp = nullptr;      // the window's hidden work box
     QPushButton* cmdsaveAppend = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "foundation/imaging/LoadPic.h"
 #include "core/VbError.h"
 #include "foundation/input/ViewHelpers.h"
+#include "tasks/record/TaskValues.h"
 #include <QScrollBar>
 
 PreviewHost::~PreviewHost() = default;

@@ -70,7 +70,8 @@ public:
     // The checked entries of the fit and type menus (-1: none checked).
     int fitIndex = 0;
     int typeIndex = 0;
-    QVariant vntOriginalImage;
+    // The image as loaded is kept in the program-wide vntOriginalImage (tasks/record/TaskValues.h), which
+    // the task editor's replays start from.
 
     void subShowItem(ListItem* row);
     bool fncReadFile(const QString& path, ImageBox& box);

@@ -17,7 +17,9 @@
 #include "mainwindow/builders/ExecutableBuilders.h"
 #include "mainwindow/multipage/MultiPageOutput.h"
 #include "mainwindow/metadatapanel/MetadataPanel.h"
+#include "mainwindow/acquisition/Acquisition.h"
 #include "mainwindow/singlepage/SinglePageOutput.h"
+#include "mainwindow/taskeditor/TaskEditor.h"
 #include <QCloseEvent>
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -34,12 +36,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 void frmMain::subSetupConcerns()
 {
+    // The task editor first: its task basket is what the lists show and every output replays.
+    subSetupTaskEditor();
     subSetupBrowseAndPreview();
     subSetupBasket();
     subSetupMultiPage();
     subSetupSinglePage();
     subSetupBuilders();
     subSetupMetadataPanel();
+    subSetupAcquisition();
 }
 
 frmMain::~frmMain()

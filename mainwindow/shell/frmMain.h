@@ -11,8 +11,6 @@
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
 //   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
-// The task editor (mainwindow/taskeditor) and acquisition (mainwindow/acquisition) plug into the entry
-// points of frmMain_EntryPoints.cpp, which do nothing yet.
 #include "foundation/forms/MenuTargets.h"
 #include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
@@ -40,9 +38,14 @@ class SinglePageHost;
 class ExecutableBuilders;
 class BuildersHost;
 class ProgressSink;
+class TaskBasket;
+class TaskEditor;
+class TaskEditorHost;
 struct BuilderInputs;
 class MetadataPanel;
 class MetadataPanelHost;
+class Acquisition;
+class AcquisitionHost;
 class QListWidget;
 
 class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
@@ -95,12 +98,24 @@ public:
     static QString fncTutorialsAddress();
     static QString fncHomePageAddress();
 
-    // --- entry points of the task editor and acquisition (frmMain_EntryPoints.cpp). Until their concerns
-    // are wired in they show nothing; the menus and buttons already call them.
+    // --- the task editor (frmMain_TaskEditor.cpp; mainwindow/taskeditor)
     void cmdEditBar_Click(int16_t Index) override;
     virtual void CmdPreviewEdit_Click();
     virtual void cmdEditPreview_Click(int16_t Index);
+    void eb_ItemClick(const QString& sGroup, const QString& sItemKey);
+    void cmdApply_Click();
+    void cmdOK_Click();
+    void cmdReset_Click();
+    void cmdOriginalImage_Click();
+    TaskEditor* fncTaskEditor() { return m_taskEditor.get(); }
+    // The one task basket (null before the editor is built).
+    const TaskBasket* fncTaskBasket() const;
+
+    // --- entry points of acquisition (frmMain_EntryPoints.cpp). Until its concern is wired in they show
+    // nothing; the menus and buttons already call them.
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
+
+    // --- acquisition: screen capture and scanning (frmMain_Acquisition.cpp; mainwindow/acquisition)
     void subShowCapture() override;           // frmCapture, modal, owned by the main window
     void subShowTwain() override;             // frmTwain, modal
 
@@ -176,18 +191,24 @@ private:
     void subSetupMultiPage();
     void subSetupSinglePage();
     void subSetupBuilders();
+    void subSetupTaskEditor();
+    void subSetupAcquisition();
     std::unique_ptr<BrowsePreviewHost> m_browsePreviewHost;
     std::unique_ptr<BasketHost> m_basketHost;
     std::unique_ptr<MultiPageHost> m_multiPageHost;
     std::unique_ptr<SinglePageHost> m_singlePageHost;
     std::unique_ptr<BuildersHost> m_buildersHost;
+    std::unique_ptr<TaskEditorHost> m_taskEditorHost;
     std::unique_ptr<MetadataPanelHost> m_metadataHost;
+    std::unique_ptr<AcquisitionHost> m_acquisitionHost;
     std::unique_ptr<BrowsePreview> m_browsePreview;
     std::unique_ptr<BasketHandlers> m_basket;
     std::unique_ptr<MultiPageOutput> m_multiPage;
     std::unique_ptr<SinglePageOutput> m_singlePage;
     std::unique_ptr<ExecutableBuilders> m_builders;
+    std::unique_ptr<TaskEditor> m_taskEditor;
     std::unique_ptr<MetadataPanel> m_metadata;
+    std::unique_ptr<Acquisition> m_acquisition;
 
     // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();

@@ -52,6 +52,7 @@ void frmMain::subSetupBrowseAndPreview()
     c.lvExif = lvExif;
     c.lvIPTC = lvIPTC;
     c.lvEditBatch = lvEditBatch;
+    c.tasks = fncTaskBasket();
     c.lvEdit = lvEdit;
     c.lvEditPreview = lvEditPreview;
     c.cmdPreviewView = cmdPreviewView;

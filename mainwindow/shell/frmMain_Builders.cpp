@@ -26,6 +26,7 @@ void frmMain::subSetupBuilders()
     c.PicTiff = PicTiff;
     c.lvPages = lvPages;
     c.lvEditBatch = lvEditBatch;
+    c.tasks = fncTaskBasket();
     c.lvEdit = lvEdit;
     c.lvEditPreview = lvEditPreview;
     c.ibTemp = ibTemp;

@@ -24,6 +24,7 @@ void frmMain::subSetupMultiPage()
     c.owner = this;
     c.lvPages = lvPages;
     c.lvEditBatch = lvEditBatch;
+    c.tasks = fncTaskBasket();
     c.ibTemp = ibTemp;
     c.cmdsaveAppend = cmdsaveAppend;
     m_multiPageHost = std::make_unique<MultiPageWindowHost>(*this);

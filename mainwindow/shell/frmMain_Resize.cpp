@@ -276,8 +276,10 @@ void frmMain::subResizePreviewBox()
 
 void frmMain::subResizeTaskPanels()
 {
-    // 14. The task option panels at the top-left corner of their host.
+    // 14. The task option panels: the task editor stacks them in their host's own layout.
     ignoringErrors([&] {
+        if (picDialog->layout())
+            return;
         for (PictureBox* p : {picContrast, picBrightness, picSharpen, picBlur, picFlip, picResize, picRotate, picCrop,
                               picWatermark, picText, picNothing, picCanvas, picFrame, picMask, picShadow, picRedEye})
             p->move(0, 0);

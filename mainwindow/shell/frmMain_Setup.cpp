@@ -264,34 +264,3 @@ void frmMain::subFillOptionLists()
     fncFillFontsCombo(ComboFontFamily, true);
 }
 
-void frmMain::subSetupTaskBar()
-{
-    // Item keys in the order of the pane; each caption is its key except two.
-    const char* const keys[] = {"Resize", "Canvas", "Crop", "Rotate", "Flip", "Invert", "Contrast", "Sharpen",
-                                "Blur", "Brightness", "Text", "Watermark", "Mask", "Shadow", "Frame", "RedEye"};
-    const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarNormalButton, QStyle::SP_DialogDiscardButton,
-        QStyle::SP_BrowserReload, QStyle::SP_ArrowRight, QStyle::SP_DialogResetButton, QStyle::SP_MediaVolume,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView, QStyle::SP_DialogYesButton,
-        QStyle::SP_FileDialogInfoView, QStyle::SP_FileLinkIcon, QStyle::SP_DirIcon, QStyle::SP_DesktopIcon,
-        QStyle::SP_FileDialogListView, QStyle::SP_MessageBoxWarning};
-    eb->Clear();
-    ilEdit->Clear();
-    for (int i = 0; i < 16; ++i)
-        ilEdit->Add(QString::fromLatin1(keys[i]).toLower(), style()->standardIcon(icons[i]).pixmap(16, 16));
-    ilEdit->Add(QStringLiteral("generic"), style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
-    eb->setSpecialGroup(QStringLiteral("Special Group"), QStringLiteral("Tasks Chart"), picMultiPage->pixmap());
-    for (const char* k : keys) {
-        const QString key = QString::fromLatin1(k);
-        QString caption = key;
-        if (key == QLatin1String("Watermark"))
-            caption = QStringLiteral("Watermark/Merge");
-        else if (key == QLatin1String("RedEye"))
-            caption = QStringLiteral("Red-Eye Correction");
-        eb->AddItem(key, caption, ilEdit->Picture(key.toLower()));
-    }
-    eb->AddGroup(QStringLiteral("Dialog"), QStringLiteral(" Task Options"));
-    eb->setGroupBody(QStringLiteral("Dialog"), picDialog);
-    eb->AddGroup(QStringLiteral("Editing"), QStringLiteral("Task Basket"));
-    eb->setGroupBody(QStringLiteral("Editing"), picEditPreview);
-}

@@ -25,6 +25,7 @@ void frmMain::subSetupSinglePage()
     c.owner = this;
     c.lvPages = lvPages;
     c.lvEditBatch = lvEditBatch;
+    c.tasks = fncTaskBasket();
     c.ibMain = ibMain;
     c.ibTemp = ibTemp;
     m_singlePageHost = std::make_unique<SinglePageWindowHost>(*this);

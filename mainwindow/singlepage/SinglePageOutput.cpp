@@ -73,7 +73,7 @@ SinglePageOutput::SinglePageOutput(const SinglePageControls& controls, SinglePag
 void SinglePageOutput::subSaveAsSinglePage()
 {
     const std::vector<BasketEntry> rows = mainsinglepage::basketRows(m_c.lvPages);
-    const std::vector<TaskRecord> tasks = mainsinglepage::taskRecords(m_c.lvEditBatch);
+    const std::vector<TaskRecord> tasks = taskRecordsOf(m_c.tasks, m_c.lvEditBatch);
     const TaskReplay replay = pagerun::bindTaskReplay(&tasks, m_host.taskScratchBox());
     QImage picTiff;
     ::subSaveAsSinglePage(m_c.owner, rows, replay, *m_c.ibTemp, &picTiff);

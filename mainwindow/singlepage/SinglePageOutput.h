@@ -19,10 +19,13 @@ std::vector<TaskRecord> taskRecords(const ListView* lvEditBatch);
 }
 
 // The main window's controls the commands read (all owned by the window).
+class TaskBasket;
+
 struct SinglePageControls {
     QWidget* owner = nullptr;         // parent of the dialogs and the status window
     ListView* lvPages = nullptr;      // the basket
     ListView* lvEditBatch = nullptr;  // the task records
+    const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ImageBox* ibMain = nullptr;       // the preview box: shows each row while it is printed
     ImageBox* ibTemp = nullptr;       // the window's hidden work box
 };

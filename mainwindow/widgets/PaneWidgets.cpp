@@ -169,6 +169,7 @@ ExplorerBar::ExplorerBar(const QString& name, QWidget* parent) : QWidget(parent)
     setObjectName(name);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget;
     m_layout = new QVBoxLayout(m_content);
@@ -204,6 +205,7 @@ void ExplorerBar::setSpecialGroup(const QString& key, const QString& title, cons
     if (header && !picture.isNull()) {
         header->setTextFormat(Qt::PlainText);
         auto* pic = new QLabel(m_groupWidgets.back());
+        pic->setProperty("vtGroupPicture", true);
         pic->setPixmap(picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         static_cast<QVBoxLayout*>(m_groupWidgets.back()->layout())->insertWidget(0, pic);
     }
@@ -217,8 +219,23 @@ void ExplorerBar::AddGroup(const QString& key, const QString& caption)
     auto* gl = new QVBoxLayout(g);
     gl->setContentsMargins(4, 4, 4, 4);
     gl->setSpacing(1);
-    auto* title = new QLabel(caption, g);
-    title->setObjectName(QStringLiteral("groupTitle"));
+    auto* title = new ClickLabel(QStringLiteral("groupTitle"), caption, g);
+    title->setCursor(Qt::PointingHandCursor);
+    connect(title, &ClickLabel::Click, g, [g, title] {
+        // Folds the group to its caption bar, or unfolds it; hosted bodies keep their own visibility.
+        const bool fold = !g->property("vtFolded").toBool();
+        g->setProperty("vtFolded", fold);
+        for (QWidget* child : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child == title || child->property("vtGroupPicture").toBool())
+                continue;
+            if (fold) {
+                child->setProperty("vtWasVisible", !child->isHidden());
+                child->hide();
+            } else if (child->property("vtWasVisible").toBool()) {
+                child->show();
+            }
+        }
+    });
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
@@ -254,6 +271,24 @@ void ExplorerBar::setGroupBody(const QString& key, QWidget* body)
     body->setParent(m_groupWidgets[i]);
     m_groupWidgets[i]->layout()->addWidget(body);
     body->show();
+}
+
+void ExplorerBar::SetGroupCaption(const QString& key, const QString& caption)
+{
+    const int i = int(m_groups.indexOf(key));
+    if (i < 0)
+        return;
+    if (auto* title = m_groupWidgets[i]->findChild<QLabel*>(QStringLiteral("groupTitle")))
+        title->setText(caption);
+}
+
+QString ExplorerBar::groupCaption(const QString& key) const
+{
+    const int i = int(m_groups.indexOf(key));
+    if (i < 0)
+        return {};
+    auto* title = m_groupWidgets[i]->findChild<QLabel*>(QStringLiteral("groupTitle"));
+    return title ? title->text() : QString();
 }
 
 QStringList ExplorerBar::groupKeys() const { return m_groups; }

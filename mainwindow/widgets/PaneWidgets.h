@@ -114,6 +114,9 @@ public:
     void AddGroup(const QString& key, const QString& caption);
     void AddItem(const QString& key, const QString& caption, const QPixmap& icon);
     void setGroupBody(const QString& key, QWidget* body);
+    // The caption of a group; a group's caption bar folds and unfolds its content when clicked.
+    void SetGroupCaption(const QString& key, const QString& caption);
+    QString groupCaption(const QString& key) const;
     QStringList groupKeys() const;
     QStringList itemKeys() const;
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "tasks/model/TaskListRows.h"
 #include "platform/listview/ListView.h"
+#include "tasks/model/TaskBasket.h"
 
 std::vector<TaskRecord> taskRecordsOf(const ListView* list)
 {
@@ -16,4 +17,9 @@ std::vector<TaskRecord> taskRecordsOf(const ListView* list)
         records.push_back(std::move(r));
     }
     return records;
+}
+
+std::vector<TaskRecord> taskRecordsOf(const TaskBasket* basket, const ListView* list)
+{
+    return basket ? basket->rows() : taskRecordsOf(list);
 }

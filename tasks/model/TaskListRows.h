@@ -7,3 +7,7 @@
 class ListView;
 
 std::vector<TaskRecord> taskRecordsOf(const ListView* list);
+
+class TaskBasket;
+// The records of the task basket when there is one (the lists are its views), else those of the list.
+std::vector<TaskRecord> taskRecordsOf(const TaskBasket* basket, const ListView* list);

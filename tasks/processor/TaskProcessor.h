@@ -38,3 +38,8 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
                      const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
 void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterList, ImageCore& workBox,
                      const TaskSelection* secondList, bool batch, ImageCore& scratchBox);
+
+// One record applied by exactly the steps of a replay row (the editor's Preview runs this, so what it
+// shows is what every output does). False when a step failed with an error that ends a replay; it was
+// reported once and the steps done stay done.
+bool subApplyTaskRecord(const TaskRecord& record, ImageCore& workBox, ImageCore& scratchBox);

@@ -5,6 +5,7 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "mainwindow/shell/frmMain.h"
+#include "mainwindow/taskeditor/TaskEditor.h"
 #include "output/outputdialog/modDialogBox.h"
 #include "tests/output/taskreplay/taskreplay_fixture.h"
 #include <QCheckBox>
@@ -27,13 +28,11 @@ private Q_SLOTS:
         QVERIFY(w.lvPages && w.lvEditBatch);
         for (const QString& r : rows)
             w.lvPages->Add(0, QString(), QFileInfo(r).fileName())->setTag(r);
-        // The rows as the task editor's Confirm leaves them: text = id, tag = key, sub-items = p1..p17.
-        for (const TaskRecord& t : negativeThenCanvas()) {
-            ListItem* row = w.lvEditBatch->Add(0, QString(), t.strId);
-            row->setTag(t.strKey);
-            for (int n = 1; n <= kTaskParamCount; ++n)
-                row->setSubItem(n, t.param(n));
-        }
+        // The records as the task editor's Confirm leaves them in the task basket, which lvEditBatch shows.
+        for (const TaskRecord& t : negativeThenCanvas())
+            QVERIFY(w.fncTaskEditor()->basket().append(t));
+        QCOMPARE(w.lvEditBatch->Count(), int(negativeThenCanvas().size()));
+        QCOMPARE(w.lvEditBatch->Item(1)->Text(), negativeThenCanvas()[0].strId);
         SaveSettings.ProcessEditingList = 0;
         bool ticked = false;
         ui.modalHandlers.push_back([&](QDialog& d) {

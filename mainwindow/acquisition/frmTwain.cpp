@@ -1,0 +1,372 @@
+#include "mainwindow/acquisition/frmTwain.h"
+#include "core/Interaction.h"
+#include "core/VbError.h"
+#include "foundation/errors/ErrorReport.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/settings/Settings.h"
+#include "mainwindow/acquisition/Acquisition.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "sources/acquisition/AcquiredFiles.h"
+#include "sources/acquisition/TwainPageRoads.h"
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int32_t kErrDevice = 57;
+}
+
+frmTwain::frmTwain(Acquisition& owner)
+    : QDialog(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_owner(owner)
+{
+    setObjectName(QStringLiteral("frmTwain"));
+    setWindowTitle(QStringLiteral("Acquire"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+
+    auto* banner = new QFrame(this);
+    banner->setAutoFillBackground(true);
+    QPalette pal = banner->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    banner->setPalette(pal);
+    banner->setFrameShape(QFrame::StyledPanel);
+    auto* bl = new QVBoxLayout(banner);
+    Label18 = new QLabel(QStringLiteral("Twain Devices"), banner);
+    QFont f = Label18->font();
+    f.setBold(true);
+    Label18->setFont(f);
+    Label19 = new QLabel(QStringLiteral("Acquire images from twain devices to generate documents"), banner);
+    bl->addWidget(Label18);
+    bl->addWidget(Label19);
+    layout->addWidget(banner);
+
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(12, 6, 12, 0);
+    auto* left = new QVBoxLayout;
+    Label2 = new QLabel(
+        QStringLiteral("If you have a Twain compatible scanner, video capture card or numeric camera, you can acquire "
+                       "and create an image or multipage document or you can choose to place the acquired images "
+                       "into the image basket for further processing. If you have several capture devices, select "
+                       "the desired device from the Select Source dialog then click OK. An automatic document "
+                       "feeder (ADF) is also supported."),
+        this);
+    Label2->setWordWrap(true);
+    left->addWidget(Label2);
+    auto* acquireGroup = new QButtonGroup(this);
+    optAcquire[0] = new QRadioButton(QStringLiteral("Put acquired images to Basket"), this);
+    optAcquire[1] = new QRadioButton(QStringLiteral("Save acquired images to Disk"), this);
+    for (int i = 0; i < 2; ++i) {
+        optAcquire[size_t(i)]->setObjectName(QStringLiteral("optAcquire%1").arg(i));
+        acquireGroup->addButton(optAcquire[size_t(i)], i);
+        left->addWidget(optAcquire[size_t(i)]);
+    }
+    connect(acquireGroup, &QButtonGroup::idClicked, this, [this](int id) { optAcquire_Click(id); });
+
+    FrameTwain = new QGroupBox(QStringLiteral("Options"), this);
+    auto* fl = new QVBoxLayout(FrameTwain);
+    picSave = new QWidget(FrameTwain);
+    picSave->setObjectName(QStringLiteral("picSave"));
+    auto* grid = new QGridLayout(picSave);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* fileGroup = new QButtonGroup(this);
+    optFile[0] = new QRadioButton(QStringLiteral("Save as single-page files"), picSave);
+    optFile[1] = new QRadioButton(QStringLiteral("Save as multi-page file"), picSave);
+    for (int i = 0; i < 2; ++i) {
+        optFile[size_t(i)]->setObjectName(QStringLiteral("optFile%1").arg(i));
+        fileGroup->addButton(optFile[size_t(i)], i);
+    }
+    optFile[0]->setChecked(true);
+    connect(fileGroup, &QButtonGroup::idClicked, this, [this](int id) { optFile_Click(id); });
+    cboSinglepage = new QComboBox(picSave);
+    cboSinglepage->setObjectName(QStringLiteral("cboSinglepage"));
+    cboMultipage = new QComboBox(picSave);
+    cboMultipage->setObjectName(QStringLiteral("cboMultipage"));
+    grid->addWidget(optFile[0], 0, 0);
+    grid->addWidget(optFile[1], 1, 0);
+    auto* formats = new QHBoxLayout;
+    formats->addWidget(cboSinglepage);
+    formats->addWidget(cboMultipage);
+    grid->addLayout(formats, 0, 1, 2, 1);
+    lblFileName = new QLabel(QStringLiteral("File name:"), picSave);
+    txtFileName = new QLineEdit(picSave);
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    grid->addWidget(lblFileName, 2, 0);
+    grid->addWidget(txtFileName, 2, 1);
+    Label1 = new QLabel(QStringLiteral("Saved in:"), picSave);
+    txtFolder = new QLineEdit(picSave);
+    txtFolder->setObjectName(QStringLiteral("txtFolder"));
+    cmdBrowse = new QPushButton(QStringLiteral("Browse"), picSave);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    grid->addWidget(Label1, 3, 0);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(txtFolder);
+    folderRow->addWidget(cmdBrowse);
+    grid->addLayout(folderRow, 3, 1);
+    chkOverwrite = new QCheckBox(QStringLiteral("Overwrite if file exists"), picSave);
+    chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
+    grid->addWidget(chkOverwrite, 4, 0, 1, 2);
+    fl->addWidget(picSave);
+    left->addWidget(FrameTwain);
+    left->addStretch(1);
+    columns->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    ImageBox1 = new ImageBox(this);
+    ImageBox1->setObjectName(QStringLiteral("ImageBox1"));
+    ImageBox1->setFixedSize(220, 260);
+    ImageBox1->ImgFitToView(true);  // AutoZoom: each page fitted to the box
+    right->addWidget(ImageBox1);
+    auto* sizeRow = new QHBoxLayout;
+    lblSize = new QLabel(QString(), this);
+    lblSize->setObjectName(QStringLiteral("lblSize"));
+    cmdfit = new QPushButton(QStringLiteral("       Best Fit"), this);
+    cmdfit->setObjectName(QStringLiteral("cmdfit"));
+    {
+        // picFit: a frame with arrows to its corners.
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.drawRect(3, 3, 9, 9);
+        p.drawLine(0, 0, 3, 3);
+        p.drawLine(15, 0, 12, 3);
+        p.drawLine(0, 15, 3, 12);
+        p.drawLine(15, 15, 12, 12);
+        p.end();
+        cmdfit->setIcon(QIcon(pm));
+    }
+    sizeRow->addWidget(lblSize, 1);
+    sizeRow->addWidget(cmdfit);
+    right->addLayout(sizeRow);
+    columns->addLayout(right, 2);
+    layout->addLayout(columns);
+
+    mnuFitParent = new QMenu(QStringLiteral("Fit"), this);
+    mnuFit[0] = mnuFitParent->addAction(QStringLiteral("Best Fit"));
+    mnuFit[1] = mnuFitParent->addAction(QStringLiteral("Actual Size"));
+    for (int i = 0; i < 2; ++i) {
+        mnuFit[size_t(i)]->setCheckable(true);
+        connect(mnuFit[size_t(i)], &QAction::triggered, this, [this, i] { mnuFit_Click(i); });
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 0);
+    buttons->addStretch(1);
+    cmdAcquire = new QPushButton(QStringLiteral("Acquire"), this);
+    cmdAcquire->setObjectName(QStringLiteral("cmdAcquire"));
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    buttons->addWidget(cmdAcquire);
+    buttons->addWidget(cmdExit);
+    layout->addLayout(buttons);
+    for (QPushButton* b : {cmdAcquire, cmdExit, cmdBrowse, cmdfit})
+        b->setAutoDefault(false);
+    connect(cmdAcquire, &QPushButton::clicked, this, [this] { cmdAcquire_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+    connect(cmdfit, &QPushButton::clicked, this, [this] { cmdfit_Click(); });
+
+    ImageBox1->OnAcquire = [this] { ImageBox1_OnAcquire(); };
+    ImageBox1->twainOwner = this;
+    setFixedWidth(640);
+    Form_Load();
+}
+
+frmTwain::~frmTwain() { Form_Unload(); }
+
+void frmTwain::Form_Load() { subSetupOptions(); }
+
+void frmTwain::Form_Unload() {}
+
+void frmTwain::subSetupOptions()
+{
+    cboSinglepage->addItems({QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("TIF"), QStringLiteral("PDF"),
+                             QStringLiteral("PSD"), QStringLiteral("GIF")});
+    cboMultipage->addItems({QStringLiteral("TIF"), QStringLiteral("PDF")});
+    // Stored indexes outside the lists select the first entry.
+    auto pick = [](QComboBox* c, int i) { c->setCurrentIndex(i >= 0 && i < c->count() ? i : 0); };
+    pick(cboSinglepage, TwainSettings.singleIndex);
+    pick(cboMultipage, TwainSettings.MultipageIndex);
+    chkOverwrite->setChecked(TwainSettings.Overwrite != 0);
+    const int acquire = TwainSettings.OptionAcquireType <= 1 ? TwainSettings.OptionAcquireType : 0;
+    const int save = TwainSettings.OptionSaveType <= 1 ? TwainSettings.OptionSaveType : 0;
+    optAcquire[size_t(acquire)]->setChecked(true);
+    optAcquire_Click(acquire);
+    optFile[size_t(save)]->setChecked(true);
+    optFile_Click(save);
+    txtFileName->setText(TwainSettings.GenericName);
+    QString folder = TwainSettings.folderPath;
+    if (!folder.trimmed().isEmpty() && !folder.trimmed().endsWith(u'/'))
+        folder += u'/';
+    txtFolder->setText(folder);
+}
+
+void frmTwain::saveSetupOptions()
+{
+    TwainSettings.singleIndex = int16_t(cboSinglepage->currentIndex());
+    TwainSettings.MultipageIndex = int16_t(cboMultipage->currentIndex());
+    TwainSettings.Overwrite = chkOverwrite->isChecked() ? 1 : 0;
+    TwainSettings.OptionAcquireType = bytAcquireType;
+    TwainSettings.OptionSaveType = bytSaveType;
+    TwainSettings.GenericName = txtFileName->text();
+    TwainSettings.folderPath = txtFolder->text();
+}
+
+void frmTwain::optAcquire_Click(int Index)
+{
+    bytAcquireType = uint8_t(Index);
+    FrameTwain->setVisible(Index == 1);
+}
+
+void frmTwain::optFile_Click(int Index)
+{
+    bytSaveType = uint8_t(Index);
+    cboMultipage->setVisible(Index != 0);
+    cboSinglepage->setVisible(Index == 0);
+}
+
+void frmTwain::cmdBrowse_Click()
+{
+    QString folder = ui().folderDialog(this, QStringLiteral("Please select a destination folder to save all the files!"),
+                                       txtFolder->text());
+    if (!folder.trimmed().isEmpty())
+        txtFolder->setText(fncAddBackslash(folder));
+}
+
+void frmTwain::cmdfit_Click()
+{
+    ui().popupMenu(*mnuFitParent, cmdfit->mapToGlobal(QPoint(0, cmdfit->height())));
+}
+
+void frmTwain::mnuFit_Click(int Index)
+{
+    QAction* item = mnuFit[size_t(Index)];
+    // The action toggled its own check on the way here; the check marks are set below.
+    const bool wasChecked = !item->isChecked();
+    if (wasChecked) {
+        item->setChecked(true);
+        return;
+    }
+    for (QAction* a : mnuFit)
+        a->setChecked(false);
+    item->setChecked(true);
+    cmdfit->setText(QStringLiteral("    ") + item->text());
+    cmdfit->repaint();
+    ImageBox1->ImgFitToView(Index == 0);
+}
+
+void frmTwain::cmdAcquire_Click()
+{
+    if (optAcquire[1]->isChecked()) {
+        const QString refused = acquiredfiles::fncCheckFileStem(txtFileName->text());
+        if (!refused.isEmpty()) {
+            MsgBox(refused, vbmsg::vbInformation, {}, this);
+            return;
+        }
+    }
+    int step = 1;
+    try {
+        if (ImageBox1->ImgTwainSelectSource()) {
+            step = 2;
+            ImageBox1->ImgTwainFlag1 = true;
+            ImageBox1->ImgTwainFlag2 = true;
+            ImageBox1->ImgTwainFlag3 = true;
+            m_roads = std::make_unique<TwainPageRoads>(*ImageBox1);
+            cmdAcquire->setEnabled(false);
+            cmdExit->setEnabled(false);
+            try {
+                ImageBox1->ImgTwainAcquire();
+            } catch (...) {
+                cmdAcquire->setEnabled(true);
+                cmdExit->setEnabled(true);
+                throw;
+            }
+            cmdAcquire->setEnabled(true);
+            cmdExit->setEnabled(true);
+        }
+        step = 3;
+        saveSetupOptions();
+    } catch (const VbError& e) {
+        if (e.number() == vb::errUnexpected)
+            return;
+        if (e.number() == kErrDevice) {
+            // The device stopped: SANE's own words; the pages read before it stay where they went.
+            MsgBox(e.description(), vbmsg::vbInformation, {}, this);
+            saveSetupOptions();
+            return;
+        }
+        subGlobalErrorHandler(e.description(), e.number(), step, QStringLiteral("FrmTwain.cmdAcquire_Click"));
+    }
+}
+
+void frmTwain::ImageBox1_OnAcquire()
+{
+    repaint();
+    int step = 1;
+    try {
+        TwainRoadChoice choice;
+        if (optAcquire[0]->isChecked()) {
+            choice.road = TwainRoadChoice::Basket;
+        } else if (optFile[0]->isChecked()) {
+            choice.road = TwainRoadChoice::SinglePages;
+            choice.extension = cboSinglepage->currentText().toLower();
+        } else {
+            choice.road = TwainRoadChoice::MultipageFile;
+            choice.extension = cboMultipage->currentText().toLower();
+        }
+        choice.folder = txtFolder->text();
+        choice.stem = txtFileName->text();
+        choice.overwrite = chkOverwrite->isChecked();
+        step = 2;
+        QString path = m_roads->writePage(choice, ImageBox1->ImgTwainPageNumber);
+        if (choice.road == TwainRoadChoice::Basket) {
+            step = 3;
+            subAddItemToBasket(path);
+        }
+        step = 5;
+        lblSize->setText(QString::number(ImageBox1->ImgWidth()) + QStringLiteral(" X ") +
+                         QString::number(ImageBox1->ImgHeight()));
+    } catch (const VbError& e) {
+        if (e.number() == vb::errUnexpected || e.number() == vb::errPathFileAccess)
+            MsgBox(acquiredfiles::kPermissionMessage, vbmsg::vbInformation, {}, this);
+        else
+            subGlobalErrorHandler(e.description(), e.number(), step, QStringLiteral("FrmTwain.ImageBox1_OnAcquire"));
+    }
+}
+
+void frmTwain::subAddItemToBasket(QString& tempfile) { m_owner.subAddScannedPageToBasket(tempfile); }
+
+void frmTwain::cmdExit_Click()
+{
+    saveSetupOptions();
+    accept();
+}
+
+void frmTwain::reject()
+{
+    // Escape and the close box leave the stored choices as they were; not while a device reads.
+    if (ImageBox1->twainRunning())
+        return;
+    QDialog::reject();
+}
+
+void frmTwain::closeEvent(QCloseEvent* event)
+{
+    if (ImageBox1->twainRunning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

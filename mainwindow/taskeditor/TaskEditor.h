@@ -1,0 +1,140 @@
+#pragma once
+// The task editor of the main window: the task pane eb, entering and leaving the edit view, the option
+// panels with their handlers, Preview and Confirm, the task-basket commands and the three task lists,
+// which are views of the one TaskBasket it owns. The plain work (the Preview's steps, which are the
+// replay's own, the snapshot rule, the numeric box rules) is tasks/editor's.
+#include "mainwindow/taskeditor/TaskPanels.h"
+#include "tasks/editor/NumericBoxes.h"
+#include "tasks/editor/TaskEditorSession.h"
+#include "tasks/model/TaskBasket.h"
+#include "tasks/model/TaskListBinding.h"
+#include <QObject>
+#include <memory>
+
+class ExplorerBar;
+class ImageBox;
+class ImageCore;
+class ImageList;
+class ListView;
+class ListItem;
+class PreviewMouseTools;
+class QAction;
+class QLabel;
+class QLineEdit;
+class SelectionOutline;
+
+// What the editor asks of the window around it.
+class TaskEditorHost {
+public:
+    virtual ~TaskEditorHost();
+    // The window shows the edit view (the browse panes are out of the layout).
+    virtual bool isEditView() const = 0;
+    // Takes the browse panes out of the layout (true) or puts them back (false).
+    virtual void showEditLayout(bool edit) = 0;
+    virtual void subResize() = 0;
+    // frmFrameDummy's ibTemp: the replay's scratch box.
+    virtual ImageCore* scratchBox() = 0;
+    virtual PreviewMouseTools* mouseTools() = 0;
+    virtual QWidget* owner() = 0;
+};
+
+struct TaskEditorControls : TaskPanelBoxes {
+    ExplorerBar* eb = nullptr;
+    PictureBox* picEditPreview = nullptr;
+    QLabel* picMultiPage = nullptr;
+    ImageList* ilEdit = nullptr;
+    ListView *lvEdit = nullptr, *lvEditPreview = nullptr, *lvEditBatch = nullptr;
+    QList<QPushButton*> cmdEditBar, cmdEditPreview;
+    QPushButton *CmdPreviewEdit = nullptr, *cmdPreviewType = nullptr;
+    QAction* mnuPreviewEdit = nullptr;  // mnuPreview(0)
+    ImageBox* ibMain = nullptr;
+    SelectionOutline* outline = nullptr;
+};
+
+// The main window's fields that the preview's mouse tools share with the editor.
+struct TaskEditorFields {
+    bool* bTaskChanged = nullptr;
+    bool* bNoPreviewYet = nullptr;
+    bool* bOptimizedPreview = nullptr;
+    int16_t* intSelectionState = nullptr;
+    int32_t* lngMouseMode = nullptr;
+};
+
+class TaskEditor : public QObject {
+    Q_OBJECT
+public:
+    TaskEditor(const TaskEditorControls& controls, const TaskEditorFields& fields, TaskEditorHost& host,
+               QObject* parent = nullptr);
+    ~TaskEditor() override;
+
+    TaskBasket& basket() { return m_basket; }
+    const TaskPanelControls& panels() const { return c; }
+    TaskEditorSession& session() { return *m_session; }
+
+    // --- task pane and edit view
+    void subSetupTaskBar();
+    void eb_ItemClick(const QString& sGroup, const QString& sItemKey);
+    void CmdPreviewEdit_Click();
+
+    // --- Preview, Confirm, reset
+    void cmdApply_Click();
+    void cmdOK_Click();
+    void cmdReset_Click();
+    void subResetPreview();
+    void subResetTaskOptions();
+    void subStoreTaskOptions();
+    void subEnableTaskButtons(bool bEnabled);
+    void cmdAngle_Click(int Index);
+    void cmdSelectMerge_Click();
+    void cmdTextColor_Click();
+    void subLoadWatermarkImage(const QString& path);
+
+    // --- task basket commands and the lists
+    void cmdEditBar_Click(int16_t Index);
+    void cmdEditPreview_Click(int16_t Index) { cmdEditBar_Click(Index); }
+    void lvEdit_ItemClick(ListItem* item);
+    void lvEditPreview_ItemClick(ListItem* item);
+    void cmdOriginalImage_Click();
+    void chkCropMouse_Click();
+
+    // --- state the window and tests read
+    bool blnPreviewed = false;
+    bool bPickLocation = false;
+    bool bCropByMouse = false;
+    int16_t intPresetIndex = 0;
+    QString strWatermarkFile;
+    int32_t lngEditImageWidth = 0, lngEditImageHeight = 0;
+    bool bUpdatingWidth = false, bUpdatingHeight = false;
+    bool bPickTransparentColor = false;
+    // The result of the last Preview since the task was chosen (Confirm records its parameters).
+    bool previewSinceChoice() const { return m_previewed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectHandlers();
+    void connectNumericBox(QLineEdit* box, NumericBox rule, const std::function<void(int)>& after = {});
+    void markChanged();
+    void enabling() { subEnableTaskButtons(true); }
+    void clampTaskBoxes();
+    void showBackColorPane(bool on);
+    void showLocationPane(bool on);
+    void colourPick(ColourSwatch* swatch, bool mark);
+    void resizeBoxChanged(QLineEdit* self, QLineEdit* other, bool& ownFlag, bool& otherFlag, bool width);
+    void setCmdOKCaption(const QString& caption);
+    bool hasImage() const;
+    int selectedRow(ListView* list) const;
+
+    TaskPanelControls c;
+    TaskEditorControls m_controls;
+    TaskEditorFields f;
+    TaskEditorHost& m_host;
+    TaskBasket m_basket;
+    std::unique_ptr<ImageCore> m_ownScratch;
+    std::unique_ptr<TaskEditorSession> m_session;
+    std::vector<std::unique_ptr<TaskListBinding>> m_bindings;
+    PreviewResult m_lastPreview;
+    bool m_previewed = false;
+    bool m_inReset = false;
+};

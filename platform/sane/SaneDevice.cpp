@@ -1,0 +1,262 @@
+#include "platform/sane/SaneDevice.h"
+#include "platform/sane/SaneFrame.h"
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+#include <cmath>
+#include <mutex>
+
+namespace sane {
+
+QString DeviceInfo::label() const
+{
+    const QString who = (vendor + u' ' + model).trimmed();
+    return who.isEmpty() ? name : who + QStringLiteral(" (") + name + u')';
+}
+
+bool initialise()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        SANE_Int version = 0;
+        ok = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    });
+    return ok;
+}
+
+std::vector<DeviceInfo> listDevices()
+{
+    std::vector<DeviceInfo> out;
+    if (!initialise())
+        return out;
+    const SANE_Device** list = nullptr;
+    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+        return out;
+    for (int i = 0; list[i]; ++i) {
+        const SANE_Device* d = list[i];
+        auto s = [](const char* c) { return c ? QString::fromUtf8(c) : QString(); };
+        out.push_back({s(d->name), s(d->vendor), s(d->model), s(d->type)});
+    }
+    return out;
+}
+
+QString statusText(int status)
+{
+    return QString::fromUtf8(sane_strstatus(SANE_Status(status)));
+}
+
+Device::~Device() { close(); }
+
+QString Device::open(const QString& name)
+{
+    close();
+    if (!initialise())
+        return QStringLiteral("The scanning library could not be started.");
+    SANE_Handle h = nullptr;
+    const SANE_Status st = sane_open(name.toUtf8().constData(), &h);
+    if (st != SANE_STATUS_GOOD)
+        return statusText(st);
+    m_handle = h;
+    return {};
+}
+
+void Device::close()
+{
+    if (m_handle) {
+        sane_close(SANE_Handle(m_handle));
+        m_handle = nullptr;
+    }
+}
+
+int Device::findOption(const QString& name) const
+{
+    if (!m_handle)
+        return -1;
+    const QByteArray n = name.toUtf8();
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(SANE_Handle(m_handle), i);
+        if (!d)
+            return -1;
+        if (d->name && n == d->name)
+            return i;
+    }
+}
+
+QString Device::setOption(const QString& name, const QString& value)
+{
+    const int i = findOption(name);
+    if (i < 0)
+        return QStringLiteral("The device has no option \"%1\".").arg(name);
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(SANE_Handle(m_handle), i);
+    if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
+        return QStringLiteral("The option \"%1\" cannot be set now.").arg(name);
+    SANE_Status st = SANE_STATUS_INVAL;
+    SANE_Int info = 0;
+    switch (d->type) {
+    case SANE_TYPE_BOOL: {
+        const QString v = value.trimmed().toLower();
+        SANE_Bool b = (v == u"yes" || v == u"true" || v == u"1") ? SANE_TRUE : SANE_FALSE;
+        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, &b, &info);
+        break;
+    }
+    case SANE_TYPE_INT:
+    case SANE_TYPE_FIXED: {
+        bool ok = false;
+        const double v = value.trimmed().toDouble(&ok);
+        if (!ok || d->size != SANE_Int(sizeof(SANE_Word)))
+            return QStringLiteral("The option \"%1\" needs one number.").arg(name);
+        SANE_Word w = d->type == SANE_TYPE_INT ? SANE_Word(std::lround(v)) : SANE_FIX(v);
+        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, &w, &info);
+        break;
+    }
+    case SANE_TYPE_STRING: {
+        QByteArray buf = value.toUtf8();
+        if (buf.size() >= d->size)
+            return QStringLiteral("The value for \"%1\" is too long.").arg(name);
+        buf.resize(d->size, '\0');
+        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, buf.data(), &info);
+        break;
+    }
+    default:
+        return QStringLiteral("The option \"%1\" takes no value.").arg(name);
+    }
+    return st == SANE_STATUS_GOOD ? QString() : statusText(st);
+}
+
+QString Device::optionText(const QString& name) const
+{
+    const int i = findOption(name);
+    if (i < 0)
+        return {};
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(SANE_Handle(m_handle), i);
+    if (d->type != SANE_TYPE_STRING || d->size <= 0 || !SANE_OPTION_IS_ACTIVE(d->cap))
+        return {};
+    QByteArray buf(d->size, '\0');
+    if (sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_GET_VALUE, buf.data(), nullptr) != SANE_STATUS_GOOD)
+        return {};
+    return QString::fromUtf8(buf.constData());
+}
+
+QStringList Device::optionChoices(const QString& name) const
+{
+    QStringList out;
+    const int i = findOption(name);
+    if (i < 0)
+        return out;
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(SANE_Handle(m_handle), i);
+    if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list)
+        for (int k = 0; d->constraint.string_list[k]; ++k)
+            out << QString::fromUtf8(d->constraint.string_list[k]);
+    return out;
+}
+
+static bool isFeederName(const QString& s)
+{
+    const QString l = s.toLower();
+    return l.contains(u"feeder") || l.contains(u"adf");
+}
+
+bool Device::sourceIsFeeder() const { return isFeederName(optionText(QStringLiteral(SANE_NAME_SCAN_SOURCE))); }
+
+bool Device::selectFeeder()
+{
+    if (sourceIsFeeder())
+        return true;
+    for (const QString& c : optionChoices(QStringLiteral(SANE_NAME_SCAN_SOURCE)))
+        if (isFeederName(c) && setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), c).isEmpty())
+            return true;
+    return false;
+}
+
+void Device::cancel()
+{
+    if (m_handle && m_reading.load())
+        sane_cancel(SANE_Handle(m_handle));
+}
+
+PageResult Device::readPage(const std::atomic<bool>& abort)
+{
+    PageResult r;
+    if (!m_handle) {
+        r.message = QStringLiteral("No device is open.");
+        return r;
+    }
+    SANE_Handle h = SANE_Handle(m_handle);
+    // The device's resolution, for the page's dots per inch.
+    const int ri = findOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION));
+    if (ri > 0) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, ri);
+        SANE_Word w = 0;
+        if (d && d->size == SANE_Int(sizeof(SANE_Word)) &&
+            sane_control_option(h, ri, SANE_ACTION_GET_VALUE, &w, nullptr) == SANE_STATUS_GOOD)
+            r.dpi = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
+    }
+    m_reading = true;
+    saneframe::Assembler assembler;
+    std::vector<char> buf(256 * 1024);
+    auto fail = [&](PageResult::Kind kind, int status, const QString& text) {
+        sane_cancel(h);
+        m_reading = false;
+        r.kind = kind;
+        r.status = status;
+        r.message = text;
+        r.image = QImage();
+        return r;
+    };
+    for (;;) {
+        if (abort.load())
+            return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
+        SANE_Status st = sane_start(h);
+        if (st != SANE_STATUS_GOOD) {
+            if (st == SANE_STATUS_NO_DOCS && assembler.receivedBytes() == 0)
+                return fail(PageResult::NoMoreDocuments, st, statusText(st));
+            return fail(st == SANE_STATUS_CANCELLED ? PageResult::Cancelled : PageResult::Failed, st, statusText(st));
+        }
+        SANE_Parameters sp{};
+        st = sane_get_parameters(h, &sp);
+        if (st != SANE_STATUS_GOOD)
+            return fail(PageResult::Failed, st, statusText(st));
+        saneframe::Params p;
+        p.format = int(sp.format);
+        p.lastFrame = sp.last_frame != SANE_FALSE;
+        p.bytesPerLine = sp.bytes_per_line;
+        p.pixelsPerLine = sp.pixels_per_line;
+        p.lines = sp.lines;
+        p.depth = sp.depth;
+        QString err = assembler.begin(p);
+        if (!err.isEmpty())
+            return fail(PageResult::Failed, SANE_STATUS_INVAL, err);
+        for (;;) {
+            if (abort.load())
+                return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
+            SANE_Int got = 0;
+            st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &got);
+            if (st == SANE_STATUS_EOF)
+                break;
+            if (st != SANE_STATUS_GOOD)
+                return fail(st == SANE_STATUS_CANCELLED ? PageResult::Cancelled : PageResult::Failed, st,
+                            statusText(st));
+            if (got > 0 && !assembler.append(buf.data(), size_t(got)))
+                return fail(PageResult::Failed, SANE_STATUS_INVAL,
+                            QStringLiteral("The device sent more data than the page it reported."));
+        }
+        err = assembler.end();
+        if (!err.isEmpty())
+            return fail(PageResult::Failed, SANE_STATUS_INVAL, err);
+        if (assembler.complete())
+            break;
+    }
+    // The page is complete; the device is left ready for the next sheet without sane_cancel, which some
+    // feeders take as the end of the batch.
+    m_reading = false;
+    r.kind = PageResult::Page;
+    r.image = assembler.takeImage();
+    if (r.dpi > 0) {
+        const int dpm = int(std::lround(r.dpi / 0.0254));
+        r.image.setDotsPerMeterX(dpm);
+        r.image.setDotsPerMeterY(dpm);
+    }
+    return r;
+}
+
+}

@@ -1,0 +1,72 @@
+#include "sources/acquisition/TwainPageRoads.h"
+#include "core/VbError.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/imagebox/core/ImageCore.h"
+#include "sources/acquisition/AcquiredFiles.h"
+#include <QFile>
+
+TwainPageRoads::TwainPageRoads(ImageCore& core)
+    : m_view(core), m_initialCompression(core.ImgTiffCompression)
+{
+}
+
+// Writes into a claimed name; a failed write leaves no empty file behind.
+static void saveClaimed(ImgView& view, const QString& path)
+{
+    try {
+        view.ImgSaveFile(path);
+    } catch (...) {
+        acquiredfiles::subRemoveEmptyPlaceholder(path);
+        throw;
+    }
+}
+
+QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
+{
+    const bool bilevel = m_view.ImgColorFormat == 6;
+    m_view.ImgTiffCompression = m_initialCompression;
+    if (choice.road == TwainRoadChoice::Basket) {
+        const QString path = acquiredfiles::fncCreateScannedPageFile(pageNumber);
+        m_view.ImgSaveFile(path);
+        return path;
+    }
+    const QString refused = acquiredfiles::fncCheckFileStem(choice.stem);
+    if (!refused.isEmpty())
+        vbRaise(vb::errInvalidProcedureCall, refused);
+    QString folder = choice.folder;
+    fncAddBackslash(folder);
+    if (choice.road == TwainRoadChoice::SinglePages) {
+        const QString path = folder + choice.stem + QString::number(pageNumber) + u'.' + choice.extension;
+        if (choice.overwrite) {
+            m_view.ImgSaveFile(path);
+            return path;
+        }
+        const QString claimed = acquiredfiles::fncClaimFreeName(path);
+        saveClaimed(m_view, claimed);
+        return claimed;
+    }
+    if (bilevel)
+        m_view.ImgTiffCompression = 2;  // "CCITT Group 4"
+    const QString path = folder + choice.stem + u'.' + choice.extension;
+    if (pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed)) {
+        m_document.clear();
+        m_firstPageFailed = true;  // until the page is written
+        const QString target = choice.overwrite ? path : acquiredfiles::fncClaimFreeName(path);
+        if (choice.overwrite)
+            m_view.ImgSaveFile(target);
+        else
+            saveClaimed(m_view, target);
+        m_document = target;
+        m_firstPageFailed = false;
+        m_view.ImgTiffCompression = m_initialCompression;
+        return target;
+    }
+    if (m_document.isEmpty())
+        return {};
+    if (choice.extension == u"pdf")
+        m_view.ImgPdfAppendToFile(m_document, QString(), 0);
+    else
+        m_view.ImgTiffAppendToFile(m_document, QString(), 0);
+    m_view.ImgTiffCompression = m_initialCompression;
+    return m_document;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What happens to every scanned page, by the road the user chose: into the basket as a temporary TIFF,
+// as single-page files, or into one multipage TIFF or PDF that this acquisition creates with its first
+// page and appends every later page to. One object per acquisition; the window's thread calls it once
+// per page while the page is the scanning control's current image.
+//
+// The rules a user relies on:
+//  - "Overwrite if file exists" unticked: an existing file is never replaced; the first free name with
+//    "_1", "_2", ... before the extension is taken (for a multipage file chosen at page 1 and kept).
+//    Ticked: the file is replaced once the new one is complete.
+//  - Later pages go only into the document that this acquisition created; when page 1 could not be
+//    written, later pages are not put into an older file of that name.
+//  - CCITT Group 4 is used for bilevel pages of a multipage file only; every other page is written with
+//    the compression the control had when the acquisition began, so a later grey or colour page keeps
+//    its colours.
+#include <QString>
+#include <cstdint>
+
+class ImageCore;
+
+struct TwainRoadChoice {
+    enum Road { Basket, SinglePages, MultipageFile } road = Basket;
+    QString folder;     // txtFolder
+    QString stem;       // txtFileName
+    QString extension;  // "bmp", "jpg", "tif", "pdf", "psd", "gif" (single) or "tif", "pdf" (multipage)
+    bool overwrite = false;
+};
+
+class TwainPageRoads {
+public:
+    explicit TwainPageRoads(ImageCore& core);
+    // Writes the current page (number pageNumber within the acquisition) along the chosen road and
+    // returns the file written ("" when a later page was left out because page 1 failed). Raises what the
+    // control raises (0x8000FFFF for a file that cannot be written), 5 for a refused stem.
+    QString writePage(const TwainRoadChoice& choice, int pageNumber);
+    // The multipage document of this acquisition ("" before page 1 was written).
+    const QString& documentPath() const { return m_document; }
+
+private:
+    ImageCore& m_view;
+    int32_t m_initialCompression;
+    QString m_document;
+    bool m_firstPageFailed = false;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// A stand-in for the main window around the acquisition concern: the real preview box, basket list and
+// thumbnails, and a host that records what the concern asked of the window. SANE runs with the private
+// configuration of the "test" backend.
+#include "foundation/files/FileHelpers.h"
+#include "foundation/settings/Settings.h"
+#include "mainwindow/acquisition/Acquisition.h"
+#include "mainwindow/acquisition/frmTwain.h"
+#include "platform/imagebox/box/ImageBox.h"
+#include "platform/listview/ListView.h"
+#include "platform/sane/SaneDevice.h"
+#include "tests/support/SaneTestConfig.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestEnv.h"
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QWidget>
+
+struct RecordingAcquisitionHost : AcquisitionHost {
+    QStringList calls;
+    QString shown;
+    QVariant original;
+    void relayout() override { calls << QStringLiteral("relayout"); }
+    void clearMetadataLists() override { calls << QStringLiteral("clear"); }
+    void readIptcInfo(const QString& path) override { calls << QStringLiteral("iptc ") + path; }
+    void setShownFile(const QString& path) override { shown = path; }
+    void storeOriginalImage(const QVariant& v) override { original = v; }
+};
+
+struct AcquisitionWindow {
+    ImageList ilPages{QSize(55, 40)};
+    QWidget window;
+    ImageBox* ibMain;
+    ListView* lvPages;
+    RecordingAcquisitionHost host;
+    std::unique_ptr<Acquisition> acq;
+
+    AcquisitionWindow()
+    {
+        sanetest::configDir();
+        TempPageFiles.clear();
+        window.resize(700, 500);
+        auto* v = new QVBoxLayout(&window);
+        ibMain = new ImageBox(&window);
+        lvPages = new ListView(&window);
+        for (const char* c : {"File Name", "Resolution", "Size", "Type", "Path"})
+            lvPages->AddColumn(QString::fromLatin1(c), 90);
+        v->addWidget(ibMain, 2);
+        v->addWidget(lvPages, 1);
+        AcquisitionControls c;
+        c.mainWindow = &window;
+        c.ibMain = ibMain;
+        c.lvPages = lvPages;
+        c.ilPages = &ilPages;
+        acq = std::make_unique<Acquisition>(c, host);
+    }
+};
+
+// The test device's options as a test wants them, from the device's defaults (the device keeps options
+// from one opening to the next).
+inline std::vector<std::pair<QString, QString>> testDeviceOptions(std::vector<std::pair<QString, QString>> extra)
+{
+    std::vector<std::pair<QString, QString>> o = {
+        {QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), QStringLiteral("no")},
+        {QStringLiteral("mode"), QStringLiteral("Gray")}, {QStringLiteral("depth"), QStringLiteral("8")},
+        {QStringLiteral("hand-scanner"), QStringLiteral("no")},
+        {QStringLiteral("test-picture"), QStringLiteral("Color pattern")},
+        {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
+        {QStringLiteral("read-return-value"), QStringLiteral("Default")},
+        {QStringLiteral("resolution"), QStringLiteral("20")}};
+    o.insert(o.end(), extra.begin(), extra.end());
+    return o;
+}
+
+// Answers the source selection with the first device.
+inline void chooseFirstSource(ScriptedInteraction& ui)
+{
+    ui.modalHandlers.push_back([](QDialog& d) {
+        if (auto* l = d.findChild<QListWidget*>(QStringLiteral("lstSources")))
+            l->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    });
+}
+
+inline QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}

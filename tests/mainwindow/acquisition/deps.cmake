@@ -1,0 +1,1 @@
+set(VT_TEST_DEPS vt_mainwindow_acquisition vt_platform_imagebox_box vt_output_multipage)

@@ -1,0 +1,33 @@
+#pragma once
+// A private SANE configuration for tests: only the "test" backend, with its stock options and a geometry
+// that holds an A4 sheet, so nothing depends on the machine's own SANE set-up. Call before the first use
+// of SANE in the process (SANE reads its configuration once).
+#include "tests/support/TestEnv.h"
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <cstdlib>
+
+namespace sanetest {
+inline QString configDir()
+{
+    static const QString dir = [] {
+        const QString d = testenv::freshDir(QStringLiteral("sane-config"));
+        QFile dll(d + QStringLiteral("/dll.conf"));
+        if (dll.open(QIODevice::WriteOnly))
+            dll.write("test\n");
+        QFile conf(d + QStringLiteral("/test.conf"));
+        if (conf.open(QIODevice::WriteOnly))
+            conf.write("number_of_devices 2\n"
+                       "mode Gray\n"
+                       "depth 8\n"
+                       "resolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\nresolution 50.0\n"
+                       "test-picture \"Solid black\"\n"
+                       "geometry_min 0.0\ngeometry_max 300.0\ngeometry_quant 1.0\n"
+                       "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(d));
+        return d;
+    }();
+    return dir;
+}
+}
