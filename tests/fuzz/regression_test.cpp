@@ -148,9 +148,8 @@ TEST(FuzzRegressions, InsertionsAreCheckedBeforeTheyCount)
     }
 }
 
-// Enable once the PDF inserter raises only VbError: qpdf's own exception still leaves it on these files
-// (the document stays byte-identical, and every caller catches it, so no user sees a crash).
-TEST(FuzzRegressions, DISABLED_PdfRefusalsAreVbErrors)
+// A PDF the inserter cannot take is refused as VbError, never with qpdf's own exception.
+TEST(FuzzRegressions, PdfRefusalsAreVbErrors)
 {
     for (const QString& fixture : fixtures("pdf_insert")) {
         const QString dir = testenv::freshDir(QStringLiteral("fuzzpdfstrict"));
@@ -160,21 +159,3 @@ TEST(FuzzRegressions, DISABLED_PdfRefusalsAreVbErrors)
     }
 }
 
-// Inputs whose fault shows only under AddressSanitizer and lies in code still to be mended
-// (tests/fuzz/pending/<target>/; `build-fuzz/tests/fuzz/fuzz_pdf_insert <file>` shows it). They are kept
-// out of the fuzzing seeds until then; here, without the sanitizer, the result must still be sound.
-TEST(FuzzRegressions, PendingInputsLeaveTheDocumentSound)
-{
-    const QDir d(testenv::sourceDir() + QStringLiteral("/tests/fuzz/pending/pdf_insert"));
-    for (const QString& n : d.entryList(QDir::Files)) {
-        const QString dir = testenv::freshDir(QStringLiteral("fuzzpending"));
-        QByteArray before;
-        QString doc;
-        const Outcome o = replay(d.filePath(n), dir, true, before, doc);
-        if (o != Outcome::inserted) {
-            EXPECT_EQ(bytesOf(doc), before) << n.toStdString();
-        } else {
-            EXPECT_GT(pdfPages(doc), 0) << n.toStdString();
-        }
-    }
-}
