@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,63 +12,66 @@
 
 namespace tempfolder {
 namespace {
-// The base and the folder made private under it, both guarded: several threads hand out page files.
-struct Folder {
-    std::mutex lock;
-    QString base;
-    QString checked;  // the private folder once made and checked under the current base
-};
-
-Folder& folder()
+QString& base()
 {
-    static Folder f;
+    static QString b;
+    return b;
+}
+
+std::mutex& folderMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// The folder chosen in place of the usual name when somebody else holds that name (empty: none yet).
+QString& freshFolder()
+{
+    static QString f;
     return f;
 }
 
-void ensurePrivate(const QByteArray& p)
+// True when p is a folder (not a link) of ours with mode 0700, mending the mode of our own folder.
+bool isPrivate(const QByteArray& p)
 {
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        vbRaise(vb::errPathFileAccess, QStringLiteral("Could not create the temporary folder"));
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
-    if ((st.st_mode & 0777) != 0700 && ::chmod(p.constData(), 0700) != 0)
-        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
+        return false;
+    return (st.st_mode & 0777) == 0700 || ::chmod(p.constData(), 0700) == 0;
+}
+
+bool makePrivate(const QByteArray& p)
+{
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivate(p);
 }
 }
 
 void setBaseForTesting(const QString& b)
 {
-    Folder& f = folder();
-    const std::lock_guard<std::mutex> guard(f.lock);
-    f.base = b;
-    f.checked.clear();
+    std::lock_guard<std::mutex> lock(folderMutex());
+    base() = b;
+    freshFolder().clear();
 }
 
 QString path()
 {
-    Folder& f = folder();
-    const std::lock_guard<std::mutex> guard(f.lock);
-    if (f.checked.isEmpty()) {
-        const QString root = f.base.isEmpty() ? QDir::tempPath() : f.base;
-        const QString p = root + QStringLiteral("/velmora-tessivo-") + QString::number(::getuid());
-        ensurePrivate(QFile::encodeName(p));
-        f.checked = p;
-    }
-    return f.checked;
-}
-
-namespace {
-// A cleaner of the system temporary folder may remove the folder while the program runs: the next
-// hand-out makes and checks it again.
-void forgetIfGone()
-{
-    if (errno != ENOENT)
-        return;
-    Folder& f = folder();
-    const std::lock_guard<std::mutex> guard(f.lock);
-    f.checked.clear();
-}
+    std::lock_guard<std::mutex> lock(folderMutex());
+    const QString root = base().isEmpty() ? QDir::tempPath() : base();
+    const QString p = root + QStringLiteral("/velmora-tessivo-") + QString::number(::getuid());
+    QString& fresh = freshFolder();
+    if (!fresh.isEmpty() && isPrivate(QFile::encodeName(fresh)))
+        return fresh;
+    if (makePrivate(QFile::encodeName(p)))
+        return p;
+    // The name is taken by somebody else (or by something that is not a folder): a new private folder
+    // with a random name, never the shared folder itself.
+    QByteArray templ = QFile::encodeName(p + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(templ.data()) == nullptr || !isPrivate(templ))
+        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
+    fresh = QFile::decodeName(templ);
+    return fresh;
 }
 
 QString pathWithSlash() { return path() + QLatin1Char('/'); }
@@ -77,15 +81,9 @@ QString createExclusive(const QString& fileName)
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("..") ||
         fileName == QLatin1String("."))
         vbRaise(vb::errBadFileNameOrNumber);
-    QString full = pathWithSlash() + fileName;
-    QByteArray enc = QFile::encodeName(full);
+    const QString full = pathWithSlash() + fileName;
+    const QByteArray enc = QFile::encodeName(full);
     int fd = ::open(enc.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENOENT) {
-        forgetIfGone();
-        full = pathWithSlash() + fileName;
-        enc = QFile::encodeName(full);
-        fd = ::open(enc.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
     if (fd < 0 && errno == EEXIST) {
         struct stat st {};
         if (::lstat(enc.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
@@ -108,10 +106,6 @@ QString createUnique(const QString& prefix, const QString& suffix)
         if (fd >= 0) {
             ::close(fd);
             return full;
-        }
-        if (errno == ENOENT && attempt == 0) {
-            forgetIfGone();
-            continue;
         }
         if (errno != EEXIST)
             break;

@@ -1,12 +1,13 @@
 #pragma once
 // The program's private temporary folder: one per user under the system temporary folder, mode 0700,
-// owned by the user (made and checked once, on first use; safe from any thread). Files in it are created exclusively, so the
+// owned by the user (checked every time it is handed out). Files in it are created exclusively, so the
 // program never opens a file that somebody else put there.
 #include <QString>
 
 namespace tempfolder {
-// Full path of the private folder, without trailing "/"; created on first use. Throws VbError 75 when the
-// folder cannot be made private (wrong owner, wrong mode that cannot be mended, not a directory).
+// Full path of the private folder, without trailing "/"; created on first use. When its usual name is
+// taken by another owner (or by a link or a file), a fresh private folder with a random name beside it
+// is used instead (mode 0700, owner checked). Throws VbError 75 only when no private folder can be made.
 QString path();
 // Same, with a trailing "/".
 QString pathWithSlash();

@@ -28,9 +28,13 @@ namespace imaging {
 // The bound for one decoded image, in megabytes: about 268 million pixels at 4 bytes each, above
 // Qt's default (which refuses ordinary camera photos) and below what would exhaust a desktop.
 constexpr int kImageAllocationLimitMb = 1024;
-// Sets the bound for every image reader of the program, and maps image buffers directly
-// (mapImageBuffers); called once at start-up.
+// Sets the bound for every image reader of the program, maps image buffers directly (mapImageBuffers),
+// and sets the wall-clock limit of one decode in the decoder sandbox from the setting
+// kDecoderTimeLimitKey (milliseconds, default 5000) of section kDecoderSettingsSection; called once at
+// start-up.
 void applyImageAllocationLimit();
+constexpr const char* kDecoderSettingsSection = "Imaging";
+constexpr const char* kDecoderTimeLimitKey = "DecoderTimeLimitMs";
 // Buffers of 4 MB and more (pictures) are mapped on their own: freed, they go back to the system at once,
 // also when another thread frees them, instead of staying in glibc's per-thread heaps. Idempotent.
 void mapImageBuffers();

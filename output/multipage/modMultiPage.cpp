@@ -1,4 +1,5 @@
 #include "output/multipage/modMultiPage.h"
+#include "core/OutsideFile.h"
 #include "foundation/files/FileHelpers.h"
 #include <QFile>
 #include "core/Globals.h"
@@ -308,6 +309,8 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
     try {
         if (!isTiff && ext != u"pdf")
             vbRaise(vb::errBadFileNameOrNumber, QStringLiteral("Not a TIFF or PDF file: ") + path);
+        if (!outsidefile::isRegularWithin(path, kMaxInsertTargetBytes))
+            vbRaise(vb::errPathFileAccess, QStringLiteral("Not a regular file: ") + path);
         QString target = path;
         if (options.OutputMode == 1) {
             target = fncNewFileCopyName(path);

@@ -55,6 +55,9 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                             MultiPageOutcome* outcome = nullptr,
                             const PipelineSettingsRecord& pipeline = PipelineSettings);
 // options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
+// The document must be a regular file of at most kMaxInsertTargetBytes (a device, a link to one or a
+// pipe is refused at once with the append failure message, before anything is copied or written).
+constexpr int64_t kMaxInsertTargetBytes = int64_t(16) * 1024 * 1024 * 1024;
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
                               MultiPageOutcome* outcome = nullptr,
