@@ -75,6 +75,16 @@ inline std::vector<std::pair<QString, QString>> testDeviceOptions(std::vector<st
     return o;
 }
 
+// A fresh folder for captures, with the capture settings the tests start from; the folder ends in '/'.
+inline QString freshCaptureFolder()
+{
+    const QString folder = testenv::freshDir(QStringLiteral("captures")) + u'/';
+    CaptureSettings.folderPath = folder;
+    CaptureSettings.GenericName = QStringLiteral("Captured");
+    CaptureSettings.ScreenType = 1;
+    return folder;
+}
+
 // Answers the source selection with the first device.
 inline void chooseFirstSource(ScriptedInteraction& ui)
 {

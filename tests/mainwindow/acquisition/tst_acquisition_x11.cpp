@@ -25,10 +25,7 @@ class TestAcquisitionX11 : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_folder = testenv::freshDir(QStringLiteral("captures")) + u'/';
-        CaptureSettings.folderPath = m_folder;
-        CaptureSettings.GenericName = QStringLiteral("Captured");
-        CaptureSettings.ScreenType = 1;
+        m_folder = freshCaptureFolder();
     }
 
     void wholeScreenGrabsASolidWindowAtItsPlace()
