@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -104,4 +106,15 @@ inline QString runTool(const QString& tool, const QStringList& args, int* exitCo
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAll());
+}
+
+// pdfinfo reads ten pages and qpdf finds the file sound. A failure is recorded for the running test.
+inline void verifyTenPagePdf(const QString& pdf)
+{
+    int code = -1;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\b"))), qPrintable(info));
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+    QCOMPARE(code, 0);
 }
