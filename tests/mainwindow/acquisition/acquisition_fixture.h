@@ -65,14 +65,8 @@ struct AcquisitionWindow {
 // from one opening to the next).
 inline std::vector<std::pair<QString, QString>> testDeviceOptions(std::vector<std::pair<QString, QString>> extra)
 {
-    std::vector<std::pair<QString, QString>> o = {
-        {QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), QStringLiteral("no")},
-        {QStringLiteral("mode"), QStringLiteral("Gray")}, {QStringLiteral("depth"), QStringLiteral("8")},
-        {QStringLiteral("hand-scanner"), QStringLiteral("no")},
-        {QStringLiteral("test-picture"), QStringLiteral("Color pattern")},
-        {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
-        {QStringLiteral("read-return-value"), QStringLiteral("Default")},
-        {QStringLiteral("resolution"), QStringLiteral("20")}};
+    std::vector<std::pair<QString, QString>> o =
+        sanetest::resetOptions(QStringLiteral("Color pattern"), QStringLiteral("20"));
     o.insert(o.end(), extra.begin(), extra.end());
     return o;
 }
