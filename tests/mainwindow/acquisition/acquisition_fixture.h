@@ -9,13 +9,13 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "platform/sane/SaneDevice.h"
+#include "tests/support/PeerTools.h"
 #include "tests/support/SaneTestConfig.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDialog>
 #include <QDir>
 #include <QListWidget>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
@@ -91,15 +91,13 @@ inline void chooseFirstSource(ScriptedInteraction& ui)
     });
 }
 
+// A peer tool's report (standard output, then standard error); exitCode is -1 when it did not run to its end.
 inline QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, args);
-    p.waitForFinished(60000);
+    const peer::Result r = peer::run(tool, args);
     if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAll());
+        *exitCode = r.exitCode;
+    return QString::fromUtf8(r.out);
 }
 
 // pdfinfo reads ten pages and qpdf finds the file sound. A failure is recorded for the running test.
