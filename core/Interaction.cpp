@@ -1,4 +1,8 @@
 #include "core/Interaction.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QHash>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -190,3 +194,53 @@ int QtInteraction::execModal(QDialog& dialog) { return dialog.exec(); }
 QAction* QtInteraction::popupMenu(QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }
 
 bool QtInteraction::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+namespace dialogfolder {
+namespace {
+std::function<QString()>& listedSource()
+{
+    static std::function<QString()> f;
+    return f;
+}
+QHash<QString, QString>& lastFolders()
+{
+    static QHash<QString, QString> h;
+    return h;
+}
+// The kind of file a filter asks for: its first "*.ext" pattern's extension, lower case.
+QString kindOf(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+}
+
+void setListedFolderSource(std::function<QString()> source) { listedSource() = std::move(source); }
+
+QString startFolder(const QString& filter)
+{
+    const QString last = lastFolders().value(kindOf(filter));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString listed = listedSource() ? listedSource()() : QString();
+    if (!listed.isEmpty() && QFileInfo(listed).isDir())
+        return listed;
+    return QDir::homePath();
+}
+
+void remember(const QString& filter, const QString& chosenPath)
+{
+    if (!chosenPath.isEmpty())
+        lastFolders().insert(kindOf(filter), QFileInfo(chosenPath).absolutePath());
+}
+
+FileDialogResult fileDialog(FileDialogRequest request)
+{
+    if (request.initialDir.isEmpty())
+        request.initialDir = startFolder(request.filter);
+    const FileDialogResult res = ui().fileDialog(request);
+    remember(request.filter, res.fileName);
+    return res;
+}
+}

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -90,3 +91,16 @@ int MsgBox(const QString& prompt, int style = vbmsg::vbOKOnly, const QString& ti
 
 // Converts a "Desc|pattern|Desc|pattern" filter into Qt's ";;"-separated form ("Desc (pattern)").
 QStringList convertDialogFilter(const QString& vbFilter);
+
+// Where a file dialog opens when its caller names no folder: the folder last chosen in a dialog for the
+// same kind of file (its filter's first extension) during this run, else the folder the main window's
+// file list shows, else the home folder; never the program's working directory.
+namespace dialogfolder {
+// The folder the file list shows ("" when none); the main window installs it.
+void setListedFolderSource(std::function<QString()> source);
+QString startFolder(const QString& filter);
+// Remembers the folder of a chosen file for its kind.
+void remember(const QString& filter, const QString& chosenPath);
+// The seam's file dialog with initialDir filled when the caller left it empty, and the choice remembered.
+FileDialogResult fileDialog(FileDialogRequest request);
+}

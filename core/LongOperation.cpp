@@ -36,3 +36,29 @@ bool LongOperation::yieldAndCheckCancel()
     }
     return m_cancelled;
 }
+
+namespace commandgate {
+namespace {
+std::function<void(const QString&)>& notice()
+{
+    static std::function<void(const QString&)> n;
+    return n;
+}
+}
+
+QString refusalText()
+{
+    return QStringLiteral("Busy: another operation is running. Wait until it ends (or cancel it), then try again.");
+}
+
+void setRefusalNotice(std::function<void(const QString&)> n) { notice() = std::move(n); }
+
+bool admit()
+{
+    if (!LongOperation::busy())
+        return true;
+    if (notice())
+        notice()(refusalText());
+    return false;
+}
+}

@@ -4,6 +4,7 @@
 // command (and no window close) runs inside a running one.
 #include <QString>
 #include <functional>
+#include <utility>
 
 // Where a long operation reports its progress (the status window, a main-window bar, or nothing).
 class ProgressSink {
@@ -14,6 +15,8 @@ public:
     virtual void setRange(int /*maximum*/) {}
     virtual void setValue(int) {}
     virtual void setBarVisible(bool) {}
+    // Shows the sink's window for the whole operation (true) and takes it away at its end (false).
+    virtual void setShown(bool) {}
 };
 
 // A sink that shows nothing.
@@ -36,3 +39,26 @@ private:
     bool m_cancelled = false;
     bool m_ownsGuard = false;
 };
+
+// The one door of the user's commands. While a long operation runs, a command that changes the basket
+// or the task basket, writes files or starts a run is refused: it does nothing, the refusal notice (the
+// main window's status bar) says why, and the running operation goes on as if nothing was asked.
+namespace commandgate {
+// What a refusal says.
+QString refusalText();
+// Where refusals are told (one notice for the run; an empty function tells nothing).
+void setRefusalNotice(std::function<void(const QString&)> notice);
+// True when a command may start now; otherwise tells the refusal and returns false.
+bool admit();
+// The handler behind the door: it runs only when admit() lets it. Callable with exactly the arguments
+// the handler takes, so a signal with more arguments connects as to the handler itself.
+template <class F>
+auto guarded(F handler)
+{
+    return [handler = std::move(handler)](auto&&... args)
+               -> decltype(std::declval<const F&>()(std::forward<decltype(args)>(args)...), void()) {
+        if (admit())
+            handler(std::forward<decltype(args)>(args)...);
+    };
+}
+}

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,26 +18,60 @@ QString& base()
     return b;
 }
 
-void ensurePrivate(const QByteArray& p)
+std::mutex& folderMutex()
 {
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        vbRaise(vb::errPathFileAccess, QStringLiteral("Could not create the temporary folder"));
+    static std::mutex m;
+    return m;
+}
+
+// The folder chosen in place of the usual name when somebody else holds that name (empty: none yet).
+QString& freshFolder()
+{
+    static QString f;
+    return f;
+}
+
+// True when p is a folder (not a link) of ours with mode 0700, mending the mode of our own folder.
+bool isPrivate(const QByteArray& p)
+{
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
-    if ((st.st_mode & 0777) != 0700 && ::chmod(p.constData(), 0700) != 0)
-        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
+        return false;
+    return (st.st_mode & 0777) == 0700 || ::chmod(p.constData(), 0700) == 0;
+}
+
+bool makePrivate(const QByteArray& p)
+{
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivate(p);
 }
 }
 
-void setBaseForTesting(const QString& b) { base() = b; }
+void setBaseForTesting(const QString& b)
+{
+    std::lock_guard<std::mutex> lock(folderMutex());
+    base() = b;
+    freshFolder().clear();
+}
 
 QString path()
 {
+    std::lock_guard<std::mutex> lock(folderMutex());
     const QString root = base().isEmpty() ? QDir::tempPath() : base();
     const QString p = root + QStringLiteral("/velmora-tessivo-") + QString::number(::getuid());
-    ensurePrivate(QFile::encodeName(p));
-    return p;
+    QString& fresh = freshFolder();
+    if (!fresh.isEmpty() && isPrivate(QFile::encodeName(fresh)))
+        return fresh;
+    if (makePrivate(QFile::encodeName(p)))
+        return p;
+    // The name is taken by somebody else (or by something that is not a folder): a new private folder
+    // with a random name, never the shared folder itself.
+    QByteArray templ = QFile::encodeName(p + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(templ.data()) == nullptr || !isPrivate(templ))
+        vbRaise(vb::errPathFileAccess, QStringLiteral("The temporary folder is not private"));
+    fresh = QFile::decodeName(templ);
+    return fresh;
 }
 
 QString pathWithSlash() { return path() + QLatin1Char('/'); }

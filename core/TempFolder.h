@@ -5,8 +5,9 @@
 #include <QString>
 
 namespace tempfolder {
-// Full path of the private folder, without trailing "/"; created on first use. Throws VbError 75 when the
-// folder cannot be made private (wrong owner, wrong mode that cannot be mended, not a directory).
+// Full path of the private folder, without trailing "/"; created on first use. When its usual name is
+// taken by another owner (or by a link or a file), a fresh private folder with a random name beside it
+// is used instead (mode 0700, owner checked). Throws VbError 75 only when no private folder can be made.
 QString path();
 // Same, with a trailing "/".
 QString pathWithSlash();

@@ -9,12 +9,12 @@ BUILD_DIR="${BUILD_DIR:-build}"
 # The readers of outside files, fuzzed for a short time (set SKIP_FUZZ=1 to leave this out).
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   mkdir -p "$BUILD_DIR"
-  if ! FUZZ_SECONDS="${FUZZ_SECONDS:-10}" bash scripts/fuzz.sh > "$BUILD_DIR/fuzz.log" 2>&1; then
+  if ! FUZZ_SECONDS="${FUZZ_SECONDS:-60}" bash scripts/fuzz.sh > "$BUILD_DIR/fuzz.log" 2>&1; then
     tail -n 60 "$BUILD_DIR/fuzz.log"
     echo "fuzzing failed (log: $BUILD_DIR/fuzz.log)"
     exit 1
   fi
-  grep -E "^(fuzzing|[0-9]+ runs)" "$BUILD_DIR/fuzz.log" || true
+  grep -E "^(fuzzing|fuzz_)" "$BUILD_DIR/fuzz.log" || true
 fi
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"

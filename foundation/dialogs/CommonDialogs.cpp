@@ -27,7 +27,8 @@ void showFileDialog(bool save)
     r.flags = lngDialogFlags;
     r.initialDir = strDialogInitDir;
     // The file-name box always starts blank.
-    const FileDialogResult res = ui().fileDialog(r);
+    // No folder named: the platform's default, which dialogfolder supplies.
+    const FileDialogResult res = dialogfolder::fileDialog(r);
     if (res.fileName.isEmpty())
         return;  // Cancel writes nothing
     strDialogFileName = res.fileName;

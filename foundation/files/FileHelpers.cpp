@@ -1,5 +1,7 @@
 #include "foundation/files/FileHelpers.h"
+#include "core/OutsideFile.h"
 #include "core/FileReplace.h"
+#include <limits>
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -36,11 +38,8 @@ QString fncStripTrailingSlash(const QString& path)
 
 QString fncSystemTempPath()
 {
-    try {
-        return tempfolder::pathWithSlash();
-    } catch (const VbError&) {
-        return QDir::tempPath() + QLatin1Char('/');
-    }
+    // Never the shared folder: the private one, or a fresh private one when its name is taken.
+    return tempfolder::pathWithSlash();
 }
 
 QString fncGetTempFolder()
@@ -132,6 +131,9 @@ bool fncPathExists(const QString& path, bool isFolder)
 void subCopyFileSafe(const QString& source, const QString& destination)
 {
     if (source.trimmed().isEmpty())
+        return;
+    // Only a regular file is copied: a device or a pipe would fill the disk or never end.
+    if (!outsidefile::isRegularWithin(source, std::numeric_limits<int64_t>::max()))
         return;
     try {
         filereplace::replace(destination, [&](const QString& tmp) { filereplace::copyContent(source, tmp); });

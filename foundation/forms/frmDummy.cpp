@@ -1,5 +1,6 @@
 #include "foundation/forms/frmDummy.h"
 #include "foundation/forms/MenuTargets.h"
+#include "core/LongOperation.h"
 #include <QAction>
 #include <QMenu>
 
@@ -38,7 +39,8 @@ frmDummy::frmDummy(MenuTargets* targets, QWidget* parent) : QWidget(parent), m_t
             a = mnuBatchParent->addSeparator();
         } else {
             a = mnuBatchParent->addAction(QString::fromLatin1(kBatch[i].caption));
-            connect(a, &QAction::triggered, this, [this, i] { mnuBatch_Click(i); });
+            // Every entry writes, changes the basket or starts a run: it passes the door of the long operations.
+            connect(a, &QAction::triggered, this, commandgate::guarded([this, i] { mnuBatch_Click(i); }));
         }
         a->setObjectName(QStringLiteral("mnuBatch_%1").arg(i));
         mnuBatch << a;

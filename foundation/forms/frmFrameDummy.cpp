@@ -1,6 +1,7 @@
 #include "foundation/forms/frmFrameDummy.h"
 #include "platform/imagebox/core/ImageCore.h"
 #include "foundation/forms/MenuTargets.h"
+#include "core/LongOperation.h"
 #include <QAction>
 #include <QMenu>
 
@@ -10,7 +11,8 @@ QList<QAction*> fill(QMenu* menu, const QStringList& captions, QObject* ctx, con
     QList<QAction*> out;
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = menu->addAction(captions.at(i));
-        QObject::connect(a, &QAction::triggered, ctx, [click, i] { click(i); });
+        // Every entry edits the metadata or the task basket: it passes the door of the long operations.
+        QObject::connect(a, &QAction::triggered, ctx, commandgate::guarded([click, i] { click(i); }));
         out << a;
     }
     return out;

@@ -60,3 +60,13 @@ void frmStatus::setMessage(const QString& text) { lblMessage->setText(text); }
 void frmStatus::setRange(int maximum) { pbQueue->setRange(0, std::max(0, maximum)); }
 void frmStatus::setValue(int value) { pbQueue->setValue(std::clamp(value, pbQueue->minimum(), pbQueue->maximum())); }
 void frmStatus::setBarVisible(bool visible) { pbQueue->setVisible(visible); }
+
+void frmStatus::setShown(bool shown)
+{
+    if (!shown) {
+        hide();
+        return;
+    }
+    show();
+    raise();
+}

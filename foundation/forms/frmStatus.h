@@ -27,6 +27,8 @@ public:
     void setRange(int maximum) override;
     void setValue(int value) override;
     void setBarVisible(bool visible) override;
+    // Shown modeless over its owner, above it; hidden again (not closed, which a running operation refuses).
+    void setShown(bool shown) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,7 +8,8 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
-#include <IL/il.h>
+#include "platform/sandbox/DecoderSandbox.h"
+#include "foundation/settings/Settings.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -41,19 +42,6 @@ QString lowerExtension(const QString& path)
     return (dot < 0 ? name : name.mid(dot + 1)).toLower();
 }
 
-void initDevil()
-{
-    static bool done = false;
-    if (done)
-        return;
-    ilInit();
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-    // The temporary file is created (exclusively) before DevIL writes into it.
-    ilEnable(IL_FILE_OVERWRITE);
-    done = true;
-}
-
 struct RemoveOnExit {
     QString path;
     ~RemoveOnExit()
@@ -63,34 +51,17 @@ struct RemoveOnExit {
     }
 };
 
-// The DevIL road: the file read by DevIL, written as a BMP under the private temporary name
-// "thumb.jpg", read back by the picture class, and the temporary file removed again.
-QImage loadThroughDevil(const QString& file, int32_t loadAs, int32_t fw, int32_t fh, uint32_t back,
-                        int32_t& aw, int32_t& ah)
+// The DevIL road: the file decoded by DevIL in the decoder sandbox, written as a BMP under the private
+// temporary name "thumb.jpg", read back by the picture class, and the temporary file removed again.
+QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs, int32_t fw, int32_t fh,
+                        uint32_t back, int32_t& aw, int32_t& ah)
 {
-    initDevil();
-    ILuint id = 0;
-    ilGenImages(1, &id);
-    ilBindImage(id);
-    const QByteArray name = QFile::encodeName(file);
-    if (!ilLoadImage(name.constData())) {
-        ilDeleteImages(1, &id);
+    const QImage decoded = sandbox::decodeWithDevil(file, ext);
+    if (decoded.isNull() || !imgcodecs::fitsAllocationLimit(decoded.size()))
         return {};
-    }
-    if (!imgcodecs::fitsAllocationLimit(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))) {
-        ilDeleteImages(1, &id);
-        return {};
-    }
     RemoveOnExit temp;
-    try {
-        temp.path = tempfolder::createExclusive(QStringLiteral("thumb.jpg"));
-    } catch (...) {
-        ilDeleteImages(1, &id);
-        throw;
-    }
-    const bool saved = ilSave(IL_BMP, QFile::encodeName(temp.path).constData());
-    ilDeleteImages(1, &id);
-    if (!saved)
+    temp.path = tempfolder::createExclusive(QStringLiteral("thumb.jpg"));
+    if (!decoded.save(temp.path, "BMP"))
         return {};
     return currentGdip().LoadPictureGDIPlus(temp.path, loadAs, fw, fh, back, true, aw, ah);
 }
@@ -99,7 +70,24 @@ QImage loadThroughDevil(const QString& file, int32_t loadAs, int32_t fw, int32_t
 
 namespace imaging {
 
-void applyImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMb); }
+void applyImageAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    // The decoders' wall-clock limit: the setting, unless the environment overrides it.
+    if (qEnvironmentVariableIsSet("VT_DECODER_TIMEOUT_MS"))
+        return;
+    try {
+        bool ok = false;
+        const int ms = fncRegGetSetting(QString::fromLatin1(kDecoderSettingsSection),
+                                        QString::fromLatin1(kDecoderTimeLimitKey),
+                                        QString::number(sandbox::wallClockLimitMs()))
+                           .toInt(&ok);
+        if (ok && ms > 0)
+            sandbox::setWallClockLimitMs(ms);
+    } catch (const VbError&) {
+        // an unreadable store keeps the default
+    }
+}
 
 void setLibraryMissingHandler(std::function<void()> handler) { g_libraryMissing = std::move(handler); }
 
@@ -156,12 +144,18 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         TrappingString = QStringLiteral("loading format - ") + ext;
 
         trap.step(2);
-        const int contentFormat = imgcodecs::freeImageFormatFromContent(FileName);
+        int contentFormat = -1;
+        QImage decoded;
+        const bool forQt = imaging::isGdipExtension(ext) || isMetafileExtension(ext);
+        if (forQt)
+            contentFormat = imgcodecs::freeImageFormatFromContent(FileName);
+        else  // no Qt road ahead: the content probe and FreeImage's decode in one trip to the sandbox
+            decoded = sandbox::decodeWithFreeImage(FileName, -1, false, &contentFormat);
 
         trap.step(3);
         if (contentFormat < 0) {
             if (imaging::isDevilExtension(ext))
-                return loadThroughDevil(FileName, loadAs, FixedWidth, FixedHeight, BackColor, actualWidth,
+                return loadThroughDevil(FileName, ext, loadAs, FixedWidth, FixedHeight, BackColor, actualWidth,
                                         actualHeight);
             if (!isMetafileExtension(ext))
                 return {};
@@ -176,10 +170,12 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         }
 
         trap.step(5);
-        const int fif = imgcodecs::freeImageFormatFromName(FileName);
+        // The loader the content names: a name alone never sends a file to another format's loader.
+        const int fif = contentFormat;
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
-        QImage pic = exiforientation::upright(imgcodecs::loadWithFreeImage(FileName, fif, false),
+        QImage pic = exiforientation::upright(forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false)
+                                                    : std::move(decoded),
                                               exiforientation::ofFile(FileName));
         if (pic.isNull())
             vbRaise(vb::errInvalidPicture);

@@ -28,8 +28,12 @@ namespace imaging {
 // The bound for one decoded image, in megabytes: about 268 million pixels at 4 bytes each, above
 // Qt's default (which refuses ordinary camera photos) and below what would exhaust a desktop.
 constexpr int kImageAllocationLimitMb = 1024;
-// Sets the bound for every image reader of the program; called once at start-up.
+// Sets the bound for every image reader of the program, and the wall-clock limit of one decode in the
+// decoder sandbox from the setting kDecoderTimeLimitKey (milliseconds, default 5000) of section
+// kDecoderSettingsSection; called once at start-up.
 void applyImageAllocationLimit();
+constexpr const char* kDecoderSettingsSection = "Imaging";
+constexpr const char* kDecoderTimeLimitKey = "DecoderTimeLimitMs";
 
 // What LoadPic does when an engine library is missing (error 53): after the re-install message it
 // runs this (the main window's shutdown) and the program ends.

@@ -51,9 +51,11 @@ bool isValidUtf8(const QByteArray& b)
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 }
 
-QString decodeText(const QByteArray& bytes)
+QString decodeText(const QByteArray& bytes) { return decodeText(bytes, isValidUtf8(bytes)); }
+
+QString decodeText(const QByteArray& bytes, bool asUtf8)
 {
-    if (isValidUtf8(bytes)) {
+    if (asUtf8) {
         QString s = QString::fromUtf8(bytes);
         if (s.startsWith(QChar(0xFEFF)))
             s.remove(0, 1);

@@ -21,6 +21,8 @@ namespace quotedfields {
 
 // The text of a file's bytes: UTF-8 when valid (a leading byte-order mark is dropped), else Windows-1252.
 QString decodeText(const QByteArray& bytes);
+// The same for a piece of a file whose encoding is already known (asUtf8 false: Windows-1252).
+QString decodeText(const QByteArray& bytes, bool asUtf8);
 
 // One record: the fields quoted and joined by ",", ended by CR LF, as UTF-8.
 QByteArray encodeRecord(const QStringList& fields);

@@ -6,6 +6,7 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "core/Interaction.h"
 #include "core/KeyCodes.h"
+#include "core/LongOperation.h"
 #include "platform/listview/ListView.h"
 #include "foundation/settings/Settings.h"
 #include "platform/statusbar/StatusBar.h"
@@ -31,7 +32,8 @@ void BasketHandlers::attach()
         return;
     lv->setDragEnabled(true);
     lv->setDropEnabled(true);
-    connect(lv, &ListView::ColumnClick, this, &BasketHandlers::lvPages_ColumnClick);
+    // Sorting, removing with Delete and drops change the basket: they pass the door of the long operations.
+    connect(lv, &ListView::ColumnClick, this, commandgate::guarded([this](int c) { lvPages_ColumnClick(c); }));
     connect(lv, &ListView::GotFocus, this, &BasketHandlers::lvPages_GotFocus);
     connect(lv, &ListView::LostFocus, this, &BasketHandlers::lvPages_LostFocus);
     connect(lv, &ListView::ItemClick, this, &BasketHandlers::lvPages_ItemClick);
@@ -39,7 +41,7 @@ void BasketHandlers::attach()
     connect(lv, &ListView::KeyUp, this, &BasketHandlers::lvPages_KeyUp);
     connect(lv, &ListView::MouseUp, this, &BasketHandlers::lvPages_MouseUp);
     connect(lv, &ListView::OLEDragOver, this, &BasketHandlers::lvPages_OLEDragOver);
-    connect(lv, &ListView::OLEDragDrop, this, &BasketHandlers::lvPages_OLEDragDrop);
+    connect(lv, &ListView::OLEDragDrop, this, commandgate::guarded([this](QPoint p) { lvPages_OLEDragDrop(p); }));
 }
 
 void BasketHandlers::setSkipPreview(bool on)
@@ -167,7 +169,8 @@ void BasketHandlers::lvPages_KeyUp(int KeyCode, Qt::KeyboardModifiers)
         if (m_c.lvPages->Count() == 0)
             return;
         if (KeyCode == vbkey::vbKeyDelete) {
-            cmdPages_Click(basketcmd::RemoveSelected);
+            if (commandgate::admit())
+                cmdPages_Click(basketcmd::RemoveSelected);
         } else if (vbkey::isArrowKey(KeyCode)) {
             if (!skipPreview()) {
                 m_host.showItem(m_c.lvPages->currentItem());

@@ -1,4 +1,5 @@
 #include "mainwindow/commands/MainMenus.h"
+#include "foundation/files/FileHelpers.h"
 #include <QAction>
 #include <QMenu>
 #include <QUrl>
@@ -90,11 +91,9 @@ QString tutorialsAddress(const QString& site, const QString& product)
     return u.toString();
 }
 
-QString helpManualPath(const QString& programFolder, bool (*fileExists)(const QString&))
+QString helpManualPath(const QString& programFolder)
 {
-    const QString withSlash = programFolder + QStringLiteral("/Help.chm");
-    if (fileExists && fileExists(withSlash))
-        return withSlash;
-    return programFolder + QStringLiteral("Help.chm");
-}
-}
+    // One separator between folder and name, also for the root folder, which already ends in one.
+    QString folder = programFolder;
+    return fncAddBackslash(folder) + QStringLiteral("Help.chm");
+}}

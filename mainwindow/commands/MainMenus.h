@@ -40,9 +40,8 @@ enum AboutEntry : int { OnlineTutorials = 0, VisitHomepage = 1, HelpManual = 3, 
 // with "action=tutorial" added.
 QString homePageAddress(const QString& site, const QString& product);
 QString tutorialsAddress(const QString& site, const QString& product);
-// "Help Manual": the program folder followed by "/Help.chm" when that file exists, otherwise the folder
-// followed by "Help.chm" (a folder that already ends in "/").
-QString helpManualPath(const QString& programFolder, bool (*fileExists)(const QString&));
+// "Help Manual": "Help.chm" in the program folder, whether or not the folder ends in "/".
+QString helpManualPath(const QString& programFolder);
 }
 
 #include <functional>

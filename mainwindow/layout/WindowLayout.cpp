@@ -40,7 +40,9 @@ MetadataPane metadataPane(int W, int H, int captionHeight, int T)
 {
     MetadataPane p;
     p.lblMetadata = QRect(0, 0, W, captionHeight);
-    p.tbsMetadata = QRect(0, captionHeight, W - 20, H - captionHeight);
+    // The tab strip leaves the bar column and a gap of 2 free, so no button is cut by the pane's edge.
+    p.tbsMetadata = QRect(0, captionHeight, W - kMetadataBarWidth - 2, H - captionHeight);
+    p.barLeft = W - kMetadataBarWidth;
     p.lvExif = QRect(2, p.tbsMetadata.top() + T + 4, p.tbsMetadata.width() - 6, p.tbsMetadata.height() - T - 8);
     p.lvIPTC = p.lvExif;
     return p;

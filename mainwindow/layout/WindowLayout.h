@@ -26,9 +26,12 @@ struct BrowsePane {
 };
 BrowsePane browsePane(int W, int H, int captionHeight, int T);
 
-// Metadata pane.
+// Metadata pane. Its command bars stand in a column right of the tab strip, as wide as their buttons,
+// whose picture is drawn 5 pixels in over the width less 7: a 16-pixel picture needs 24.
+constexpr int kMetadataBarWidth = 24;
 struct MetadataPane {
     QRect lblMetadata, tbsMetadata, lvExif, lvIPTC;
+    int barLeft = 0;  // left edge of picEXIFBar and picIPTCBar
 };
 MetadataPane metadataPane(int W, int H, int captionHeight, int T);
 

@@ -3,6 +3,8 @@
 #include "core/Globals.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
+#include "foundation/files/FileHelpers.h"
 #include "output/multipage/MultiPageRoads.h"
 #include "tasks/model/TaskListRows.h"
 #include "tasks/processor/TaskProcessor.h"
@@ -28,6 +30,21 @@ multipage::BasketRun basketRun(const MultiPageControls& c, MultiPageHost& host)
         run.tasks = [records, scratch](ImageCore& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
     return run;
 }
+}
+
+QString fncCancelledRunText(const MultiPageOutcome& outcome, bool inserted)
+{
+    if (!outcome.cancelled)
+        return {};
+    const QString name = fncGetFileName(outcome.document);
+    if (outcome.pagesPlaced == 0)
+        return inserted ? QStringLiteral("Cancelled before the first page: '%1' is as it was.").arg(name)
+                        : QStringLiteral("Cancelled before the first page: nothing was written.");
+    if (inserted)
+        return QStringLiteral("Cancelled: %1 of the basket's %2 pages were inserted into '%3'.")
+            .arg(outcome.pagesPlaced).arg(outcome.basketPages).arg(name);
+    return QStringLiteral("Cancelled: '%1' holds %2 of the basket's %3 pages.")
+        .arg(name).arg(outcome.pagesPlaced).arg(outcome.basketPages);
 }
 
 MultiPageOutput::MultiPageOutput(const MultiPageControls& controls, MultiPageHost& host) : m_c(controls), m_host(host)
@@ -63,10 +80,38 @@ void MultiPageOutput::cmdsaveAppend_Click()
 
 bool MultiPageOutput::fncSaveToFileDialog(int32_t& Filter)
 {
-    return multipage::fncSaveToFileDialog(Filter, basketRun(m_c, m_host));
+    MultiPageOutcome outcome;
+    multipage::BasketRun run = basketRun(m_c, m_host);
+    run.outcome = &outcome;
+    const bool ok = multipage::fncSaveToFileDialog(Filter, run);
+    tellOutcome(outcome, false);
+    return ok;
 }
 
 bool MultiPageOutput::fncAppendToFileDialog(int32_t Filter)
 {
-    return multipage::fncAppendToFileDialog(Filter, basketRun(m_c, m_host));
+    MultiPageOutcome outcome;
+    multipage::BasketRun run = basketRun(m_c, m_host);
+    run.outcome = &outcome;
+    const bool ok = multipage::fncAppendToFileDialog(Filter, run);
+    tellOutcome(outcome, true);
+    return ok;
+}
+
+void MultiPageOutput::tellOutcome(const MultiPageOutcome& outcome, bool inserted)
+{
+    StatusPanel* panel = m_c.sbMain ? m_c.sbMain->find(QStringLiteral("folder")) : nullptr;
+    if (!panel)
+        return;
+    const QString text = fncCancelledRunText(outcome, inserted);
+    if (!text.isEmpty()) {
+        if (panel->Text() != m_told)
+            m_before = panel->Text();
+        m_told = text;
+        panel->setText(text);
+    } else if (!m_told.isEmpty() && panel->Text() == m_told) {
+        // A later run that was not cancelled takes the old news away.
+        panel->setText(m_before);
+        m_told.clear();
+    }
 }

@@ -2,6 +2,8 @@
 // The main window's multipage commands: the basket written as one new TIFF/PDF document (the
 // dispatcher's MultiPage) or inserted into an existing one (the Append button). The basket rows, the
 // task basket and the scratch boxes are handed to the multipage roads of output/multipage.
+#include "output/multipage/modMultiPage.h"
+#include <QString>
 #include <cstdint>
 
 class ImageBox;
@@ -9,6 +11,7 @@ class ImageCore;
 class ListView;
 class QPushButton;
 class QWidget;
+class StatusBar;
 
 // The main window's controls the commands read (all owned by the window).
 class TaskBasket;
@@ -20,7 +23,11 @@ struct MultiPageControls {
     const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ImageBox* ibTemp = nullptr;      // the window's hidden work box
     QPushButton* cmdsaveAppend = nullptr;
+    StatusBar* sbMain = nullptr;     // a cancelled run says there what the document holds
 };
+
+// The status text after a cancelled run ("" when the run was not cancelled); inserted: the append road.
+QString fncCancelledRunText(const MultiPageOutcome& outcome, bool inserted);
 
 // What the commands ask of the main window.
 class MultiPageHost {
@@ -41,6 +48,10 @@ public:
     bool fncAppendToFileDialog(int32_t Filter);
 
 private:
+    // A cancelled run says what its document holds in the "folder" panel, until a later run ends.
+    void tellOutcome(const MultiPageOutcome& outcome, bool inserted);
     MultiPageControls m_c;
     MultiPageHost& m_host;
+    QString m_told;    // the text a cancelled run put there
+    QString m_before;  // the panel's text before it
 };

@@ -150,9 +150,11 @@ void PreviewDisplay::subShowItem(ListItem* row)
 void PreviewDisplay::updateFilePanels(ListItem* row, const QString& name)
 {
     // The row being shown describes the file; without one, the file list's current row (as it always did).
-    QString pages, resolution, size;
+    QString pages, resolution, size, shownName = name;
     if (row && row->list() != m_c.lvFolder) {
-        // A basket row is one page: "File Name", "Resolution", "Size", "Type", "Path".
+        // A basket row is one page: "File Name", "Resolution", "Size", "Type", "Path". Its title names
+        // it; the file behind a split TIFF page is the program's own page file.
+        shownName = row->Text();
         pages = QStringLiteral("1");
         resolution = row->SubItem(1);
         size = row->SubItem(2);
@@ -165,8 +167,16 @@ void PreviewDisplay::updateFilePanels(ListItem* row, const QString& name)
         resolution = row->SubItem(1);
         size = row->SubItem(2);
     }
-    m_host.setStatusPanel(QStringLiteral("filename"), name + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
+    m_host.setStatusPanel(QStringLiteral("filename"), shownName + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
     m_host.setStatusPanel(QStringLiteral("resolution"), resolution + QStringLiteral("     ") + size);
+}
+
+void PreviewDisplay::showUnreadable(ListItem* row, const QString& name)
+{
+    const bool basketRow = row && row->list() != m_c.lvFolder;
+    m_host.setStatusPanel(QStringLiteral("filename"),
+                          (basketRow ? row->Text() : name) + QStringLiteral("  cannot be shown"));
+    m_host.setStatusPanel(QStringLiteral("resolution"), QString());
 }
 
 bool PreviewDisplay::fncReadFile(const QString& path, ImageBox& box)
@@ -175,8 +185,10 @@ bool PreviewDisplay::fncReadFile(const QString& path, ImageBox& box)
         t.step(1);
         TrappingString = QStringLiteral("Trying to read/view selected image file");
         t.step(2);
-        if (!fncFileExists(path))
+        if (!fncFileExists(path)) {
+            showUnreadable(m_showing.resolve(), fncGetFileName(path));
             return false;
+        }
         t.step(3);
         std::shared_ptr<FileObject> file = FileSystem ? FileSystem->GetFile(path) : std::make_shared<FileObject>(path);
         CurrentFile = file;
@@ -206,6 +218,7 @@ bool PreviewDisplay::fncReadFile(const QString& path, ImageBox& box)
             if (picture.isNull()) {
                 box.ImgClear();
                 m_host.hidePicTiff();
+                showUnreadable(m_showing.resolve(), file->Name());
                 return false;
             }
             box.ImgBitmapHandle(picture);

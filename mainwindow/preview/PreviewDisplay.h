@@ -99,6 +99,8 @@ public:
 private:
     void clearShown();
     void updateFilePanels(ListItem* row, const QString& name);
+    // After a failed read the panels name the file that could not be shown, not the one shown before.
+    void showUnreadable(ListItem* row, const QString& name);
 
     PreviewControls m_c;
     PreviewHost& m_host;

@@ -1,6 +1,7 @@
 // The basket-pane concern of the main window (mainwindow/basket): its host over the window, with this
 // window as the output dispatcher's targets, and the window's handlers forwarded to it.
 #include "mainwindow/basket/BasketHandlers.h"
+#include "mainwindow/browse/FolderBrowser.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "mainwindow/shell/frmMain.h"
@@ -12,7 +13,12 @@ public:
     void showItem(ListItem* row) override { m_w.subShowItem(row); }
     void resize() override { m_w.subResize(); }
     void savePreviewAs(int index) override { m_w.mnuSavePreviewAs_Click(index); }
-    QString listedFolder() override { return m_w.ftvBrowse ? m_w.ftvBrowse->SelectedFolder() : QString(); }
+    // The folder the file list was filled from; the tree may already show another choice.
+    QString listedFolder() override
+    {
+        const FolderBrowser* browser = m_w.fncFolderBrowser();
+        return browser ? browser->fileMainPath() : QString();
+    }
     QSize basketThumbSize() override { return QSize(QueueThumbWidth, QueueThumbHeight); }
     OutputTargets* outputTargets() override { return &m_w; }
 

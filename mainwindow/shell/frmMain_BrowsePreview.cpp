@@ -3,6 +3,10 @@
 #include "mainwindow/browsepreview/BrowsePreview.h"
 #include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
+#include "core/LongOperation.h"
+#include "core/Interaction.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include <QPointer>
 #include "foundation/forms/frmFrameDummy.h"
 #include "mainwindow/shell/frmMain.h"
 
@@ -11,7 +15,12 @@ class BrowsePreviewWindowHost : public BrowsePreviewHost {
 public:
     explicit BrowsePreviewWindowHost(frmMain& w) : m_w(w) {}
     void resize() override { m_w.subResize(); }
-    void addToQueue() override { m_w.cmdAddToQueue_Click(); }
+    // A double click or Return in the file list adds to the basket: a command like the add button.
+    void addToQueue() override
+    {
+        if (commandgate::admit())
+            m_w.cmdAddToQueue_Click();
+    }
     void tbsMetadata_Click() override { m_w.tbsMetadata_Click(); }
     QSize folderThumbSize() override { return QSize(FolderThumbWidth, FolderThumbHeight); }
     ImageCore* taskScratchBox() override
@@ -73,6 +82,10 @@ void frmMain::subSetupBrowseAndPreview()
     c.bTaskChanged = &bTaskChanged;
     m_browsePreviewHost = std::make_unique<BrowsePreviewWindowHost>(*this);
     m_browsePreview = std::make_unique<BrowsePreview>(c, *m_browsePreviewHost);
+    // File dialogs that name no folder open in the folder the file list shows.
+    dialogfolder::setListedFolderSource([w = QPointer<frmMain>(this)] {
+        return w && w->m_browsePreview ? w->m_browsePreview->browser().fileMainPath() : QString();
+    });
 }
 
 FolderBrowser* frmMain::fncFolderBrowser() { return &m_browsePreview->browser(); }

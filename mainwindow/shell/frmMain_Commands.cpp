@@ -2,10 +2,11 @@
 // Save Preview As and Help menus, the Settings, Help, Capture and Scan buttons, and the click on the
 // folder listing's progress bar. Everything else is handed to its owner's entry point.
 #include "core/ErrorTrap.h"
-#include "foundation/files/FileHelpers.h"
 #include "core/Globals.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "core/Interaction.h"
+#include "core/LongOperation.h"
+#include "platform/statusbar/StatusBar.h"
 #include "mainwindow/commands/MainMenus.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "controls/splitter/Splitter.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/shell/frmMain.h"
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +25,16 @@
 void frmMain::subConnectCommands()
 {
     auto click = [this](QPushButton* b, auto handler) { connect(b, &QPushButton::clicked, this, handler); };
+    // Commands that change the basket or the task basket, write files or start a run pass the door of
+    // the long operations; menus, views and the preview's browsing stay open during a run.
+    auto command = [this](QPushButton* b, auto handler) {
+        connect(b, &QPushButton::clicked, this, commandgate::guarded(handler));
+    };
+    commandgate::setRefusalNotice([w = QPointer<frmMain>(this)](const QString& why) {
+        if (w && w->sbMain)
+            if (StatusPanel* p = w->sbMain->find(QStringLiteral("folder")))
+                p->setText(why);
+    });
     connect(Label4, &ClickLabel::Click, this, &frmMain::Label4_Click);
     connect(lblBrowse, &ClickLabel::Click, this, &frmMain::lblBrowse_Click);
     connect(lblMetadata, &ClickLabel::Click, this, &frmMain::lblMetadata_Click);
@@ -35,31 +47,31 @@ void frmMain::subConnectCommands()
 
     click(cmdBrowseSettings, [this] { cmdBrowseSettings_Click(); });
     click(cmdBrowseAbout, [this] { cmdBrowseAbout_Click(); });
-    click(cmdCapture, [this] { cmdCapture_Click(); });
-    click(cmdTwainAcquire, [this] { cmdTwainAcquire_Click(); });
+    command(cmdCapture, [this] { cmdCapture_Click(); });
+    command(cmdTwainAcquire, [this] { cmdTwainAcquire_Click(); });
     click(cmdPreviewSave, [this] { cmdPreviewSave_Click(); });
     click(cmdPreviewView, [this] { cmdPreviewView_Click(); });
     click(cmdPreviewType, [this] { cmdPreviewType_Click(); });
     click(cmdPreviewPrevious, [this] { cmdPreviewPrevious_Click(); });
     click(cmdPreviewNext, [this] { cmdPreviewNext_Click(); });
-    click(cmdPreviewPrint, [this] { cmdPreviewPrint_Click(); });
-    click(CmdPreviewEdit, [this] { CmdPreviewEdit_Click(); });
-    click(cmdAddToQueue, [this] { cmdAddToQueue_Click(); });
+    command(cmdPreviewPrint, [this] { cmdPreviewPrint_Click(); });
+    command(CmdPreviewEdit, [this] { CmdPreviewEdit_Click(); });
+    command(cmdAddToQueue, [this] { cmdAddToQueue_Click(); });
     click(cmdThumbnailFolder, [this] { cmdThumbnailFolder_Click(); });
     click(cmdDetailFolder, [this] { cmdDetailFolder_Click(); });
-    click(cmdBatchPrint, [this] { cmdBatchPrint_Click(); });
-    click(cmdsaveAppend, [this] { cmdsaveAppend_Click(); });
+    command(cmdBatchPrint, [this] { cmdBatchPrint_Click(); });
+    command(cmdsaveAppend, [this] { cmdsaveAppend_Click(); });
     click(cmdSaveAs, [this] { cmdSaveAs_Click(); });
     for (int i = 0; i < cmdPages.size(); ++i)
-        click(cmdPages[i], [this, i] { cmdPages_Click(int16_t(i)); });
+        command(cmdPages[i], [this, i] { cmdPages_Click(int16_t(i)); });
     for (int i = 0; i < cmdEditBar.size(); ++i)
-        click(cmdEditBar[i], [this, i] { cmdEditBar_Click(int16_t(i)); });
+        command(cmdEditBar[i], [this, i] { cmdEditBar_Click(int16_t(i)); });
     for (int i = 0; i < cmdEditPreview.size(); ++i)
-        click(cmdEditPreview[i], [this, i] { cmdEditPreview_Click(int16_t(i)); });
+        command(cmdEditPreview[i], [this, i] { cmdEditPreview_Click(int16_t(i)); });
     for (int i = 0; i < cmdEXIFBar.size(); ++i)
-        click(cmdEXIFBar[i], [this, i] { cmdEXIFBar_Click(int16_t(i)); });
+        command(cmdEXIFBar[i], [this, i] { cmdEXIFBar_Click(int16_t(i)); });
     for (int i = 0; i < cmdIPTCBar.size(); ++i)
-        click(cmdIPTCBar[i], [this, i] { cmdIPTCBar_Click(int16_t(i)); });
+        command(cmdIPTCBar[i], [this, i] { cmdIPTCBar_Click(int16_t(i)); });
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -135,8 +147,7 @@ void frmMain::mnuAbout_Click(int Index)
         case mainmenus::OnlineTutorials: subOpenURL(fncTutorialsAddress()); break;
         case mainmenus::VisitHomepage: subOpenURL(fncHomePageAddress()); break;
         case mainmenus::HelpManual:
-            subOpenURL(mainmenus::helpManualPath(QCoreApplication::applicationDirPath(),
-                                                 [](const QString& p) { return fncFileExists(p); }));
+            subOpenURL(mainmenus::helpManualPath(QCoreApplication::applicationDirPath()));
             break;
         case mainmenus::AboutBox: {
             frmAbout about(this);

@@ -3,6 +3,7 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "mainwindow/commands/MainMenus.h"
+#include "core/LongOperation.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "controls/splitter/Splitter.h"
 #include "platform/statusbar/StatusBar.h"
@@ -346,13 +347,13 @@ void frmMain::subComposeMetadataPane()
                                     "Empty all IPTC tags from the image (all tags will be discarded)"};
     for (int i = 0; i < 6; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdEXIFBar_%1").arg(i), {}, QString::fromLatin1(exifTips[i]), picEXIFBar);
-        b->setFixedSize(20, 22);
+        b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picEXIFBar->addWidget(b);
         cmdEXIFBar << b;
     }
     for (int i = 0; i < 5; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdIPTCBar_%1").arg(i), {}, QString::fromLatin1(iptcTips[i]), picIPTCBar);
-        b->setFixedSize(20, 22);
+        b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picIPTCBar->addWidget(b);
         cmdIPTCBar << b;
     }
@@ -431,8 +432,17 @@ void frmMain::subComposeMenus()
 {
     using namespace mainmenus;
     // The Preview menu: its own entries, then the three submenus that the toolbar also opens alone.
-    mnuPreviewParent = buildMenu(this, previewMenu(), mnuPreview, [this](int i) { mnuPreview_Click(i); });
-    mnuSavePreviewAsParent = buildMenu(this, savePreviewAsMenu(), mnuSavePreviewAs, [this](int i) { mnuSavePreviewAs_Click(i); });
+    // Entries that change the basket, write files or start a run pass the door of the long operations;
+    // Previous and Next only browse.
+    const auto previewCommand = commandgate::guarded([this](int i) { mnuPreview_Click(i); });
+    mnuPreviewParent = buildMenu(this, previewMenu(), mnuPreview, [this, previewCommand](int i) {
+        if (i == 2 || i == 3)
+            mnuPreview_Click(i);
+        else
+            previewCommand(i);
+    });
+    mnuSavePreviewAsParent = buildMenu(this, savePreviewAsMenu(), mnuSavePreviewAs,
+                                       commandgate::guarded([this](int i) { mnuSavePreviewAs_Click(i); }));
     mnuPreviewFitParent = buildMenu(this, previewFitMenu(), mnuPreviewFit, [this](int i) { mnuPreviewFit_Click(i); });
     mnuPreviewTypeParent = buildMenu(this, previewTypeMenu(), mnuPreviewType, [this](int i) { mnuPreviewType_Click(i); });
     for (QAction* a : mnuPreviewFit + mnuPreviewType)
@@ -443,9 +453,11 @@ void frmMain::subComposeMenus()
     mnuPreviewParent->addMenu(mnuPreviewTypeParent);
 
     QList<QAction*> folderEntries;
-    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries, [this](int) { mnuContextFolder_Click(); });
+    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries,
+                                       commandgate::guarded([this](int) { mnuContextFolder_Click(); }));
     mnuContextFolder = folderEntries.value(0);
-    mnuContextBasket = buildMenu(this, contextBasketMenu(), mnuContext, [this](int i) { mnuContext_Click(i); });
-    mnuSaveAsParent = buildMenu(this, saveAsMenu(), mnuSaveAs, [this](int i) { mnuSaveAs_Click(i); });
+    mnuContextBasket = buildMenu(this, contextBasketMenu(), mnuContext,
+                                 commandgate::guarded([this](int i) { mnuContext_Click(i); }));
+    mnuSaveAsParent = buildMenu(this, saveAsMenu(), mnuSaveAs, commandgate::guarded([this](int i) { mnuSaveAs_Click(i); }));
     mnuAboutParent = buildMenu(this, aboutMenu(), mnuAbout, [this](int i) { mnuAbout_Click(i); });
 }

@@ -2,6 +2,7 @@
 // the window, and the window's handlers forwarded to it.
 #include "mainwindow/metadatapanel/MetadataPanel.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
+#include "core/LongOperation.h"
 #include "mainwindow/shell/frmMain.h"
 #include "output/basket/BasketList.h"
 #include "platform/imagebox/box/ImageBox.h"
@@ -38,8 +39,9 @@ void frmMain::subSetupMetadataPanel()
     m_metadata = std::make_unique<MetadataPanel>(c, *m_metadataHost);
     connect(lvExif, &ListView::ColumnClick, this, &frmMain::lvExif_ColumnClick);
     connect(lvIPTC, &ListView::ColumnClick, this, &frmMain::lvIPTC_ColumnClick);
-    connect(lvExif, &ListView::DblClick, this, &frmMain::lvExif_DblClick);
-    connect(lvIPTC, &ListView::DblClick, this, &frmMain::lvIPTC_DblClick);
+    // A double click edits a tag of the file: a command, behind the door of the long operations.
+    connect(lvExif, &ListView::DblClick, this, commandgate::guarded([this] { lvExif_DblClick(); }));
+    connect(lvIPTC, &ListView::DblClick, this, commandgate::guarded([this] { lvIPTC_DblClick(); }));
 }
 
 void frmMain::cmdEXIFBar_Click(int16_t Index) { m_metadata->cmdEXIFBar_Click(Index); }

@@ -27,6 +27,7 @@ void frmMain::subSetupMultiPage()
     c.tasks = fncTaskBasket();
     c.ibTemp = ibTemp;
     c.cmdsaveAppend = cmdsaveAppend;
+    c.sbMain = sbMain;
     m_multiPageHost = std::make_unique<MultiPageWindowHost>(*this);
     m_multiPage = std::make_unique<MultiPageOutput>(c, *m_multiPageHost);
 }

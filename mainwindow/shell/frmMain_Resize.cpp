@@ -153,9 +153,9 @@ void frmMain::subResizeMetadataPane()
         lvIPTC->setGeometry(m.lvIPTC);
         lvExif->raise();
         lvIPTC->raise();
-        const int barLeft = m.tbsMetadata.right() + 1;
-        picEXIFBar->setGeometry(barLeft, m.lvExif.top(), 20, picEXIFBar->heightForWidth(20));
-        picIPTCBar->setGeometry(barLeft, picIPTCBar->y(), 20, picIPTCBar->heightForWidth(20));
+        const int bar = mainlayout::kMetadataBarWidth;
+        picEXIFBar->setGeometry(m.barLeft, m.lvExif.top(), bar, picEXIFBar->heightForWidth(bar));
+        picIPTCBar->setGeometry(m.barLeft, picIPTCBar->y(), bar, picIPTCBar->heightForWidth(bar));
         picIPTCBar->move(picIPTCBar->x(), picEXIFBar->y());
     });
 }

@@ -220,7 +220,7 @@ void TaskEditor::eb_ItemClick(const QString& sGroup, const QString& sItemKey)
             lngTaskType = it.id;
             if (m_controls.eb)
                 m_controls.eb->SetGroupCaption(QStringLiteral("Dialog"), QString::fromLatin1(it.groupCaption));
-            if (it.id == 11)
+            if (it.id == taskid::Negative)
                 c.lblNothing->setText(QStringLiteral("No Options Available. Click 'Preview' or 'Confirm' below to continue."));
             (c.*it.panel)->show();
         }
@@ -291,23 +291,23 @@ void TaskEditor::clampTaskBoxes()
             e->setText(t);
     };
     switch (lngTaskType) {
-    case 2: clamp(c.txtDegrees, NumericBox::Degrees); break;
-    case 8:
+    case taskid::Rotate: clamp(c.txtDegrees, NumericBox::Degrees); break;
+    case taskid::Crop:
         clamp(c.txtCropLeft, NumericBox::CropLeft);
         clamp(c.txtCropTop, NumericBox::CropTop);
         clamp(c.txtCropRight, NumericBox::CropRight);
         clamp(c.txtCropBot, NumericBox::CropBottom);
         break;
-    case 10:
+    case taskid::Text:
         clamp(c.txtTextAngle, NumericBox::TextAngle);
         if (c.comboFontSize && c.comboFontSize->lineEdit())
             clamp(c.comboFontSize->lineEdit(), NumericBox::FontSize);
         break;
-    case 12:
+    case taskid::Canvas:
         for (QLineEdit* e : c.txtCanvasCustom)
             clamp(e, NumericBox::CanvasCustom);
         break;
-    case 13: clamp(c.txtFrameSize, NumericBox::FrameSize); break;
+    case taskid::Frame: clamp(c.txtFrameSize, NumericBox::FrameSize); break;
     default: break;
     }
 }
@@ -447,8 +447,8 @@ void TaskEditor::subResetTaskOptions()
         c.cmdOK->setEnabled(true);
         mark = false;
         break;
-    case 1: checkIndex(c.optFlip, s.Flip.OptionType); break;
-    case 2:
+    case taskid::Flip: checkIndex(c.optFlip, s.Flip.OptionType); break;
+    case taskid::Rotate:
         showBackColorPane(true);
         c.txtDegrees->setText(QString::number(s.Rotate.Degree));
         setValueQuietlyIfInRange(c.sbDegrees, s.Rotate.Degree);
@@ -456,7 +456,7 @@ void TaskEditor::subResetTaskOptions()
         c.picCropBackColor->setColour(uint32_t(s.Rotate.BackColor));
         mark = c.txtDegrees->text() != QLatin1String("0");
         break;
-    case 3:
+    case taskid::Resize:
         c.txtResizeWidth->setText(QString::number(w));
         c.txtResizeHeight->setText(QString::number(h));
         c.txtScale->setText(QString::number(s.Resize.percentage));
@@ -465,29 +465,29 @@ void TaskEditor::subResetTaskOptions()
         c.chkResizeResample->setChecked(s.Resize.Resample != 0);
         mark = s.Resize.OptionType == 1 && c.txtScale->text() != QLatin1String("100");
         break;
-    case 4:
+    case taskid::Blur:
         c.sldBlur->setValue(s.Blur.Value);
         c.lblBlur->setText(QString::number(c.sldBlur->value()));
         break;
-    case 5:
+    case taskid::Contrast:
         c.sldContrast->setValue(s.Contrast.Value);
         c.lblContrastValue->setText(QString::number(c.sldContrast->value()));
         c.chkConRed->setChecked(s.Contrast.AllowRed != 0);
         c.chkConGreen->setChecked(s.Contrast.AllowGreen != 0);
         c.chkConBlue->setChecked(s.Contrast.AllowBlue != 0);
         break;
-    case 6:
+    case taskid::Brightness:
         c.sldBrightness->setValue(s.Brightness.Value);
         c.lblBrightessValue->setText(QString::number(c.sldBrightness->value()));
         c.chkBrRed->setChecked(s.Brightness.AllowRed != 0);
         c.chkBrGreen->setChecked(s.Brightness.AllowGreen != 0);
         c.chkBrBlue->setChecked(s.Brightness.AllowBlue != 0);
         break;
-    case 7:
+    case taskid::Sharpen:
         c.sldSharpen->setValue(s.Sharpen.Value);
         c.lblSharpen->setText(QString::number(c.sldSharpen->value()));
         break;
-    case 8:
+    case taskid::Crop:
         c.txtCropTop->setText(QStringLiteral("0"));
         c.txtCropLeft->setText(QStringLiteral("0"));
         c.txtCropRight->setText(QString::number(w));
@@ -505,7 +505,7 @@ void TaskEditor::subResetTaskOptions()
         c.cmbCrop->setCurrentIndex(std::clamp<int>(s.Crop.RegionType, 0, 1));
         showBackColorPane(c.cmbCrop->currentIndex() == 1 && s.Crop.OptionType == 1);
         break;
-    case 9: {
+    case taskid::Watermark: {
         if (c.cboMergeStyle)
             c.cboMergeStyle->setCurrentIndex(std::clamp<int>(s.Watermark.Style, 0, c.cboMergeStyle->count() - 1));
         showLocationPane(c.cboMergeStyle && c.cboMergeStyle->currentIndex() == 0);
@@ -519,7 +519,7 @@ void TaskEditor::subResetTaskOptions()
         mark = exists;
         break;
     }
-    case 10:
+    case taskid::Text:
         c.chkTextBold->setChecked(s.Text.AllowFontBold != 0);
         c.txtDraw->setPlainText(s.Text.Text);
         c.chkTransparent->setChecked(s.Text.AllowTransparent != 0);
@@ -542,8 +542,8 @@ void TaskEditor::subResetTaskOptions()
         setValueQuietlyIfInRange(c.vsbTextAngle, s.Text.Angle);
         mark = !c.txtDraw->toPlainText().isEmpty();
         break;
-    case 11: break;
-    case 12:
+    case taskid::Negative: break;
+    case taskid::Canvas:
         showBackColorPane(true);
         c.picCropBackColor->setColour(uint32_t(s.Canvas.BackColor));
         c.txtCanvasCustom[0]->setText(QString::number(s.Canvas.Top));
@@ -551,7 +551,7 @@ void TaskEditor::subResetTaskOptions()
         c.txtCanvasCustom[2]->setText(QString::number(s.Canvas.Right));
         c.txtCanvasCustom[3]->setText(QString::number(s.Canvas.Bottom));
         break;
-    case 13:
+    case taskid::Frame:
         checkIndex(c.OptFrameStyle, s.Frame.Style);
         checkIndex(c.OptFrameImage, s.Frame.FrameImage);
         intPresetIndex = s.Frame.FrameImage;
@@ -569,17 +569,17 @@ void TaskEditor::subResetTaskOptions()
             showBackColorPane(false);
         }
         break;
-    case 14:
+    case taskid::Mask:
         c.sldMask->setValue(s.Mask.Transparency);
         c.chkMaskTransparent->setChecked(s.Mask.AllowTransparent != 0);
         checkIndex(c.OptMask, s.Mask.MaskIndex);
         intPresetIndex = s.Mask.MaskIndex;
         break;
-    case 15:
+    case taskid::Shadow:
         checkIndex(c.OptShadow, s.Shadow.ShadowIndex);
         intPresetIndex = int16_t(s.Shadow.ShadowIndex + 8);
         break;
-    case 16:
+    case taskid::RedEye:
         subEnableTaskButtons(false);
         c.cmdOK->setEnabled(false);
         mark = false;
@@ -594,44 +594,44 @@ void TaskEditor::subStoreTaskOptions()
 {
     EditSettingsRecord& s = EditSettings;
     switch (lngTaskType) {
-    case 1: s.Flip.OptionType = uint8_t(checkedIndex(c.optFlip) == 0 ? 0 : 1); break;
-    case 2:
+    case taskid::Flip: s.Flip.OptionType = uint8_t(checkedIndex(c.optFlip) == 0 ? 0 : 1); break;
+    case taskid::Rotate:
         s.Rotate.Degree = boxNumber(c.txtDegrees);
         s.Rotate.Resample = checkValue(c.chkRotateResample);
         s.Rotate.BackColor = int32_t(c.picCropBackColor->colour());
         break;
-    case 3:
+    case taskid::Resize:
         s.Resize.percentage = boxNumber(c.txtScale);
         s.Resize.OptionType = uint8_t(checkedIndex(c.optResize) == 0 ? 0 : 1);
         s.Resize.RetainRatio = checkValue(c.chkResizeRatio);
         s.Resize.Resample = checkValue(c.chkResizeResample);
         break;
-    case 4: s.Blur.Value = int16_t(c.sldBlur->value()); break;
-    case 5:
+    case taskid::Blur: s.Blur.Value = int16_t(c.sldBlur->value()); break;
+    case taskid::Contrast:
         s.Contrast.Value = int16_t(c.sldContrast->value());
         s.Contrast.AllowRed = checkValue(c.chkConRed);
         s.Contrast.AllowGreen = checkValue(c.chkConGreen);
         s.Contrast.AllowBlue = checkValue(c.chkConBlue);
         break;
-    case 6:
+    case taskid::Brightness:
         s.Brightness.Value = int16_t(c.sldBrightness->value());
         s.Brightness.AllowRed = checkValue(c.chkBrRed);
         s.Brightness.AllowGreen = checkValue(c.chkBrGreen);
         s.Brightness.AllowBlue = checkValue(c.chkBrBlue);
         break;
-    case 7: s.Sharpen.Value = uint8_t(c.sldSharpen->value()); break;
-    case 8:
+    case taskid::Sharpen: s.Sharpen.Value = uint8_t(c.sldSharpen->value()); break;
+    case taskid::Crop:
         s.Crop.OptionType = uint8_t(checkedIndex(c.optCropSelect) == 0 ? 0 : 1);
         s.Crop.RegionType = uint8_t(std::max(0, c.cmbCrop->currentIndex()));
         break;
-    case 9:
+    case taskid::Watermark:
         s.Watermark.Style = int16_t(c.cboMergeStyle ? c.cboMergeStyle->currentIndex() : 1);
         s.Watermark.Transparency = int16_t(c.sldWatermarkTransparency->value());
         s.Watermark.AllowTransparent = checkValue(c.chkWatermarkTransparent);
         s.Watermark.Backgroundcolor = int32_t(c.picWatermarkTransparentColor->colour());
         s.Watermark.lastFile = c.watermarkImageTag;
         break;
-    case 10:
+    case taskid::Text:
         s.Text.AllowFontBold = checkValue(c.chkTextBold);
         s.Text.Text = c.txtDraw->toPlainText();
         s.Text.AllowTransparent = checkValue(c.chkTransparent);
@@ -645,26 +645,26 @@ void TaskEditor::subStoreTaskOptions()
         s.Text.OptTextAlignment = uint8_t(checkedIndex(c.OptTextAlignment));
         s.Text.Angle = int16_t(c.vsbTextAngle->value());
         break;
-    case 12:
+    case taskid::Canvas:
         s.Canvas.Top = boxNumber(c.txtCanvasCustom[0]);
         s.Canvas.Left = boxNumber(c.txtCanvasCustom[1]);
         s.Canvas.Right = boxNumber(c.txtCanvasCustom[2]);
         s.Canvas.Bottom = boxNumber(c.txtCanvasCustom[3]);
         s.Canvas.BackColor = int32_t(c.picCropBackColor->colour());
         break;
-    case 13:
+    case taskid::Frame:
         s.Frame.FrameImage = intPresetIndex;
         s.Frame.FrameColor = int32_t(c.picCropBackColor->colour());
         s.Frame.FrameSize = boxNumber(c.txtFrameSize);
         s.Frame.ResizeCanvas = checkValue(c.chkFrameImageResizeCanvas);
         s.Frame.Style = uint8_t(checkedIndex(c.OptFrameStyle) == 0 ? 0 : 1);
         break;
-    case 14:
+    case taskid::Mask:
         s.Mask.MaskIndex = intPresetIndex;
         s.Mask.AllowTransparent = checkValue(c.chkMaskTransparent);
         s.Mask.Transparency = int16_t(c.sldMask->value());
         break;
-    case 15: s.Shadow.ShadowIndex = int16_t(intPresetIndex - 8); break;
+    case taskid::Shadow: s.Shadow.ShadowIndex = int16_t(intPresetIndex - 8); break;
     default: break;
     }
 }

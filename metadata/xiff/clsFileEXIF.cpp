@@ -1,11 +1,6 @@
 #include "metadata/xiff/clsFileEXIF.h"
+#include "core/OutsideFile.h"
 #include <QFile>
-#include <QFileInfo>
-
-namespace {
-// A side file holds one image's EXIF entries (a few hundred kilobytes at most, maker notes included).
-constexpr qint64 kMaxSideFileBytes = 16 * 1024 * 1024;
-}
 
 clsFileEXIF::clsFileEXIF() = default;
 clsFileEXIF::~clsFileEXIF() { closefile(); }
@@ -14,16 +9,14 @@ bool clsFileEXIF::OpenForRead(const QString& filename)
 {
     closefile();
     m_fileName = filename;
-    QFile f(filename);
-    const QFileInfo info(filename);
-    const bool regular = info.isFile() && info.size() <= kMaxSideFileBytes;
-    if (!regular || !f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!outsidefile::readRegular(filename, kMaxSideFileBytes, bytes)) {
         m_error = true;
-        m_errorText = regular ? f.errorString() : QStringLiteral("Not an EXIF side file");
+        m_errorText = QStringLiteral("Cannot read the side file %1").arg(filename);
         m_open = false;
         return false;
     }
-    m_reader = quotedfields::Reader(f.read(kMaxSideFileBytes));
+    m_reader = quotedfields::Reader(bytes);
     m_open = true;
     return true;
 }

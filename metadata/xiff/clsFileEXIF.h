@@ -11,10 +11,14 @@
 
 class clsFileEXIF {
 public:
+    // A side file holds a few hundred fields; anything larger, or not a regular file, is not read.
+    static constexpr qint64 kMaxSideFileBytes = 16 * 1024 * 1024;
+
     clsFileEXIF();
     ~clsFileEXIF();
 
-    // Opens a side file for reading; False (error flag and text set) when it cannot be read.
+    // Opens a side file for reading; False (error flag and text set) when it cannot be read, is not a
+    // regular file (a device, a link to one, a named pipe) or is larger than kMaxSideFileBytes.
     bool OpenForRead(const QString& filename);
     // True at the end of the file, and when no file is open.
     bool fEof() const;

@@ -4,7 +4,9 @@
 // line ends). Reading takes UTF-8, or Windows-1252 for files that are not valid UTF-8, and skips blank
 // lines. One instance serves one file operation.
 //
-// Reading loads the whole file at once, so a caller can check every record before it changes anything.
+// Reading goes record by record: only regular files of at most kMaxBasketFileBytes are read, and one
+// record may hold at most kMaxRecordBytes (more is not a file of ours: error 13). A caller still collects
+// every record before it changes anything.
 // Writing goes to a temporary file beside the target that closefile renames over it: a failed or
 // unfinished save leaves the previous file as it was.
 #include "foundation/quotedfields/QuotedRecords.h"
@@ -13,10 +15,14 @@
 #include <memory>
 #include <optional>
 
+class QFile;
 class QSaveFile;
 
 class clsFile {
 public:
+    static constexpr qint64 kMaxBasketFileBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+
     clsFile();
     ~clsFile();  // an unfinished write is discarded
     clsFile(const clsFile&) = delete;
@@ -44,9 +50,15 @@ private:
     QStringList readRecord(int count);
     void writeRecord(const QStringList& fields);
 
+    bool gatherRecord();
+
     bool m_open = false;
     QString m_name;
-    std::optional<quotedfields::RecordReader> m_reader;
-    QByteArray m_bytes;
+    std::unique_ptr<QFile> m_in;
+    bool m_utf8 = true;       // the whole file is valid UTF-8 (else it is read as Windows-1252)
+    bool m_firstRecord = true;
+    bool m_haveRecord = false;
+    QByteArray m_record;      // the next record's bytes, gathered by gatherRecord
+    bool m_lastQuoted = false;
     std::unique_ptr<QSaveFile> m_out;
 };

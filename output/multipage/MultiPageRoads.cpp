@@ -58,7 +58,8 @@ bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
         t.step(5);
         const auto status = showStatus(run.owner);
         t.step(6);
-        return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, SaveSettings);
+        return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, SaveSettings,
+                                      run.outcome);
     });
 }
 
@@ -82,7 +83,7 @@ bool fncAppendToFileDialog(int32_t Filter, const BasketRun& run)
             return false;
         t.step(4);
         const auto status = showStatus(run.owner);
-        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings);
+        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings, run.outcome);
     });
 }
 }

@@ -15,6 +15,7 @@ struct BasketRun {
     QStringList pages;         // load paths of the basket rows, in basket order
     TaskReplay tasks;
     ImageCore* work = nullptr;  // the main window's scratch box ibTemp
+    MultiPageOutcome* outcome = nullptr;  // filled when the writer ran
 };
 
 // The dialog filter by number: 0 TIFF, 1 PDF, 2 both (what both commands pass).

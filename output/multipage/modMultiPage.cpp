@@ -1,4 +1,5 @@
 #include "output/multipage/modMultiPage.h"
+#include "core/OutsideFile.h"
 #include "foundation/files/FileHelpers.h"
 #include <QFile>
 #include "core/Globals.h"
@@ -114,8 +115,12 @@ bool sameSizeCopy(const QString& from, const QString& copy)
 using namespace multipage;
 
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options)
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
+                            MultiPageOutcome* outcome)
 {
+    MultiPageOutcome done;
+    done.basketPages = int(pages.size());
+    done.document = path;
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     if (pages.isEmpty())
         return true;
@@ -150,6 +155,10 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                 progress.setValue(i);
             }
         }
+        done.pagesPlaced = added;
+        done.cancelled = cancelled;
+        if (outcome)
+            *outcome = done;
         // Cancelled before the first page: nothing to write, and a previous file stays as it was.
         if (!(cancelled && added == 0)) {
             if (kind == 0)
@@ -173,8 +182,11 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
 }
 
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options)
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
+                              MultiPageOutcome* outcome)
 {
+    MultiPageOutcome done;
+    done.basketPages = int(pages.size());
     TrappingString = QStringLiteral("Saving to multipage file '") + path + QLatin1Char('\'');
     const QString ext = fncGetExtension(path).toLower();
     const bool isTiff = ext == u"tif" || ext == u"tiff";
@@ -183,6 +195,8 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
     try {
         if (!isTiff && ext != u"pdf")
             vbRaise(vb::errBadFileNameOrNumber, QStringLiteral("Not a TIFF or PDF file: ") + path);
+        if (!outsidefile::isRegularWithin(path, kMaxInsertTargetBytes))
+            vbRaise(vb::errPathFileAccess, QStringLiteral("Not a regular file: ") + path);
         QString target = path;
         if (options.OutputMode == 1) {
             target = fncNewFileCopyName(path);
@@ -193,6 +207,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             }
             copyMade = target;
         }
+        done.document = target;
         if (!pages.isEmpty()) {
             work.ImgClear();
             applyOptions(work, options);
@@ -205,8 +220,10 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
-                if (run.yieldAndCheckCancel())
+                if (run.yieldAndCheckCancel()) {
+                    done.cancelled = true;
                     break;
+                }
                 const bool placed = runRow(work, file, tasks, options, recovered, [&] {
                     // At the beginning the pages go first in basket order: the position counts the
                     // pages inserted so far, not the row number, so a skipped row leaves no gap.
@@ -219,10 +236,13 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
                     }
                 });
                 inserted += placed ? 1 : 0;
+                done.pagesPlaced = inserted;
                 progress.setValue(i);
             }
             progress.setBarVisible(false);
         }
+        if (outcome)
+            *outcome = done;
         work.ImgClearDocument();
         return true;
     } catch (...) {

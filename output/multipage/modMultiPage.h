@@ -44,9 +44,22 @@ QString appendFailureMessage();
 QString softwareStamp();
 }
 
+// What a run did, for the caller to tell: the pages it placed of the basket's, and whether it was cancelled.
+struct MultiPageOutcome {
+    QString document;  // the file written or inserted into ("_new" copy included)
+    int pagesPlaced = 0;
+    int basketPages = 0;
+    bool cancelled = false;
+};
+
 // kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order.
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options);
+                            const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
+                            MultiPageOutcome* outcome = nullptr);
 // options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
+// The document must be a regular file of at most kMaxInsertTargetBytes (a device, a link to one or a
+// pipe is refused at once with the append failure message, before anything is copied or written).
+constexpr int64_t kMaxInsertTargetBytes = int64_t(16) * 1024 * 1024 * 1024;
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
-                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options);
+                              ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
+                              MultiPageOutcome* outcome = nullptr);

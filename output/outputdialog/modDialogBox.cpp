@@ -302,6 +302,8 @@ QString fncShowFileDialogEx(const QString& initialName, const QString& filter, i
     OutputFileDialog dlg(QApplication::activeWindow(), title, filter, st.open, panel);
     if (filterIndex > 0)
         dlg.chooseType(filterIndex - 1);
+    // Not the working directory: the folder of the last document of this kind, or the listed folder.
+    dlg.setDirectory(dialogfolder::startFolder(filter));
     if (!initialName.isEmpty())
         dlg.selectFile(initialName);
     st.dialog = &dlg;
@@ -316,5 +318,8 @@ QString fncShowFileDialogEx(const QString& initialName, const QString& filter, i
         return {};
     if (QFileInfo(files.first()).isDir())
         return {};
-    return dialogbox::withTypeExtension(files.first(), fncCurrentFilterPattern(st.prepared, dlg.currentTypeIndex()));
+    const QString chosen =
+        dialogbox::withTypeExtension(files.first(), fncCurrentFilterPattern(st.prepared, dlg.currentTypeIndex()));
+    dialogfolder::remember(filter, chosen);
+    return chosen;
 }

@@ -45,7 +45,7 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    QGroupBox* formatBox = buildFormat();
+    QWidget* formatBox = buildFormat();
     buildMetadata();
     QGroupBox* destBox = buildDestination();
     QGroupBox* nameBox = buildFileName();
@@ -68,10 +68,10 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
     setFixedSize(sizeHint());
 }
 
-// The output format and its TIFF options.
-QGroupBox* frmSaveSinglePage::buildFormat()
+// The output format and its TIFF options: the three lists stand in the window itself, in no frame.
+QWidget* frmSaveSinglePage::buildFormat()
 {
-    auto* formatBox = new QGroupBox(QStringLiteral("Output format"), this);
+    auto* formatBox = new QWidget(this);
     cboFormat = makeCombo(formatBox, "cboFormat", false);
     cboTIFFCompression = makeCombo(formatBox, "cboTIFFCompression", false);
     cboColorFormat = makeCombo(formatBox, "cboColorFormat", false);

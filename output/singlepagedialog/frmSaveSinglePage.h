@@ -62,7 +62,7 @@ protected:
 
 private:
     // The parts of the window, built once by the constructor.
-    QGroupBox* buildFormat();
+    QWidget* buildFormat();
     void buildMetadata();
     QGroupBox* buildDestination();
     QGroupBox* buildFileName();

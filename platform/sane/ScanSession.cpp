@@ -138,6 +138,9 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
             box.pages.pop_front();
             g.unlock();
             box.spaceFree.notify_all();
+            // Pages read ahead of a cancel are dropped: after Cancel the window receives nothing more.
+            if (m_abort.load())
+                continue;
             ++delivered;
             if (!failure) {
                 try {

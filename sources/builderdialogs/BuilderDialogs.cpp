@@ -160,7 +160,7 @@ QString BuilderDemoDialog::askOutput(const QString& title, const QString& filter
     req.filter = filter;
     req.flags = 5;
     req.owner = parentWidget();
-    QString path = ui().fileDialog(req).fileName;
+    QString path = dialogfolder::fileDialog(req).fileName;
     if (path.isEmpty())
         return {};
     if (path.right(4).toLower() != extension)

@@ -100,6 +100,16 @@ void writeRows(payload::PayloadWriter& w, const QVector<BuilderEntry>& rows, int
     }
 }
 
+// The status window of a basket build: shown from the first status text to the end of the build, also
+// when the build fails.
+struct StatusShown {
+    ProgressSink& progress;
+    explicit StatusShown(ProgressSink& p) : progress(p) { progress.setShown(true); }
+    ~StatusShown() { progress.setShown(false); }
+    StatusShown(const StatusShown&) = delete;
+    StatusShown& operator=(const StatusShown&) = delete;
+};
+
 // Runs a build; a build too large for the format gets its own message instead of an error report.
 template <class F>
 void runBuild(const QString& routine, F&& body)
@@ -205,6 +215,7 @@ void subGenerateScreenSaver(const QString& templatePath, const QString& outputPa
         t.step(2);
         progress.setTitle(QStringLiteral("Loading Template..."));
         progress.setBarVisible(false);
+        const StatusShown shown(progress);
         t.step(3);
         payload::PayloadWriter w(outputPath);
         w.writeTemplate(readWhole(templatePath));
@@ -255,7 +266,7 @@ void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEnt
         req.flags = 5;
         QString name;
         for (;;) {
-            const FileDialogResult answer = ui().fileDialog(req);
+            const FileDialogResult answer = dialogfolder::fileDialog(req);
             if (answer.fileName.isEmpty())
                 return;
             name = answer.fileName;
@@ -268,6 +279,7 @@ void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEnt
         t.step(2);
         progress.setTitle(QStringLiteral("Loading plugin..."));
         progress.setBarVisible(false);
+        const StatusShown shown(progress);
         t.step(3);
         const QString templatePath = extractPlugin(QStringLiteral("SLIDESHOW"));
         struct Remove {

@@ -46,15 +46,15 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
     TaskParams p;
     auto P = [&p](int n) -> QString& { return p[size_t(n - 1)]; };
     switch (taskType) {
-    case 1:
+    case taskid::Flip:
         P(1) = v.flipOption == 0 ? QStringLiteral("0") : QStringLiteral("1");
         break;
-    case 2:
+    case taskid::Rotate:
         P(1) = truth(v.rotateResample);
         P(2) = v.degrees;
         P(3) = num(v.backColor);
         break;
-    case 3:
+    case taskid::Resize:
         P(1) = truth(v.resizeOption == 0);
         if (v.resizeOption == 0) {
             P(2) = v.resizeWidth;
@@ -63,11 +63,11 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
             P(2) = v.scale;
         }
         break;
-    case 4:
+    case taskid::Blur:
         P(1) = num(v.blur);
         break;
-    case 5:
-    case 6: {
+    case taskid::Contrast:
+    case taskid::Brightness: {
         const bool contrast = taskType == 5;
         P(1) = num(contrast ? v.contrast : v.brightness);
         const auto& ch = contrast ? v.contrastChannels : v.brightnessChannels;
@@ -76,10 +76,10 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
         P(4) = check(ch[2]);
         break;
     }
-    case 7:
+    case taskid::Sharpen:
         P(1) = num(v.sharpen);
         break;
-    case 8:
+    case taskid::Crop:
         P(1) = truth(v.cropSelect == 1);
         if (v.cropSelect == 1) {
             P(2) = num(v.cropShape);
@@ -105,7 +105,7 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
             P(5) = num(std::max(r.y1, r.y2));
         }
         break;
-    case 9: {
+    case taskid::Watermark: {
         static const int placements[] = {1, 0, 2, 3};
         const int placement = v.mergeStyle >= 0 && v.mergeStyle < 4 ? placements[v.mergeStyle] : 0;
         int32_t x = v.watermarkX, y = v.watermarkY;
@@ -123,7 +123,7 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
         P(8) = truth(box.ImgFitToView());
         break;
     }
-    case 10: {
+    case taskid::Text: {
         const int16_t size = conv::toInteger(v.fontSize);
         P(1) = truth(v.antiAlias);
         P(2) = truth(box.ImgFitToView());
@@ -162,14 +162,14 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
         P(17) = num(y);
         break;
     }
-    case 12:
+    case taskid::Canvas:
         P(1) = num(v.backColor);
         P(2) = v.canvas[1];
         P(3) = v.canvas[0];
         P(4) = v.canvas[2];
         P(5) = v.canvas[3];
         break;
-    case 13:
+    case taskid::Frame:
         P(1) = num(v.backColor);
         if (v.frameStyle == 0) {
             P(2) = QStringLiteral("0");
@@ -180,12 +180,12 @@ TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCor
             P(3) = v.frameSize;
         }
         break;
-    case 14:
+    case taskid::Mask:
         P(1) = truth(v.maskTransparent);
         P(2) = num(v.maskLevel);
         P(3) = num(v.presetIndex);
         break;
-    case 15:
+    case taskid::Shadow:
         P(1) = num(v.presetIndex - 8);
         break;
     default:

@@ -88,15 +88,15 @@ public:
         auto P = [&p](int n) -> const QString& { return p[size_t(n - 1)]; };
         const int base = id * 100;
         switch (id) {
-        case 1:
+        case taskid::Flip:
             runStep(base + 1, [&] { box.ImgFlip(P(1) == QLatin1String("0") ? 0 : 1); });
             break;
-        case 2:
+        case taskid::Rotate:
             runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(3))); });
             runStep(base + 2, [&] { box.ImgRotateResample = toTruth(P(1)); });
             runStep(base + 3, [&] { box.ImgRotate(float(toInteger(P(2)))); });
             break;
-        case 3:
+        case taskid::Resize:
             runStep(base + 1, [&] {
                 if (toTruth(P(1)))
                     box.ImgResizePixels(toLong(P(2)), toLong(P(3)));
@@ -104,31 +104,31 @@ public:
                     box.ImgScale(float(toInteger(P(2))));
             });
             break;
-        case 4:
+        case taskid::Blur:
             runStep(base + 1, [&] { box.ImgBlur(toLong(P(1))); });
             break;
-        case 5:
+        case taskid::Contrast:
             runStep(base + 1, [&] { box.ImgContrast(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
             break;
-        case 6:
+        case taskid::Brightness:
             runStep(base + 1, [&] { box.ImgBrightness(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
             break;
-        case 7:
+        case taskid::Sharpen:
             runStep(base + 1, [&] { box.ImgSharpen(toLong(P(1))); });
             break;
-        case 8:
+        case taskid::Crop:
             crop(P);
             break;
-        case 9:
+        case taskid::Watermark:
             watermark(P, raw);
             break;
-        case 10:
+        case taskid::Text:
             drawText(P, raw);
             break;
-        case 11:
+        case taskid::Negative:
             runStep(base + 1, [&] { box.ImgNegative(); });
             break;
-        case 12:
+        case taskid::Canvas:
             runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(1))); });
             runStep(base + 2, [&] {
                 const int32_t l = toLong(P(2)), t = toLong(P(3)), r = toLong(P(4)), b = toLong(P(5));
@@ -136,13 +136,13 @@ public:
                                 sum32(int64_t(box.ImgHeight()) + b));
             });
             break;
-        case 13:
+        case taskid::Frame:
             frame(P);
             break;
-        case 14:
+        case taskid::Mask:
             mask(P);
             break;
-        case 15:
+        case taskid::Shadow:
             runStep(base + 1, [&] { box.ImgMergeTransparency = 0; });
             runStep(base + 2, [&] {
                 const int16_t preset = conv::toInteger(double(toInteger(P(1))) + 8);

@@ -7,6 +7,14 @@
 #include <cstdint>
 
 constexpr int kTaskParamCount = 17;
+
+// The task type ids, as records, ".tbf" files and the task pane number them.
+namespace taskid {
+enum : int16_t {
+    Flip = 1, Rotate, Resize, Blur, Contrast, Brightness, Sharpen, Crop, Watermark, Text, Negative, Canvas,
+    Frame, Mask, Shadow, RedEye
+};
+}  // namespace taskid
 using TaskParams = std::array<QString, kTaskParamCount>;  // [0] is p1, [16] is p17
 
 struct TaskRecord {

@@ -614,7 +614,9 @@ void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, 
             helper.addPageAt(QPDFPageObjectHelper(page), true, old[order]);
 
         filereplace::replace(path, [&](const QString& tmp) {
-            QPDFWriter w(pdf, QFile::encodeName(tmp).constData());
+            // The writer keeps the name for its messages: it must outlive the writer.
+            const QByteArray tmpName = QFile::encodeName(tmp);
+            QPDFWriter w(pdf, tmpName.constData());
             w.setDecodeLevel(qpdf_dl_none);
             w.setCompressStreams(false);
             w.write();
@@ -632,7 +634,7 @@ namespace pdfinsert {
 
 void setStageHookForTesting(std::function<void(int)> hook) { g_hook = std::move(hook); }
 
-void insertPage(const QString& path, const PdfPageImage& image, int position)
+static void insertPageAsAsked(const QString& path, const PdfPageImage& image, int position)
 {
     if (position < 0)
         vbRaise(vb::errInvalidProcedureCall, QStringLiteral("The page position cannot be negative."));
@@ -715,6 +717,20 @@ void insertPage(const QString& path, const PdfPageImage& image, int position)
         learnt->next = size;
         std::lock_guard<std::mutex> lock(g_knownLock);
         g_known = Known{name, *now, std::move(*learnt)};
+    }
+}
+
+
+// Every refusal is a VbError: qpdf's own exceptions (a file it cannot read at some later step) become
+// the same "cannot add a page" error, after the transaction has put the file back.
+void insertPage(const QString& path, const PdfPageImage& image, int position)
+{
+    try {
+        insertPageAsAsked(path, image, position);
+    } catch (const VbError&) {
+        throw;
+    } catch (const std::exception& e) {
+        refuse(QStringLiteral("No page was added to %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
     }
 }
 

@@ -1,4 +1,7 @@
 #include "platform/imagebox/mergetext/ImgMergeText.h"
+#include "core/OutsideFile.h"
+#include <QFile>
+#include <limits>
 #include "core/Conversions.h"
 #include "platform/imagebox/pixels/ImgPixels.h"
 #include "core/OleColor.h"
@@ -146,17 +149,21 @@ void ImgMergeText::ImgMergeBitmap(const QImage& picture)
 
 void ImgMergeText::ImgMergeFile(const QString& path)
 {
-    struct stat st {};
-    const QByteArray native = path.toLocal8Bit();
-    if (path.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    // The checks and the read use one descriptor: the name cannot be swapped for a pipe in between.
+    const int fd = outsidefile::openRegular(path, std::numeric_limits<int64_t>::max());
+    if (fd < 0)
         vbRaise(vb::errFileNotFound);
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat st {};
+    ::fstat(fd, &st);
     if (st.st_size > kMaxMergeFileBytes)
         vbRaise(vb::errInvalidPicture);
     FileCache& c = fileCache();
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (c.path != path || c.size != st.st_size || c.mtimeNs != mtime || c.image.isNull()) {
         c = FileCache();
-        QImageReader reader(path);
+        QImageReader reader(&file);
         reader.setAutoTransform(false);
         const QSize s = reader.size();
         if (s.isValid())

@@ -1,4 +1,5 @@
 #include "platform/imagebox/metadata/ImgMetadata.h"
+#include "core/OutsideFile.h"
 #include "platform/imagebox/metadata/ExivSupport.h"
 #include "platform/imagebox/metadata/MetadataFiles.h"
 #include "core/VbError.h"
@@ -590,12 +591,15 @@ void ImgMetadata::ImgIptcSaveToFile(const QString& path)
 
 void ImgMetadata::ImgIptcLoadFromFile(const QString& path)
 {
-    QFile f(path);
+    // Only a regular file of at most kMaxIptcFileBytes: a device, a link to one or a pipe is refused.
     if (!QFileInfo(path).isFile())
         vbRaise(vb::errFileNotFound);
-    if (!f.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).size() > mdfiles::kMaxIptcFileBytes)
+        vbRaise(vb::errUnexpected, QStringLiteral("The file is too large for an IPTC file"));
+    QByteArray bytes;
+    if (!outsidefile::readRegular(path, mdfiles::kMaxIptcFileBytes, bytes))
         vbRaise(vb::errPermissionDenied);
-    const mdfiles::IptcFile content = mdfiles::parseIptcFile(f.read(16 * 1024 * 1024));
+    const mdfiles::IptcFile content = mdfiles::parseIptcFile(bytes);
 
     Exiv2::IptcData iptc = decodeIptc(content.iptc);
     Exiv2::XmpData extra;

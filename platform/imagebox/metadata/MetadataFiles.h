@@ -26,6 +26,8 @@ struct IptcFile {
 void writeIptcFile(const QString& path, const IptcFile& content);
 // Parses the bytes of an ".ffo" file or of a bare IIM record stream; raises 0x8000FFFF for anything else.
 IptcFile parseIptcFile(const QByteArray& bytes);
+// The largest IPTC file (".ffo") read: its IPTC block and XMP packet hold a few kilobytes at most.
+constexpr qint64 kMaxIptcFileBytes = 16 * 1024 * 1024;
 
 // Replaces `path` by a file written through `writeTo` (given a fresh path in the same folder), through the
 // program's safe-replace helper; its failures are raised as 0x8000FFFF like every other here.

@@ -1,6 +1,7 @@
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "core/FileReplace.h"
 #include "core/VbError.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>
@@ -83,50 +84,9 @@ bool fitsAllocationLimit(int64_t width, int64_t height)
     return width * height * 4 <= limitMb * 1024 * 1024;
 }
 
-QImage fromFreeImage(FIBITMAP* dib, bool keepAlpha)
-{
-    if (!dib || !FreeImage_HasPixels(dib))
-        return {};
-    FIBITMAP* std = nullptr;
-    if (FreeImage_GetImageType(dib) != FIT_BITMAP) {
-        std = FreeImage_ConvertToStandardType(dib, TRUE);
-        if (!std)
-            return {};
-    }
-    DibCloser stdCloser{std};
-    FIBITMAP* src = std ? std : dib;
-    const bool alpha = keepAlpha && (FreeImage_GetBPP(src) == 32 || FreeImage_IsTransparent(src));
-    FIBITMAP* c32 = FreeImage_ConvertTo32Bits(src);
-    if (!c32)
-        return {};
-    DibCloser c32Closer{c32};
-    const int w = static_cast<int>(FreeImage_GetWidth(c32));
-    const int h = static_cast<int>(FreeImage_GetHeight(c32));
-    if (!fitsAllocationLimit(w, h))
-        return {};
-    QImage out(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull())
-        return {};
-    for (int y = 0; y < h; ++y) {
-        // FreeImage keeps the bottom row first; its 32-bit layout is B, G, R, A as QImage's.
-        std::memcpy(out.scanLine(y), FreeImage_GetScanLine(c32, h - 1 - y), static_cast<size_t>(w) * 4);
-    }
-    if (!alpha) {
-        for (int y = 0; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                line[x] |= 0xFF000000u;
-        }
-    }
-    out.setDotsPerMeterX(static_cast<int>(FreeImage_GetDotsPerMeterX(dib)));
-    out.setDotsPerMeterY(static_cast<int>(FreeImage_GetDotsPerMeterY(dib)));
-    return out;
-}
-
 int freeImageFormatFromContent(const QString& path)
 {
-    silenceFreeImage();
-    return FreeImage_GetFileType(nativePath(path).constData(), 0);
+    return sandbox::probeFreeImageFormat(path);
 }
 
 int freeImageFormatFromName(const QString& path)
@@ -145,29 +105,7 @@ QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha)
     silenceFreeImage();
     if (!freeImageCanRead(fif))
         return {};
-    const auto format = static_cast<FREE_IMAGE_FORMAT>(fif);
-    const QByteArray name = nativePath(path);
-    if (format == FIF_PCX) {
-        // PCX gives its size in the header (window corners, LE16 at 4 to 11).
-        QFile f(path);
-        const QByteArray h = f.open(QIODevice::ReadOnly) ? f.read(12) : QByteArray();
-        if (h.size() < 12)
-            return {};
-        auto le16 = [&h](int i) { return static_cast<unsigned char>(h[i]) | (static_cast<unsigned char>(h[i + 1]) << 8); };
-        if (!fitsAllocationLimit(int64_t(le16(8)) - le16(4) + 1, int64_t(le16(10)) - le16(6) + 1))
-            return {};
-    } else if (FreeImage_FIFSupportsNoPixels(format)) {
-        FIBITMAP* head = FreeImage_Load(format, name.constData(), FIF_LOAD_NOPIXELS);
-        if (!head)
-            return {};
-        const bool fits = fitsAllocationLimit(FreeImage_GetWidth(head), FreeImage_GetHeight(head));
-        FreeImage_Unload(head);
-        if (!fits)
-            return {};
-    }
-    FIBITMAP* dib = FreeImage_Load(format, name.constData(), 0);
-    DibCloser closer{dib};
-    return fromFreeImage(dib, keepAlpha);
+    return sandbox::decodeWithFreeImage(path, fif, keepAlpha);
 }
 
 

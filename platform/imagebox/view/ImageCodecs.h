@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-struct FIBITMAP;
-
 namespace imgcodecs {
 
 // Whether a decoded image of this size stays within QImageReader's allocation limit (the bound that
@@ -17,13 +15,13 @@ namespace imgcodecs {
 bool fitsAllocationLimit(int64_t width, int64_t height);
 inline bool fitsAllocationLimit(QSize s) { return fitsAllocationLimit(s.width(), s.height()); }
 
-// A FreeImage bitmap as a QImage (top row first): ARGB32 when keepAlpha and the bitmap has an alpha
-// channel, otherwise RGB32; the bitmap's resolution is kept. Null when it cannot be converted.
-QImage fromFreeImage(FIBITMAP* dib, bool keepAlpha);
-// Loads a file with FreeImage in the given format (a FREE_IMAGE_FORMAT value); files whose header
-// already shows a size beyond the allocation limit are refused before their pixels are read.
+// Loads a file with FreeImage when its content is the given format (a FREE_IMAGE_FORMAT value), in the
+// decoder sandbox (platform/sandbox): ARGB32 when keepAlpha and the image has an alpha channel, otherwise
+// RGB32, resolution kept. Files whose header already shows a size beyond the allocation limit are
+// refused before their pixels are read; a decoder that crashes or runs too long gives a null image.
 QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha);
-// FreeImage's format for the file's content (-1 when unknown) and for its name (-1 when none).
+// FreeImage's format for the file's content (-1 when unknown), probed in the sandbox, and for its name
+// (-1 when none; the name alone never picks a loader).
 int freeImageFormatFromContent(const QString& path);
 int freeImageFormatFromName(const QString& path);
 bool freeImageCanRead(int fif);

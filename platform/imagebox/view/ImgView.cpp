@@ -104,11 +104,9 @@ void ImgView::ImgLoadFile(const QString& path)
             takeImage(std::move(img), path, 0);
         }
     } else if (ext == u"psd" || ext == u"pcx") {
-        // Only the format the extension names: FreeImage's other readers are not asked (some of them
-        // allocate whatever a hostile header says before reading any pixel).
+        // Only the format the extension names, and only when the content is that format: FreeImage's
+        // other readers are not asked (some of them allocate whatever a hostile header says).
         const int fif = ext == u"psd" ? FIF_PSD : FIF_PCX;
-        if (imgcodecs::freeImageFormatFromContent(path) != fif)
-            unreadable(path);
         QImage img = imgcodecs::loadWithFreeImage(path, fif, true);
         if (img.isNull())
             unreadable(path);

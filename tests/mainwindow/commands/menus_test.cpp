@@ -15,15 +15,11 @@ TEST(MainMenus, AboutAddressesCarryTheirQueryKeys)
     EXPECT_EQ(tut.path(), QStringLiteral("/products.php"));
 }
 
-TEST(MainMenus, HelpManualFoundBesideTheProgramOrInARootFolder)
+TEST(MainMenus, HelpManualPathHasOneSeparatorBeforeTheFileName)
 {
-    static QString wanted;
-    auto exists = [](const QString& p) { return p == wanted; };
-    wanted = QStringLiteral("/opt/vt/Help.chm");
-    EXPECT_EQ(helpManualPath(QStringLiteral("/opt/vt"), exists), QStringLiteral("/opt/vt/Help.chm"));
-    // A folder that already ends in "/" (the root) finds the file directly in it.
-    wanted = QString();
-    EXPECT_EQ(helpManualPath(QStringLiteral("/"), exists), QStringLiteral("/Help.chm"));
+    EXPECT_EQ(helpManualPath(QStringLiteral("/opt/vt")), QStringLiteral("/opt/vt/Help.chm"));
+    EXPECT_EQ(helpManualPath(QStringLiteral("/opt/vt/")), QStringLiteral("/opt/vt/Help.chm"));
+    EXPECT_EQ(helpManualPath(QStringLiteral("/")), QStringLiteral("/Help.chm"));
 }
 
 TEST(MainMenus, TablesKeepSeparatorsAtTheirIndexes)

@@ -35,8 +35,9 @@ TEST(WindowLayout, PaneFormulas)
     EXPECT_EQ(b.lvEdit, b.picFileSystem);
 
     const MetadataPane m = metadataPane(250, 400, 26, 22);
-    EXPECT_EQ(m.tbsMetadata, QRect(0, 26, 230, 374));
-    EXPECT_EQ(m.lvExif, QRect(2, 26 + 22 + 4, 224, 374 - 22 - 8));
+    EXPECT_EQ(m.tbsMetadata, QRect(0, 26, 250 - 24 - 2, 374));
+    EXPECT_EQ(m.lvExif, QRect(2, 26 + 22 + 4, 224 - 6, 374 - 22 - 8));
+    EXPECT_EQ(m.barLeft, 250 - 24);
     EXPECT_EQ(m.lvIPTC, m.lvExif);
 
     const FolderPane f = folderPane(640, 300, 26);

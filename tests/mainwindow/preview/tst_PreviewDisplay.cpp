@@ -192,7 +192,9 @@ private Q_SLOTS:
         QVERIFY(!r.ib->ImgHasImage());
         QCOMPARE(r.picTiffTag, QString());
         QCOMPARE(r.ib->Tag, QString());
-        QVERIFY(!r.host.panels.contains("filename"));  // the panels keep their texts
+        // The panels name the file that could not be shown, not the one shown before.
+        QCOMPARE(r.host.panels["filename"], QString("broken.png  cannot be shown"));
+        QCOMPARE(r.host.panels["resolution"], QString());
         // The file shown before can be shown again.
         r.pd.subShowItem(big);
         QCOMPARE(r.picTiffTag, dir + "/Big.JPG");
@@ -202,6 +204,27 @@ private Q_SLOTS:
         writeImage(broken, 12, 10, "PNG");
         r.pd.subShowItem(r.lvFolder.find(broken));
         QCOMPARE(r.ib->ImgWidth(), 12);
+    }
+
+    void basketPageRowIsNamedByItsTitle()
+    {
+        Rig r;
+        // A split TIFF page: the row's file is the program's own page file, its title the user's name.
+        const QString pageFile = dir + "/doc.tif1_5115.tif";
+        writeImage(pageFile, 30, 20, "TIFF");
+        ListItem* row = r.lvPages.Add(0, pageFile, QStringLiteral("doc(2)"));
+        r.lvPages.AddColumn("File Name");
+        row->setTag(pageFile);
+        row->setSubItem(1, "30 X 20 X 24");
+        row->setSubItem(2, "2.00KB");
+        r.pd.subShowItem(row);
+        QCOMPARE(r.host.panels["filename"], QString("doc(2)  1 page(s)"));
+        QCOMPARE(r.host.panels["resolution"], QString("30 X 20 X 24     2.00KB"));
+        // And when its file is gone, the title says which row could not be shown.
+        QFile::remove(pageFile);
+        r.pd.subShowItem(r.add(r.lvFolder, dir + "/Big.JPG", "x"));
+        r.pd.subShowItem(row);
+        QCOMPARE(r.host.panels["filename"], QString("doc(2)  cannot be shown"));
     }
 
     void optimizedAndOriginal()

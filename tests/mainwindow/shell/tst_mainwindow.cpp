@@ -265,6 +265,30 @@ private Q_SLOTS:
         w.close();
     }
 
+    void metadataButtonsLieInsideTheirPaneAtEveryWidth()
+    {
+        ScriptedInteraction seam;
+        frmMain w;
+        for (const int width : {900, 1200, 1600}) {
+            showAt(w, QSize(width, 800));
+            w.subResize();
+            const QRect pane(w.PicMetadata->mapTo(&w, QPoint(0, 0)), w.PicMetadata->size());
+            QVERIFY2(w.rect().contains(pane), qPrintable(QStringLiteral("pane at width %1").arg(width)));
+            for (QPushButton* b : w.cmdEXIFBar) {
+                const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+                QVERIFY2(pane.contains(r) && w.rect().contains(r),
+                         qPrintable(QStringLiteral("%1 at width %2").arg(b->objectName()).arg(width)));
+                // Nothing of it is clipped by the bar it stands in.
+                QVERIFY(QRect(QPoint(0, 0), w.picEXIFBar->size()).contains(b->geometry()));
+                // Its 16-pixel picture, drawn 5 pixels in over the width less 7, is whole.
+                QVERIFY2(b->width() - 7 >= 16, qPrintable(b->objectName()));
+                QVERIFY(b->geometry().right() < w.picEXIFBar->width());
+            }
+        }
+        QVERIFY(w.grab().save(QStringLiteral("layout_metadata_buttons.png")));
+        w.close();
+    }
+
     void minimumSizeSnap()
     {
         ScriptedInteraction seam;
@@ -358,6 +382,23 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("Preview/fit")), QStringLiteral("1"));
         QCOMPARE(stored(QStringLiteral("Preview/viewType")), QStringLiteral("0"));
         QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(), 142);
+    }
+
+    void windowRecordIsWrittenAsItStandsWhateverTheWindowSize()
+    {
+        // The window opens maximised; its record is kept and written back, never taken from the window.
+        ScriptedInteraction seam;
+        storeSettings({{QStringLiteral("Window/Width"), QStringLiteral("12345")},
+                       {QStringLiteral("Window/Height"), QStringLiteral("6789")},
+                       {QStringLiteral("Window/State"), QStringLiteral("2")}});
+        {
+            frmMain w;
+            showAt(w, QSize(1600, 1000));
+            QVERIFY(w.close());
+        }
+        QCOMPARE(stored(QStringLiteral("Window/Width")), QStringLiteral("12345"));
+        QCOMPARE(stored(QStringLiteral("Window/Height")), QStringLiteral("6789"));
+        QCOMPARE(stored(QStringLiteral("Window/State")), QStringLiteral("2"));
     }
 
     void browseFolderRememberedWhenItStillExists()

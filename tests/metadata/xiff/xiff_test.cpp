@@ -5,6 +5,8 @@
 #include "metadata/xiff/modMetadataXiff.h"
 #include <QFile>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <sys/stat.h>
 
 namespace {
 struct Box : ImgMetadata {};
@@ -110,4 +112,25 @@ TEST(Xiff, ErrorsEndTheLoadWithoutTheStamp)
     subLoadEXIFFile(dir + "/missing.xiff", box);
     EXPECT_TRUE(reports.routines.isEmpty());
     EXPECT_EQ(box.ImgExifValueByName("Software"), "Velmora Tessivo");
+}
+
+// A device, a link to one or a named pipe named as a side file is refused at once, never read.
+TEST(Xiff, DevicesAndPipesAreRefusedAtOnce)
+{
+    const QString dir = testenv::freshDir("xiffdev");
+    const QString link = dir + "/zero.xiff", fifo = dir + "/pipe.xiff";
+    ASSERT_TRUE(QFile::link("/dev/zero", link));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), link, fifo}) {
+        QElapsedTimer t;
+        t.start();
+        clsFileEXIF f;
+        EXPECT_FALSE(f.OpenForRead(path)) << path.toStdString();
+        EXPECT_TRUE(f.fEof());
+        Reports reports;
+        Box box;
+        subLoadEXIFFile(path, box);
+        EXPECT_EQ(box.ImgExifValueByName("Make"), "");
+        EXPECT_LT(t.elapsed(), 1000) << path.toStdString();
+    }
 }

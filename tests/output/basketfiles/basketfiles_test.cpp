@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <sys/stat.h>
 
 using namespace basketfixture;
 
@@ -377,4 +379,43 @@ TEST(BasketFiles, StripQuotes)
     EXPECT_EQ(fncStripQuotes(QStringLiteral("\"a b\"")), QStringLiteral("a b"));
     EXPECT_EQ(fncStripQuotes(QStringLiteral("\"\"")), QString());
     EXPECT_THROW(fncStripQuotes(QStringLiteral("\"")), VbError);
+}
+
+namespace {
+// A sparse file of the given size: nothing on disk, yet a reader that reads it whole takes it all.
+QString sparse(const QString& path, qint64 size, const QByteArray& head)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(head);
+    f.resize(size);
+    return path;
+}
+}
+
+// Devices, links to them, pipes and oversized files are refused at once, the basket left as it was; a
+// file within the cap is read record by record, so one oversized record ends the read.
+TEST(BasketFiles, OnlyRegularFilesWithinTheCapAreRead)
+{
+    ScriptedInteraction ui;
+    Basket b("outside");
+    b.fill();
+    const QStringList keys = b.keys();
+    ASSERT_TRUE(QFile::link("/dev/zero", b.file("zero.ibf")));
+    ASSERT_TRUE(QFile::link("/dev/zero", b.file("zero.tbf")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(b.file("pipe.ibd")).constData(), 0600), 0);
+    sparse(b.file("huge.ibf"), clsFile::kMaxBasketFileBytes + 1, "\"" + QFile::encodeName(b.file("B.jpg")) + "\"\r\n");
+    // Within the cap, but one record (an unclosed quote) runs on past kMaxRecordBytes.
+    sparse(b.file("long.ibd"), 8 * clsFile::kMaxRecordBytes, "\"a");
+    QElapsedTimer t;
+    t.start();
+    for (const char* name : {"zero.ibf", "pipe.ibd", "huge.ibf", "long.ibd"})
+        EXPECT_FALSE(fncOpenImageBasket(b.file(name), b.list, b.thumbs, b.work, &b.bar)) << name;
+    TaskBasket tasks;
+    EXPECT_FALSE(fncOpenTaskBasket(b.file("zero.tbf"), tasks));
+    EXPECT_FALSE(fncOpenTaskBasket(QStringLiteral("/dev/zero"), tasks));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(b.keys(), keys);
+    clsFile f;
+    EXPECT_FALSE(f.OpenForRead(QStringLiteral("/dev/zero")));
 }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 using namespace mpfx;
@@ -332,4 +334,33 @@ TEST(Recovery, AFileTheControlCannotReadIsLoadedThroughLoadPicOncePerRun)
     // The next run starts afresh, with no page of the failed one.
     ASSERT_TRUE(fncSaveToMultiPageFile(1, {a}, {}, work, out2, progress, options()));
     EXPECT_EQ(pages(out2), 1);
+}
+
+// A device, a link to one or a named pipe named as the document to insert into is refused at once, in
+// place and as a "_new" copy: the append failure message, nothing copied, nothing written.
+TEST(MultiPageAppend, DevicesAndPipesAreRefusedAtOnce)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("mpdev"));
+    QList<QRgb> cs;
+    const QStringList rows = tenPages(dir, cs).mid(0, 1);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.pdf")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.tif")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.tif")).constData(), 0600), 0);
+    const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const char* name : {"zero.pdf", "zero.tif", "pipe.tif"}) {
+        for (int output : {0, 1}) {
+            ImageCore work;
+            Recorder progress;
+            ScriptedInteraction ui;
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, dir + u'/' + QLatin1String(name),
+                                                  options(0, 0, 1, output)))
+                << name;
+            EXPECT_LT(t.elapsed(), 2000) << name;
+            ASSERT_EQ(ui.messages.size(), 1u) << name;
+            EXPECT_EQ(ui.messages.front().prompt, multipage::appendFailureMessage());
+        }
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }

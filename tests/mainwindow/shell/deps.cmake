@@ -1,0 +1,1 @@
+set(VT_TEST_DEPS vt_templates_payload vt_sources_builderdialogs)
