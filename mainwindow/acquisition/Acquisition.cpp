@@ -122,21 +122,28 @@ void Acquisition::subAddCaptureToBasket()
             throw;
         }
         step = 3;
-        AcquiredBasket target{m_c.lvPages, m_c.ilPages, thumbSize(), FolderSettings.FileSize};
-        if (!fncAddAcquiredFileToBasket(target, path, box.ImgWidth(), box.ImgHeight()))
-            return;
-        step = 8;
-        m_host.setShownFile(path);
-        box.Tag = path;
-        step = 9;
-        m_host.clearMetadataLists();
-        m_host.readIptcInfo(path);
+        basketAndShowAcquired(path, step, 8);
     } catch (const VbError& e) {
         if (e.number() == vb::errUnexpected || (step == 1 && e.number() == vb::errPathFileAccess))
             MsgBox(acquiredfiles::kPermissionMessage, vbmsg::vbInformation, {}, m_c.mainWindow);
         else
             subGlobalErrorHandler(e.description(), e.number(), step, QStringLiteral("frmCapture.subAddItemToBasket"));
     }
+}
+
+bool Acquisition::basketAndShowAcquired(const QString& path, int& step, int shownStep)
+{
+    ImageBox& box = *m_c.ibMain;
+    AcquiredBasket target{m_c.lvPages, m_c.ilPages, thumbSize(), FolderSettings.FileSize};
+    if (!fncAddAcquiredFileToBasket(target, path, box.ImgWidth(), box.ImgHeight()))
+        return false;
+    step = shownStep;
+    m_host.setShownFile(path);
+    box.Tag = path;
+    step = shownStep + 1;
+    m_host.clearMetadataLists();
+    m_host.readIptcInfo(path);
+    return true;
 }
 
 void Acquisition::subAddScannedPageToBasket(const QString& tempfile)
@@ -147,15 +154,8 @@ void Acquisition::subAddScannedPageToBasket(const QString& tempfile)
         box.ImgClear();
         box.ImgLoadFile(tempfile);
         step = 2;
-        AcquiredBasket target{m_c.lvPages, m_c.ilPages, thumbSize(), FolderSettings.FileSize};
-        if (!fncAddAcquiredFileToBasket(target, tempfile, box.ImgWidth(), box.ImgHeight()))
+        if (!basketAndShowAcquired(tempfile, step, 5))
             return;
-        step = 5;
-        m_host.setShownFile(tempfile);
-        box.Tag = tempfile;
-        step = 6;
-        m_host.clearMetadataLists();
-        m_host.readIptcInfo(tempfile);
         step = 7;
         m_host.relayout();
     } catch (const VbError& e) {

@@ -66,6 +66,9 @@ public:
 
 private:
     void subAddCaptureToBasket();
+    // Puts the acquired file (loaded in the preview box) in the basket and shows it with its IPTC data;
+    // false when the basket refused it. step takes shownStep, then shownStep + 1.
+    bool basketAndShowAcquired(const QString& path, int& step, int shownStep);
     QSize thumbSize() const;
 
     AcquisitionControls m_c;

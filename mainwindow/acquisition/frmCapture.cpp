@@ -2,11 +2,11 @@
 #include "core/Interaction.h"
 #include "foundation/settings/Settings.h"
 #include "mainwindow/acquisition/Acquisition.h"
+#include "mainwindow/acquisition/DialogBanner.h"
 #include "mainwindow/acquisition/fCaptureRectangle.h"
 #include "platform/screengrab/modCapture.h"
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,21 +22,9 @@ frmCapture::frmCapture(Acquisition& owner, QWidget* mainWindow)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
 
-    // The banner: heading and line on a white strip.
-    auto* banner = new QFrame(this);
-    banner->setAutoFillBackground(true);
-    QPalette pal = banner->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    banner->setPalette(pal);
-    banner->setFrameShape(QFrame::StyledPanel);
-    auto* bl = new QVBoxLayout(banner);
-    auto* heading = new QLabel(QStringLiteral("Screen Capture"), banner);
-    QFont f = heading->font();
-    f.setBold(true);
-    heading->setFont(f);
-    bl->addWidget(heading);
-    bl->addWidget(new QLabel(QStringLiteral("Capture any region of the screen"), banner));
-    layout->addWidget(banner);
+    layout->addWidget(makeDialogBanner(this, QStringLiteral("Screen Capture"),
+                                       QStringLiteral("Capture any region of the screen"))
+                          .frame);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 6, 12, 0);

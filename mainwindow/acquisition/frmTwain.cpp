@@ -5,6 +5,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/settings/Settings.h"
 #include "mainwindow/acquisition/Acquisition.h"
+#include "mainwindow/acquisition/DialogBanner.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "sources/acquisition/AcquiredFiles.h"
 #include "sources/acquisition/TwainPageRoads.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,21 +36,12 @@ frmTwain::frmTwain(Acquisition& owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
 
-    auto* banner = new QFrame(this);
-    banner->setAutoFillBackground(true);
-    QPalette pal = banner->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    banner->setPalette(pal);
-    banner->setFrameShape(QFrame::StyledPanel);
-    auto* bl = new QVBoxLayout(banner);
-    Label18 = new QLabel(QStringLiteral("Twain Devices"), banner);
-    QFont f = Label18->font();
-    f.setBold(true);
-    Label18->setFont(f);
-    Label19 = new QLabel(QStringLiteral("Acquire images from twain devices to generate documents"), banner);
-    bl->addWidget(Label18);
-    bl->addWidget(Label19);
-    layout->addWidget(banner);
+    const DialogBanner banner =
+        makeDialogBanner(this, QStringLiteral("Twain Devices"),
+                         QStringLiteral("Acquire images from twain devices to generate documents"));
+    Label18 = banner.heading;
+    Label19 = banner.line;
+    layout->addWidget(banner.frame);
 
     auto* columns = new QHBoxLayout;
     columns->setContentsMargins(12, 6, 12, 0);

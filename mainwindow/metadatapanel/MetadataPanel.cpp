@@ -3,7 +3,6 @@
 #include "core/Globals.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
-#include "foundation/dialogs/CommonDialogs.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "metadata/attributes/Attributes.h"
 #include "metadata/dates/MetadataDates.h"
@@ -15,6 +14,7 @@
 #include "metadata/nametables/MetadataGlobals.h"
 #include "metadata/nametables/NameTables.h"
 #include "metadata/xiff/ExifSideFile.h"
+#include "metadata/xiff/SideFileDialog.h"
 #include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QFileInfo>
@@ -322,12 +322,8 @@ void MetadataPanel::subLoadIptcFile()
                                     "Do you want to continue?")) == vbmsg::vbNo)
             return;
         t.step(2);
-        strDialogTitle = QStringLiteral("Open IPTC .ffo file");
-        strDialogFileName.clear();
-        strDialogFilter = QStringLiteral("IPTC File Info (*.ffo)|*.ffo");
-        lngDialogFlags = 5;
-        fncShowOpenDialog();
-        const QString chosen = strDialogFileName;
+        const QString chosen =
+            fncAskOpenSideFile(QStringLiteral("Open IPTC .ffo file"), QStringLiteral("IPTC File Info (*.ffo)|*.ffo"));
         if (chosen.isEmpty())
             return;
         t.step(3);
@@ -360,16 +356,10 @@ void MetadataPanel::subSaveIptcFile()
         if (m_c.lvIPTC->Count() == 0 || !box.ImgHasImage())
             return;
         t.step(2);
-        strDialogTitle = QStringLiteral("Save IPTC Information");
-        strDialogFileName.clear();
-        strDialogFilter = QStringLiteral("IPTC File Info (*.ffo)|*.ffo");
-        lngDialogFlags = 5;
-        fncShowSaveDialog();
-        QString name = strDialogFileName;
+        const QString name = fncAskSaveSideFile(QStringLiteral("Save IPTC Information"),
+                                                QStringLiteral("IPTC File Info (*.ffo)|*.ffo"), QStringLiteral(".ffo"));
         if (name.isEmpty())
             return;
-        if (name.right(4).toLower() != QLatin1String(".ffo"))
-            name += QStringLiteral(".ffo");
         t.step(3);
         box.ImgIptcSaveToFile(name);
     });

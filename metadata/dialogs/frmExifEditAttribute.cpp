@@ -3,45 +3,17 @@
 #include "metadata/dates/MetadataDates.h"
 #include "metadata/nametables/MetadataGlobals.h"
 #include "metadata/nametables/NameTables.h"
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-frmExifEditAttribute::frmExifEditAttribute(QWidget* parent) : QDialog(parent)
+frmExifEditAttribute::frmExifEditAttribute(QWidget* parent)
+    : AttributeValueDialog(QStringLiteral("frmExifEditAttribute"), QStringLiteral(" Edit Attribute"), parent)
 {
-    setObjectName(QStringLiteral("frmExifEditAttribute"));
-    setWindowTitle(QStringLiteral(" Edit Attribute"));
-    lblAttribute = new QLabel(QStringLiteral("Attribute"), this);
-    lblValue = new QLabel(QStringLiteral("Value"), this);
-    lblDateFormat = new QLabel(QStringLiteral("mm/dd/yyyy"), this);
     txtAttribute = new QLineEdit(this);
     txtAttribute->setObjectName(QStringLiteral("txtAttribute"));
     txtAttribute->setReadOnly(true);
-    txtValue = new QLineEdit(this);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
-    ucDateTime = new ucDateTimePicker(this);
-    ucDateTime->setObjectName(QStringLiteral("ucDateTime"));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(lblAttribute, 0, 0);
-    grid->addWidget(txtAttribute, 0, 1, 1, 2);
-    grid->addWidget(lblValue, 1, 0);
-    grid->addWidget(txtValue, 1, 1, 1, 2);
-    grid->addWidget(ucDateTime, 1, 1);  // shares the value's row: one of the two is hidden
-    grid->addWidget(lblDateFormat, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
-    grid->setColumnMinimumWidth(1, 200);
+    buildForm(QStringLiteral("Attribute"), txtAttribute);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmExifEditAttribute::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmExifEditAttribute::cmdCancel_Click);

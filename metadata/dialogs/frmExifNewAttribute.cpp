@@ -5,44 +5,16 @@
 #include "metadata/nametables/NameTables.h"
 #include "platform/listview/ListView.h"
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-frmExifNewAttribute::frmExifNewAttribute(const ListView& lvExif, QWidget* parent) : QDialog(parent)
+frmExifNewAttribute::frmExifNewAttribute(const ListView& lvExif, QWidget* parent)
+    : AttributeValueDialog(QStringLiteral("frmExifNewAttribute"), QStringLiteral("Add New Attribute"), parent)
 {
-    setObjectName(QStringLiteral("frmExifNewAttribute"));
-    setWindowTitle(QStringLiteral("Add New Attribute"));
-    lblAttribute = new QLabel(QStringLiteral("Select an Attribute"), this);
-    lblValue = new QLabel(QStringLiteral("Value"), this);
-    lblDateFormat = new QLabel(QStringLiteral("mm/dd/yyyy"), this);
     cmbAttribute = new QComboBox(this);
     cmbAttribute->setObjectName(QStringLiteral("cmbAttribute"));
-    txtValue = new QLineEdit(this);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
-    ucDateTime = new ucDateTimePicker(this);
-    ucDateTime->setObjectName(QStringLiteral("ucDateTime"));
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(lblAttribute, 0, 0);
-    grid->addWidget(cmbAttribute, 0, 1, 1, 2);
-    grid->addWidget(lblValue, 1, 0);
-    grid->addWidget(txtValue, 1, 1, 1, 2);
-    grid->addWidget(ucDateTime, 1, 1);  // shares the value's row: one of the two is hidden
-    grid->addWidget(lblDateFormat, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
-    grid->setColumnMinimumWidth(1, 200);
+    buildForm(QStringLiteral("Select an Attribute"), cmbAttribute);
 
     Form_Load(lvExif);
     connect(cmbAttribute, &QComboBox::activated, this, &frmExifNewAttribute::cmbAttribute_Click);

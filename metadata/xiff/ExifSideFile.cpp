@@ -2,7 +2,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
-#include "foundation/dialogs/CommonDialogs.h"
+#include "metadata/xiff/SideFileDialog.h"
 #include "metadata/attributes/Attributes.h"
 #include "metadata/lists/MetadataLists.h"
 #include "metadata/nametables/NameTables.h"
@@ -17,17 +17,11 @@ void fncSaveEXIF(ImageCore& box)
         if (!box.ImgHasImage())
             return;
         t.step(2);
-        strDialogTitle = QStringLiteral("Save EXIF Information to file");
-        strDialogFileName.clear();
-        strDialogFilter = QStringLiteral("EXIF File (*.xiff)|*.xiff");
-        lngDialogFlags = 5;
-        fncShowSaveDialog();
+        const QString name = fncAskSaveSideFile(QStringLiteral("Save EXIF Information to file"),
+                                                QStringLiteral("EXIF File (*.xiff)|*.xiff"), QStringLiteral(".xiff"));
         t.step(3);
-        QString name = strDialogFileName;
         if (name.isEmpty())
             return;
-        if (name.right(5).toLower() != QLatin1String(".xiff"))
-            name += QStringLiteral(".xiff");
         t.step(4);
         fncSaveEXIF2(name, box);
     });
@@ -66,13 +60,9 @@ bool fncOpenEXIF(ListView& list, ImageCore& box, const QString& shownPath)
                    vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle) == vbmsg::vbNo)
             return false;
         t.step(2);
-        strDialogTitle = QStringLiteral("Open EXIF .xiff file");
-        strDialogFileName.clear();
-        strDialogFilter = QStringLiteral("EXIF file (*.xiff)|*.xiff");
-        lngDialogFlags = 5;
-        fncShowOpenDialog();
+        const QString sideFile =
+            fncAskOpenSideFile(QStringLiteral("Open EXIF .xiff file"), QStringLiteral("EXIF file (*.xiff)|*.xiff"));
         t.step(3);
-        const QString sideFile = strDialogFileName;
         if (sideFile.isEmpty())
             return false;
         t.step(4);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace sanetest {
 inline QString configDir()
@@ -29,5 +31,18 @@ inline QString configDir()
         return d;
     }();
     return dir;
+}
+
+// Options that bring the "test" device back to a known state, since it keeps what the last opening set
+// (three-pass is reset while the mode is Color, where the device offers it). A test appends its own after them.
+inline std::vector<std::pair<QString, QString>> resetOptions(const QString& picture, const QString& resolution)
+{
+    return {{QStringLiteral("mode"), QStringLiteral("Color")},   {QStringLiteral("three-pass"), QStringLiteral("no")},
+            {QStringLiteral("mode"), QStringLiteral("Gray")},    {QStringLiteral("depth"), QStringLiteral("8")},
+            {QStringLiteral("hand-scanner"), QStringLiteral("no")}, {QStringLiteral("test-picture"), picture},
+            {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
+            {QStringLiteral("ppl-loss"), QStringLiteral("0")},
+            {QStringLiteral("read-return-value"), QStringLiteral("Default")},
+            {QStringLiteral("resolution"), resolution}};
 }
 }

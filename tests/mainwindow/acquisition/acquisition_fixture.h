@@ -9,13 +9,15 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "platform/sane/SaneDevice.h"
+#include "tests/support/PeerTools.h"
 #include "tests/support/SaneTestConfig.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDialog>
 #include <QDir>
 #include <QListWidget>
-#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -63,16 +65,20 @@ struct AcquisitionWindow {
 // from one opening to the next).
 inline std::vector<std::pair<QString, QString>> testDeviceOptions(std::vector<std::pair<QString, QString>> extra)
 {
-    std::vector<std::pair<QString, QString>> o = {
-        {QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), QStringLiteral("no")},
-        {QStringLiteral("mode"), QStringLiteral("Gray")}, {QStringLiteral("depth"), QStringLiteral("8")},
-        {QStringLiteral("hand-scanner"), QStringLiteral("no")},
-        {QStringLiteral("test-picture"), QStringLiteral("Color pattern")},
-        {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
-        {QStringLiteral("read-return-value"), QStringLiteral("Default")},
-        {QStringLiteral("resolution"), QStringLiteral("20")}};
+    std::vector<std::pair<QString, QString>> o =
+        sanetest::resetOptions(QStringLiteral("Color pattern"), QStringLiteral("20"));
     o.insert(o.end(), extra.begin(), extra.end());
     return o;
+}
+
+// A fresh folder for captures, with the capture settings the tests start from; the folder ends in '/'.
+inline QString freshCaptureFolder()
+{
+    const QString folder = testenv::freshDir(QStringLiteral("captures")) + u'/';
+    CaptureSettings.folderPath = folder;
+    CaptureSettings.GenericName = QStringLiteral("Captured");
+    CaptureSettings.ScreenType = 1;
+    return folder;
 }
 
 // Answers the source selection with the first device.
@@ -85,13 +91,22 @@ inline void chooseFirstSource(ScriptedInteraction& ui)
     });
 }
 
+// A peer tool's report (standard output, then standard error); exitCode is -1 when it did not run to its end.
 inline QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, args);
-    p.waitForFinished(60000);
+    const peer::Result r = peer::run(tool, args);
     if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAll());
+        *exitCode = r.exitCode;
+    return QString::fromUtf8(r.out);
+}
+
+// pdfinfo reads ten pages and qpdf finds the file sound. A failure is recorded for the running test.
+inline void verifyTenPagePdf(const QString& pdf)
+{
+    int code = -1;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\b"))), qPrintable(info));
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+    QCOMPARE(code, 0);
 }

@@ -25,10 +25,7 @@ class TestAcquisitionX11 : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_folder = testenv::freshDir(QStringLiteral("captures")) + u'/';
-        CaptureSettings.folderPath = m_folder;
-        CaptureSettings.GenericName = QStringLiteral("Captured");
-        CaptureSettings.ScreenType = 1;
+        m_folder = freshCaptureFolder();
     }
 
     void wholeScreenGrabsASolidWindowAtItsPlace()
@@ -96,12 +93,9 @@ private Q_SLOTS:
         NullProgress progress;
         const QString pdf = testenv::freshDir(QStringLiteral("out")) + QStringLiteral("/Scanned.pdf");
         QVERIFY(fncSaveToMultiPageFile(1, pages, {}, work, pdf, progress, SaveSettingsRecord{}));
-        int code = -1;
-        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}, &code);
-        QCOMPARE(code, 0);
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\b"))), qPrintable(info));
-        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
-        QCOMPARE(code, 0);
+        verifyTenPagePdf(pdf);
+        if (QTest::currentTestFailed())
+            return;
 
         // A region of the real screen into the basket.
         frmCapture* dlgSeen = nullptr;

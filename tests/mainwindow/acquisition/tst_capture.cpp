@@ -39,10 +39,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_folder = testenv::freshDir(QStringLiteral("captures")) + u'/';
-        CaptureSettings.folderPath = m_folder;
-        CaptureSettings.GenericName = QStringLiteral("Captured");
-        CaptureSettings.ScreenType = 1;
+        m_folder = freshCaptureFolder();
     }
 
     void regionDraggedFromBottomRightToTopLeft()

@@ -118,12 +118,7 @@ private Q_SLOTS:
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), QByteArray("an older file of that name"));
         const QString pdf = dir + QStringLiteral("Twain_1.pdf");
-        int code = -1;
-        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}, &code);
-        QCOMPARE(code, 0);
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\b"))), qPrintable(info));
-        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
-        QCOMPARE(code, 0);
+        verifyTenPagePdf(pdf);
     }
 
     void multipageTiffG4ForBilevelPagesOnly()

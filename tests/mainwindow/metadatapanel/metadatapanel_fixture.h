@@ -5,7 +5,11 @@
 #include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "tests/platform/imagebox/metadata/metadata_fixture.h"
+#include <QDialog>
 #include <QStringList>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace panelfixture {
 
@@ -95,5 +99,23 @@ inline QString makePhoto(const QString& dir, const QString& ext)
                                   "-MakerNoteUnknownText=hello maker", "-IPTC:Caption-Abstract=Old caption",
                                   "-IPTC:City=Town", "-IPTC:Keywords=one", "-IPTC:Keywords=two"});
     return path;
+}
+
+// A seam handler that fills the dialog of type D and hands back its result; onScreen shows it first and
+// waits until it is on the screen, for the tests that click and type into it.
+template <class D>
+std::function<int(QDialog&)> answerDialog(std::function<void(D&)> fill, bool onScreen)
+{
+    return [fill, onScreen](QDialog& d) {
+        D* dialog = dynamic_cast<D*>(&d);
+        EXPECT_TRUE(dialog) << d.windowTitle().toStdString();
+        if (onScreen) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        }
+        if (dialog)
+            fill(*dialog);
+        return d.result();
+    };
 }
 }

@@ -25,13 +25,7 @@ namespace {
 template <class D>
 std::function<int(QDialog&)> answer(std::function<void(D&)> fill)
 {
-    return [fill](QDialog& d) {
-        D* dialog = dynamic_cast<D*>(&d);
-        EXPECT_TRUE(dialog) << d.windowTitle().toStdString();
-        if (dialog)
-            fill(*dialog);
-        return d.result();
-    };
+    return answerDialog<D>(std::move(fill), false);
 }
 
 QByteArray bytes(const QString& path)

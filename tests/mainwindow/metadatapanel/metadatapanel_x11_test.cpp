@@ -58,16 +58,7 @@ void shot(QWidget& d, const QString& what)
 template <class D>
 std::function<int(QDialog&)> byHand(std::function<void(D&)> fill)
 {
-    return [fill](QDialog& d) {
-        D* dialog = dynamic_cast<D*>(&d);
-        EXPECT_TRUE(dialog);
-        d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        if (dialog)
-            fill(*dialog);
-
-        return d.result();
-    };
+    return answerDialog<D>(std::move(fill), true);
 }
 
 void selectRow(ListView& list, const std::function<bool(ListItem*)>& match)

@@ -46,14 +46,6 @@ void writePhoto(const QString& path, int w, int h, QColor c)
     img.save(path, "PNG");
 }
 
-class SilentProgress : public ProgressSink {
-public:
-    void setMessage(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setBarVisible(bool) override {}
-};
-
 void typeInto(QLineEdit* e, const QString& text)
 {
     e->setFocus();
@@ -209,7 +201,7 @@ private Q_SLOTS:
         const std::vector<TaskRecord> records = w.fncTaskBasket()->rows();
         frmFrameDummy* dummy = w.fncFrameDummy();
         QVERIFY(dummy);
-        SilentProgress progress;
+        NullProgress progress;
         SaveSettingsRecord o;
         o.ProcessEditingList = 1;
         const QString pdf = dir + "/out.pdf";

@@ -187,15 +187,7 @@ protected:
     static void configure(Scanner& s, std::vector<std::pair<QString, QString>> options)
     {
         // The test device keeps its options from one opening to the next: start from its defaults.
-        const std::vector<std::pair<QString, QString>> defaults = {
-            {QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), QStringLiteral("no")},
-            {QStringLiteral("mode"), QStringLiteral("Gray")}, {QStringLiteral("depth"), QStringLiteral("8")},
-            {QStringLiteral("hand-scanner"), QStringLiteral("no")},
-            {QStringLiteral("test-picture"), QStringLiteral("Solid black")},
-            {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
-            {QStringLiteral("ppl-loss"), QStringLiteral("0")},
-            {QStringLiteral("read-return-value"), QStringLiteral("Default")},
-            {QStringLiteral("resolution"), QStringLiteral("50")}};
+        const auto defaults = sanetest::resetOptions(QStringLiteral("Solid black"), QStringLiteral("50"));
         options.insert(options.begin(), defaults.begin(), defaults.end());
         s.twainSource = QStringLiteral("test:0");
         s.ImgTwainFlag1 = false;  // no window in these tests

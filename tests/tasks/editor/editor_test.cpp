@@ -1,6 +1,7 @@
 // The editor's Preview against the replay and the document writer, the snapshot rule, Confirm after a
 // failed Preview, clicked positions that are never converted twice, and the numeric boxes.
 #include "core/ErrorTrap.h"
+#include "core/LongOperation.h"
 #include "output/basketfiles/modSaveOpenImageList.h"
 #include "output/multipage/modMultiPage.h"
 #include "output/pagerun/PageRun.h"
@@ -59,14 +60,6 @@ QImage tiffFirstPage(const QString& path)
 }
 
 QImage rgb(const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); }
-
-class NullProgress : public ProgressSink {
-public:
-    void setMessage(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setBarVisible(bool) override {}
-};
 
 class Editor : public ::testing::Test {
 protected:
