@@ -12,6 +12,9 @@
 #include "output/basket/TiffPageSplit.h"
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
+#include "output/pagerun/PagePipeline.h"
+#include "platform/imagebox/view/ImageCodecs.h"
+#include <memory>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include "platform/imagebox/state/ExifOrientation.h"
@@ -71,8 +74,80 @@ FileRow readFileRow(const ListItem& row)
     return f;
 }
 
+QString lowerExtensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot < 0 ? name : name.mid(dot + 1)).toLower();
+}
+
+// Thumbnails of whole-file rows made on the page pipeline's workers ahead of the row being added. A
+// worker takes only LoadPic's road through the picture class, which gives the same picture as LoadPic;
+// any other file, and any file whose list row changed meanwhile, is loaded by LoadPic here as before.
+class ThumbsAhead {
+public:
+    ThumbsAhead(const BasketIntake& in, const std::vector<std::pair<int, QString>>& rows)
+    {
+        const int workers = pagerun::workerCount(in.pipeline.Workers);
+        const bool thumbView = in.fileThumbs && in.fileThumbs->Count() > 0;
+        if (workers <= 1 || thumbView || rows.size() < 2)
+            return;
+        for (const auto& [at, path] : rows) {
+            m_at.push_back(at);
+            m_paths << path;
+        }
+        // The picture class and the codec library settle their one-time state on this thread.
+        cGDIP* gdip = &currentGdip();
+        imgcodecs::freeImageFormatFromContent(m_paths.first());
+        const QSize t = in.basketThumbSize;
+        const qint64 budget = qint64(std::max<int32_t>(in.pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+        const pagerun::BoxSettings box;
+        m_pipe = std::make_unique<pagerun::PagePipeline>(
+            int(m_paths.size()), workers, budget, box, box,
+            [paths = m_paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
+            [paths = m_paths, gdip, t](ImageCore& core, ImageCore&, int row, pagerun::PreparedPage& out) {
+                const QString& file = paths.at(row);
+                if (!imaging::isGdipExtension(lowerExtensionOf(file)) ||
+                    imgcodecs::freeImageFormatFromContent(file) < 0)
+                    return;
+                int32_t w = 0, h = 0;
+                QImage pic = gdip->LoadPictureGDIPlus(file, 2, t.width(), t.height(), kWhite, true, w, h);
+                if (pic.isNull())
+                    return;
+                out.loaded = true;
+                out.loadedPicture = std::move(pic);
+                core.Tag = QString::number(w) + u' ' + QString::number(h);
+            });
+    }
+    // The thumbnail made ahead for the row at list position `at` holding `path`; false when there is none.
+    bool take(int at, const QString& path, QImage& thumb, int32_t& w, int32_t& h)
+    {
+        if (!m_pipe)
+            return false;
+        while (m_next < int(m_at.size()) && m_at[size_t(m_next)] < at)
+            ++m_next;
+        if (m_next >= int(m_at.size()) || m_at[size_t(m_next)] != at || m_paths.at(m_next) != path)
+            return false;
+        pagerun::PreparedPage page = m_pipe->take(m_next++);
+        if (!page.loaded || page.error)
+            return false;
+        const QStringList size = page.tag.split(u' ');
+        thumb = std::move(page.loadedPicture);
+        w = size.value(0).toInt();
+        h = size.value(1).toInt();
+        return true;
+    }
+
+private:
+    std::vector<int> m_at;
+    QStringList m_paths;
+    int m_next = 0;
+    std::unique_ptr<pagerun::PagePipeline> m_pipe;
+};
+
 // Whole file: one row. Returns the row, or nullptr when no thumbnail could be made.
-ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow, Road road)
+ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow, Road road, ThumbsAhead& ahead,
+                       int at)
 {
     const QSize t = in.basketThumbSize;
     const bool thumbView = in.fileThumbs && in.fileThumbs->Count() > 0;
@@ -83,7 +158,7 @@ ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow,
         if (road == Road::Drop && !thumb.isNull())
             thumb = currentGdip().ResizePicture(thumb, thumb.width(), thumb.height(), 1, t.width(), t.height(), 2,
                                                 kWhite, true);
-    } else {
+    } else if (!ahead.take(at, f.path, thumb, w, h)) {
         thumb = LoadPic(f.path, 2, t.width(), t.height(), kWhite, w, h);
     }
     if (thumb.isNull())
@@ -212,6 +287,13 @@ void subAddSelectedFilesToBasket(const BasketIntake& in)
                 setBar(in.progress, in.fileList->Count(), 0);
                 in.progress->setVisible(true);
             }
+            std::vector<std::pair<int, QString>> whole;
+            for (int i = 1; i <= in.fileList->Count(); ++i) {
+                const ListItem* row = in.fileList->Item(i);
+                if (row->Selected() && row->SubItem(3).trimmed().toInt() < 2 && !basketHasPath(*in.basket, row->Tag()))
+                    whole.emplace_back(i, row->Tag());
+            }
+            ThumbsAhead ahead(in, whole);
             for (int i = 1; i <= in.fileList->Count(); ++i) {
                 t.step(3);
                 QCoreApplication::processEvents();
@@ -224,7 +306,7 @@ void subAddSelectedFilesToBasket(const BasketIntake& in)
                     try {
                         t.step(4);
                         if (f.pages < 2)
-                            addWholeFile(in, f, row, Road::Intake);
+                            addWholeFile(in, f, row, Road::Intake, ahead, i);
                         else
                             addSplitFile(in, f, Road::Intake);
                     } catch (const VbError& err) {
@@ -259,6 +341,11 @@ void subDragFilesToNewControl_OwnImageList(const BasketIntake& in)
         for (ListItem* r : in.fileList->SelectedItems())
             rows.push_back(readFileRow(*r));
         t.step(2);
+        std::vector<std::pair<int, QString>> whole;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].pages < 2 && !basketHasPath(*in.basket, rows[i].path))
+                whole.emplace_back(int(i), rows[i].path);
+        ThumbsAhead ahead(in, whole);
         if (in.progress) {
             setBar(in.progress, int(rows.size()), 0);
             in.progress->setVisible(true);
@@ -272,7 +359,7 @@ void subDragFilesToNewControl_OwnImageList(const BasketIntake& in)
                     t.step(4);
                     ListItem* added = nullptr;
                     if (f.pages < 2)
-                        added = addWholeFile(in, f, in.fileList->find(f.key), Road::Drop);
+                        added = addWholeFile(in, f, in.fileList->find(f.key), Road::Drop, ahead, int(i));
                     else
                         added = addSplitFile(in, f, Road::Drop);
                     if (added)

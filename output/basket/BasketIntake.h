@@ -7,6 +7,7 @@
 // The file list's rows are read as the folder listing makes them: Key and Tag = the file's exact path,
 // Text = the file name, sub-items 1 "Resolution", 2 "Size", 3 "Pages", 4 "Type". The list is in its
 // thumbnail view exactly when its thumbnail list holds a picture.
+#include "foundation/settings/Settings.h"
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -30,6 +31,9 @@ struct BasketIntake {
     QSize basketThumbSize{55, 40};      // QueueThumbWidth x QueueThumbHeight
     uint8_t fileSizeMode = 0;           // FolderSettings.FileSize
     std::function<void()> relayout;     // subResize, run by the drop after each page file
+    // How many workers make the new rows' thumbnails ahead of the rows being added (1: all on the
+    // window's thread); the rows are the same with any.
+    PipelineSettingsRecord pipeline = PipelineSettings;
 };
 
 // The add command. Ends with every basket row deselected and the "queue" panel updated. Does nothing
