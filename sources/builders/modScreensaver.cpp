@@ -5,6 +5,10 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include "platform/imagebox/view/ImgView.h"
+#include "output/pagerun/PagePipeline.h"
+#include "foundation/settings/Settings.h"
+#include <QBuffer>
+#include <memory>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -15,6 +19,71 @@ static void initPluginResources() { Q_INIT_RESOURCE(plugins); }
 payload::PayloadOptions SlideShowPayloadOptions;
 
 namespace {
+
+const QStringList& directExtensions()
+{
+    static const QStringList direct = {QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
+                                       QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
+                                       QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
+    return direct;
+}
+
+QByteArray encodeJpeg(const QImage& image, int16_t quality, QString* error = nullptr)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter w(&buffer, "jpeg");
+    w.setQuality(std::clamp<int>(quality, 1, 100));
+    if (!w.write(image.convertToFormat(QImage::Format_RGB888))) {
+        if (error)
+            *error = w.errorString();
+        return {};
+    }
+    return bytes;
+}
+
+// The rows' JPEGs made by the page pipeline's workers ahead of the writer, when the converter can.
+class JpegsAhead {
+public:
+    JpegsAhead(const QVector<BuilderEntry>& rows, int16_t quality, uint8_t processTasks, const JpegConverter& convert)
+    {
+        const int workers = pagerun::workerCount(PipelineSettings.Workers);
+        if (!convert.ahead || workers <= 1 || rows.size() < 2)
+            return;
+        QStringList paths;
+        for (const BuilderEntry& r : rows)
+            paths << r.path;
+        m_bytes = std::make_shared<std::vector<QByteArray>>(size_t(rows.size()));
+        const qint64 budget = qint64(std::max<int32_t>(PipelineSettings.MemoryBudgetMB, 1)) * 1024 * 1024;
+        const pagerun::BoxSettings box;
+        m_pipe = std::make_unique<pagerun::PagePipeline>(
+            int(rows.size()), workers, budget, box, box,
+            [paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
+            [paths, bytes = m_bytes, ahead = convert.ahead, quality, processTasks](
+                ImageCore&, ImageCore&, int row, pagerun::PreparedPage& out) {
+                if (!QFileInfo::exists(paths.at(row)))
+                    return;
+                (*bytes)[size_t(row)] = ahead(paths.at(row), quality, processTasks);
+                out.loaded = !(*bytes)[size_t(row)].isEmpty();
+            });
+    }
+    // The JPEG of row i (0-based) when a worker made it.
+    bool take(int i, QByteArray& jpeg)
+    {
+        if (!m_pipe)
+            return false;
+        const pagerun::PreparedPage page = m_pipe->take(i);
+        if (!page.loaded || page.error)
+            return false;
+        jpeg = std::move((*m_bytes)[size_t(i)]);
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::vector<QByteArray>> m_bytes;
+    std::unique_ptr<pagerun::PagePipeline> m_pipe;
+};
 
 const QString kTooLarge = QStringLiteral(
     "The executable would grow beyond 2 GB, more than it can hold.\r\nNothing was written; please build it "
@@ -79,13 +148,19 @@ void writeRows(payload::PayloadWriter& w, const QVector<BuilderEntry>& rows, int
     progress.setValue(0);
     progress.setBarVisible(true);
     LongOperation op;
+    JpegsAhead ahead(rows, quality, processTasks, convert);
     for (int i = 1; i <= rows.size(); ++i) {
         const BuilderEntry& row = rows[i - 1];
         t.step(50);
         progress.setMessage(row.title);
         if (op.yieldAndCheckCancel())
             break;
-        if (QFileInfo::exists(row.path)) {
+        QByteArray made;
+        if (ahead.take(i - 1, made)) {
+            t.step(52);
+            TrappingString = QStringLiteral("Current file - '") + row.path + QLatin1Char('\'');
+            w.addEntry(payload::safeEntryName(row.title, slideshow), made);
+        } else if (QFileInfo::exists(row.path)) {
             t.step(51);
             const QString jpeg = convert(row.path, static_cast<int16_t>(i), quality, processTasks);
             if (!jpeg.isEmpty()) {
@@ -139,9 +214,7 @@ QString fncGetExtractPluginPath(const QString& name)
 QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks,
                      const JpegHooks& hooks)
 {
-    static const QStringList direct = {QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
-                                       QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
-                                       QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
+    const QStringList& direct = directExtensions();
     const QString name = QStringLiteral("temp000") + QString::number(n) + QStringLiteral(".jpg");
     QString target;
     auto ownLoader = [&](const QString& p) {
@@ -176,10 +249,13 @@ QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8
             if (image.isNull())
                 return {};
             target = tempfolder::createExclusive(name);
-            QImageWriter w(target, "jpeg");
-            w.setQuality(std::clamp<int>(quality, 1, 100));
-            if (!w.write(image.convertToFormat(QImage::Format_RGB888)))
-                vbRaise(vb::errUnexpected, w.errorString());
+            QString error;
+            const QByteArray bytes = encodeJpeg(image, quality, &error);
+            QFile f(target);
+            if (bytes.isEmpty())
+                vbRaise(vb::errUnexpected, error);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                vbRaise(vb::errUnexpected, f.errorString());
             return target;
         } catch (...) {
             int32_t number = 0;
@@ -199,9 +275,28 @@ QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8
     }
 }
 
+QByteArray encodeTempJpegAhead(const QString& imagePath, int16_t quality, uint8_t processTasks, bool replays)
+{
+    if ((processTasks == 1 && replays) || !directExtensions().contains(QFileInfo(imagePath).suffix().toLower()))
+        return {};
+    try {
+        ImgView control;
+        control.ImgLoadFile(imagePath);
+        const QImage image = control.pixels().convertToFormat(QImage::Format_RGB888);
+        if (image.isNull())
+            return {};
+        return encodeJpeg(image, quality);
+    } catch (...) {
+        return {};  // SaveTempJPEG does the row again and reports what it finds
+    }
+}
+
 JpegConverter defaultJpegConverter(JpegHooks hooks)
 {
-    return [hooks](const QString& p, int16_t n, int16_t q, uint8_t tasks) { return SaveTempJPEG(p, n, q, tasks, hooks); };
+    JpegConverter c = [hooks](const QString& p, int16_t n, int16_t q, uint8_t tasks) { return SaveTempJPEG(p, n, q, tasks, hooks); };
+    const bool replays = bool(hooks.replayTasks);
+    c.ahead = [replays](const QString& p, int16_t q, uint8_t tasks) { return encodeTempJpegAhead(p, q, tasks, replays); };
+    return c;
 }
 
 void subGenerateScreenSaver(const QString& templatePath, const QString& outputPath, bool ask,

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 // One picture of the basket as the builders see it.
 struct BuilderEntry {
@@ -18,8 +19,24 @@ struct BuilderEntry {
 };
 
 // Turns one picture file into a temporary JPEG; returns its path, or "" when the picture is skipped.
-using JpegConverter =
-    std::function<QString(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks)>;
+// With `ahead`, the basket writers ask the page pipeline's workers (PipelineSettings.Workers; 1: none)
+// for a row's JPEG bytes first (empty: the row is converted here); ahead must give exactly the bytes
+// convert would write, and touch nothing shared. The payload is the same, byte for byte, either way.
+struct JpegConverter {
+    using Convert = std::function<QString(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks)>;
+    using Ahead = std::function<QByteArray(const QString& imagePath, int16_t quality, uint8_t processTasks)>;
+    Convert convert;
+    Ahead ahead;
+    JpegConverter() = default;
+    template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&, const QString&, int16_t, int16_t, uint8_t>>>
+    JpegConverter(F f) : convert(std::move(f))
+    {
+    }
+    QString operator()(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks) const
+    {
+        return convert(imagePath, n, quality, processTasks);
+    }
+};
 
 // What SaveTempJPEG needs of the rest of the program: the program's own loader for files the imaging
 // control cannot open (a null image when it has no picture either), and the task replay in preview mode.
@@ -39,6 +56,9 @@ QString fncGetExtractPluginPath(const QString& name);
 // processTasks is 1. "" when the picture cannot be loaded (no report) or after an error report.
 QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks,
                      const JpegHooks& hooks = {});
+// The JPEG bytes SaveTempJPEG would write, made without the window's thread: only for a file the imaging
+// control loads and no task replay; empty whenever SaveTempJPEG itself must do the row.
+QByteArray encodeTempJpegAhead(const QString& imagePath, int16_t quality, uint8_t processTasks, bool replays);
 
 // The screensaver from every row. With ask, an existing output is replaced only when the user says so.
 void subGenerateScreenSaver(const QString& templatePath, const QString& outputPath, bool ask,
