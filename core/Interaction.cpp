@@ -243,4 +243,20 @@ FileDialogResult fileDialog(FileDialogRequest request)
     remember(request.filter, res.fileName);
     return res;
 }
+
+QString folderDialog(QWidget* owner, const QString& prompt, const QString& start)
+{
+    // Folders are their own kind: no filter's extension can be "/".
+    static const QString kFolders = QStringLiteral("/");
+    QString from = start;
+    if (from.isEmpty() || !QFileInfo(from).isDir()) {
+        from = lastFolders().value(kFolders);
+        if (from.isEmpty() || !QFileInfo(from).isDir())
+            from = startFolder(QString());
+    }
+    const QString chosen = ui().folderDialog(owner, prompt, from);
+    if (!chosen.trimmed().isEmpty())
+        lastFolders().insert(kFolders, QFileInfo(chosen).absoluteFilePath());
+    return chosen;
+}
 }

@@ -103,4 +103,7 @@ QString startFolder(const QString& filter);
 void remember(const QString& filter, const QString& chosenPath);
 // The seam's file dialog with initialDir filled when the caller left it empty, and the choice remembered.
 FileDialogResult fileDialog(FileDialogRequest request);
+// The seam's folder picker, opening in `start` when that is a folder, else in the folder last picked in
+// this run, else where a file dialog would; the choice is remembered.
+QString folderDialog(QWidget* owner, const QString& prompt, const QString& start);
 }

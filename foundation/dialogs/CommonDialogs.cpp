@@ -89,10 +89,9 @@ QString Folder_Browse(QWidget* owner, const QString& prompt, int32_t /*flags*/)
         t.step(1);
         TrappingString = QStringLiteral("Calling the Folder for Browse dialog");
         t.step(2);
-        // A start folder that does not exist leaves the picker at its default selection.
-        const QString start = (!startFolder().isEmpty() && QDir(startFolder()).exists()) ? startFolder() : QString();
+        // A start folder that does not exist leaves the picker where the file dialogs would open.
         t.step(3);
-        const QString chosen = ui().folderDialog(owner, prompt, start);
+        const QString chosen = dialogfolder::folderDialog(owner, prompt, startFolder());
         TrappingString = QStringLiteral("Returning selected folder from the Browse dialog");
         t.step(4);
         return chosen;

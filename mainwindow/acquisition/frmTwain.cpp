@@ -230,7 +230,7 @@ void frmTwain::optFile_Click(int Index)
 
 void frmTwain::cmdBrowse_Click()
 {
-    QString folder = ui().folderDialog(this, QStringLiteral("Please select a destination folder to save all the files!"),
+    QString folder = dialogfolder::folderDialog(this, QStringLiteral("Please select a destination folder to save all the files!"),
                                        txtFolder->text());
     if (!folder.trimmed().isEmpty())
         txtFolder->setText(fncAddBackslash(folder));

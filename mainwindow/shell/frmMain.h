@@ -5,11 +5,11 @@
 // The window owns one object per concern; the shell (this folder) composes the controls, lays them out
 // and forwards each command to its concern. A concern joins thus:
 // - its own folder mainwindow/<concern> (one library; it never includes this header or links the shell)
-//   holds the class, e.g. MultiPageOutput, with the spec-named procedures as its members;
+//   holds the class, e.g. MultiPageOutput, with that concern's procedures, under their names, as members;
 // - the class is built from a controls struct (pointers to the window's widgets and fields it uses) and
 //   a narrow host interface for what it must ask the window (status panels, resize, showing an item...);
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
-//   window, creates the object in subSetupConcerns and defines the window's spec-named handlers as
+//   window, creates the object in subSetupConcerns and defines the window's named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
 #include "foundation/forms/MenuTargets.h"
 #include "output/dispatcher/OutputDispatcher.h"

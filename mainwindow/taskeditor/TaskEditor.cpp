@@ -1,6 +1,7 @@
 #include "mainwindow/taskeditor/TaskEditor.h"
 #include "core/Conversions.h"
 #include "core/Interaction.h"
+#include "core/LongOperation.h"
 #include "core/OleColor.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "foundation/imaging/LoadPic.h"
@@ -916,24 +917,29 @@ void TaskEditor::connectHandlers()
             });
     };
 
-    connect(c.cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(c.cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(c.cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
-    connect(c.cmdOriginalImage, &QPushButton::clicked, this, [this] { cmdOriginalImage_Click(); });
+    // These commands replay tasks through the scratch box or change the task basket, so they pass the
+    // door of the long operations like the window's own commands.
+    using commandgate::guarded;
+    connect(c.cmdApply, &QPushButton::clicked, this, guarded([this] { cmdApply_Click(); }));
+    connect(c.cmdOK, &QPushButton::clicked, this, guarded([this] { cmdOK_Click(); }));
+    connect(c.cmdReset, &QPushButton::clicked, this, guarded([this] { cmdReset_Click(); }));
+    connect(c.cmdOriginalImage, &QPushButton::clicked, this, guarded([this] { cmdOriginalImage_Click(); }));
     if (m_controls.eb)
-        connect(m_controls.eb, &ExplorerBar::ItemClick, this, [this](const QString& key) { eb_ItemClick(kSpecialGroup, key); });
+        connect(m_controls.eb, &ExplorerBar::ItemClick, this,
+                guarded([this](const QString& key) { eb_ItemClick(kSpecialGroup, key); }));
     if (m_controls.lvEdit)
-        connect(m_controls.lvEdit, &ListView::ItemClick, this, [this](ListItem* it) { lvEdit_ItemClick(it); });
+        connect(m_controls.lvEdit, &ListView::ItemClick, this, guarded([this](ListItem* it) { lvEdit_ItemClick(it); }));
     if (m_controls.lvEditPreview)
-        connect(m_controls.lvEditPreview, &ListView::ItemClick, this, [this](ListItem* it) { lvEditPreview_ItemClick(it); });
+        connect(m_controls.lvEditPreview, &ListView::ItemClick, this,
+                guarded([this](ListItem* it) { lvEditPreview_ItemClick(it); }));
 
     // Enter in a box of a panel presses the default button "Preview".
     for (QWidget* panel : {static_cast<QWidget*>(c.picDialog)})
         for (QLineEdit* e : panel->findChildren<QLineEdit*>())
-            connect(e, &QLineEdit::returnPressed, this, [this] {
+            connect(e, &QLineEdit::returnPressed, this, guarded([this] {
                 if (c.cmdApply->isEnabled())
                     cmdApply_Click();
-            });
+            }));
 
     for (QCheckBox* b : {c.chkBrRed, c.chkBrGreen, c.chkBrBlue, c.chkConRed, c.chkConGreen, c.chkConBlue,
                          c.chkRotateResample, c.chkResizeRatio, c.chkResizeResample, c.chkFrameImageResizeCanvas,
@@ -961,10 +967,10 @@ void TaskEditor::connectHandlers()
                 if (t != e->text())
                     e->setText(t);
             });
-            connect(e, &QLineEdit::returnPressed, this, [this] {
+            connect(e, &QLineEdit::returnPressed, this, guarded([this] {
                 if (c.cmdApply->isEnabled())
                     cmdApply_Click();
-            });
+            }));
         }
     }
     connect(c.chkAntiAlias, &QCheckBox::toggled, this, [this] { *f.bTaskChanged = true; });

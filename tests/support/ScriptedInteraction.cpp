@@ -43,9 +43,10 @@ std::optional<QColor> ScriptedInteraction::colorDialog(QWidget*, const QColor&, 
     return c;
 }
 
-QString ScriptedInteraction::folderDialog(QWidget*, const QString&, const QString&)
+QString ScriptedInteraction::folderDialog(QWidget*, const QString&, const QString& startFolder)
 {
     ++folderRequests;
+    folderStarts << startFolder;
     if (folderAnswers.empty())
         return {};
     QString f = folderAnswers.front();

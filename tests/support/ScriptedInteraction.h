@@ -36,6 +36,7 @@ public:
     QList<QUrl> openedUrls;
     int colorRequests = 0;
     int folderRequests = 0;
+    QStringList folderStarts;  // the start folder of each folder picker
 
     QStringList messagePrompts() const;
 

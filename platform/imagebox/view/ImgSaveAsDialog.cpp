@@ -65,7 +65,7 @@ bool ImgView::ImgSaveAsDialog(QWidget* owner)
         request.initialDir = source.absolutePath();
         request.fileName = source.completeBaseName();
     }
-    const FileDialogResult answer = ui().fileDialog(request);
+    const FileDialogResult answer = dialogfolder::fileDialog(request);
     if (answer.fileName.isEmpty())
         return false;
 

@@ -14,6 +14,7 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
+#include "tasks/model/TaskBasket.h"
 #include "sources/builderdialogs/BuilderDialogs.h"
 #include "templates/payload/Payload.h"
 #include "tests/output/basket/basket_fixture.h"
@@ -181,8 +182,19 @@ private Q_SLOTS:
         w.ibMain->ImgBitmapHandle(solid(50, 40, Qt::blue));  // the preview's commands have a picture
         w.subResize();
         w.lvPages->selectAll();
+        // One task in the task basket, so a command that reached it would show.
+        Q_EMIT w.eb->ItemClick(QStringLiteral("Flip"));
+        w.cmdApply->click();
+        w.cmdOK->click();
+        QCOMPARE(w.fncTaskBasket()->count(), 1);
+        const auto tasksBefore = w.fncTaskBasket()->rows();
+        if (w.lvEdit->Count() == 0)
+            w.lvEdit->Add(0, QString(), QStringLiteral("task"));
+        if (w.lvEditPreview->Count() == 0)
+            w.lvEditPreview->Add(0, QString(), QStringLiteral("task"));
 
-        auto click = [](QPushButton* b) { return [b] { b->click(); }; };
+        // A button a user could press: one greyed out would take no click at all.
+        auto click = [](QPushButton* b) { return [b] { b->setEnabled(true); b->click(); }; };
         auto trigger = [](QAction* a) { return [a] { a->trigger(); }; };
         std::vector<std::pair<QString, std::function<void()>>> commands = {
             {"cmdAddToQueue", click(w.cmdAddToQueue)},
@@ -201,6 +213,13 @@ private Q_SLOTS:
             {"Return in the file list", [&] { QTest::keyClick(w.lvFolder->activeView(), Qt::Key_Return); }},
             {"EXIF double click", [&] { Q_EMIT w.lvExif->DblClick(); }},
             {"IPTC double click", [&] { Q_EMIT w.lvIPTC->DblClick(); }},
+            {"cmdApply", click(w.cmdApply)},
+            {"cmdOK", click(w.cmdOK)},
+            {"cmdReset", click(w.cmdReset)},
+            {"cmdOriginalImage", click(w.cmdOriginalImage)},
+            {"task pane item", [&] { Q_EMIT w.eb->ItemClick(QStringLiteral("Rotate")); }},
+            {"task list click", [&] { Q_EMIT w.lvEdit->ItemClick(w.lvEdit->Item(1)); }},
+            {"edit view task list click", [&] { Q_EMIT w.lvEditPreview->ItemClick(w.lvEditPreview->Item(1)); }},
         };
         for (int i = 0; i < w.cmdPages.size(); ++i)
             commands.push_back({QStringLiteral("cmdPages %1").arg(i), click(w.cmdPages[i])});
@@ -224,7 +243,7 @@ private Q_SLOTS:
                 const size_t askedAfter = ui.messages.size() + ui.fileRequests.size() +
                                           size_t(ui.modalTitles.size()) + size_t(ui.openedUrls.size());
                 if (folderPanel(w) != commandgate::refusalText() || askedAfter != asked ||
-                    titles(*w.lvPages) != basketBefore)
+                    titles(*w.lvPages) != basketBefore || w.fncTaskBasket()->rows() != tasksBefore)
                     failures << name;
             }
         });
