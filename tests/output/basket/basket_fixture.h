@@ -1,6 +1,11 @@
 #pragma once
 // Fixture files and a file list filled as the folder listing fills it, for the basket tests.
+#include "platform/imagebox/core/ImageCore.h"
 #include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
+#include "foundation/files/FileHelpers.h"
+#include "tests/support/TestEnv.h"
+#include <QProgressBar>
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +17,26 @@
 #include <vector>
 
 namespace basketfixture {
+
+// The controls an intake works on, as the main window holds them, with a fresh folder for the files.
+struct IntakeWindow {
+    ImageList ilFolder{QSize(55, 40)}, ilPages{QSize(55, 40)};  // outlive the lists that show them
+    ListView lvFolder, lvPages;
+    QProgressBar bar;
+    StatusBar sb;
+    ImageCore ibMain;
+    QString folder;
+
+    explicit IntakeWindow(const QString& name) : folder(testenv::freshDir(name))
+    {
+        for (const char* c : {"File Name", "Resolution", "Size", "Type", "Path"})
+            lvPages.AddColumn(QString::fromLatin1(c));
+        sb.Add(0, QStringLiteral("folder"));
+        sb.Add(0, QStringLiteral("queue"));
+        TempPageFiles.clear();
+    }
+    QString file(const QString& n) const { return folder + u'/' + n; }
+};
 
 inline QImage solid(int w, int h, QColor c)
 {

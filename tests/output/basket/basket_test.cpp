@@ -19,23 +19,8 @@ using namespace basketfixture;
 
 namespace {
 
-struct Window {
-    ImageList ilFolder{QSize(55, 40)}, ilPages{QSize(55, 40)};  // outlive the lists that show them
-    ListView lvFolder, lvPages;
-    QProgressBar bar;
-    StatusBar sb;
-    ImageCore ibMain;
-    QString folder;
-
-    explicit Window(const QString& name) : folder(testenv::freshDir(name))
-    {
-        for (const char* c : {"File Name", "Resolution", "Size", "Type", "Path"})
-            lvPages.AddColumn(QString::fromLatin1(c));
-        sb.Add(0, QStringLiteral("folder"));
-        sb.Add(0, QStringLiteral("queue"));
-        TempPageFiles.clear();
-    }
-    QString file(const QString& n) const { return folder + u'/' + n; }
+struct Window : IntakeWindow {
+    using IntakeWindow::IntakeWindow;
     BasketIntake intake(bool drop = false)
     {
         BasketIntake in;

@@ -17,22 +17,8 @@ using namespace basketfixture;
 
 namespace {
 
-struct Window {
-    ImageList ilFolder{QSize(55, 40)}, ilPages{QSize(55, 40)};
-    ListView lvFolder, lvPages;
-    QProgressBar bar;
-    StatusBar sb;
-    ImageCore ibMain;
-    QString folder;
-
-    explicit Window(const QString& name) : folder(testenv::freshDir(name))
-    {
-        for (const char* c : {"File Name", "Resolution", "Size", "Type", "Path"})
-            lvPages.AddColumn(QString::fromLatin1(c));
-        sb.Add(0, QStringLiteral("folder"));
-        sb.Add(0, QStringLiteral("queue"));
-        TempPageFiles.clear();
-    }
+struct Window : IntakeWindow {
+    using IntakeWindow::IntakeWindow;
     BasketIntake intake(int workers, bool drop = false)
     {
         BasketIntake in;
