@@ -3,6 +3,7 @@
 // (from wait4), and a camera-like JPEG made on the spot.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -18,6 +19,29 @@ struct Run {
     long peakMb = 0;
     int exitCode = -1;
 };
+
+// One line of a benchmark's report: what ran, its wall time and peak memory, the name padded to width.
+inline void printRun(const QString& what, const Run& r, int width)
+{
+    printf("  %-*s %8.2f s %7ld MB%s\n", width, qPrintable(what), r.seconds, r.peakMb,
+           r.exitCode == 0 ? "" : "  (FAILED)");
+    fflush(stdout);
+}
+
+// The list files that hand a child process its input files, one path a line.
+inline QStringList readList(const QString& listFile)
+{
+    QFile f(listFile);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline void writeList(const QString& path, const QStringList& files)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(files.join(QLatin1Char('\n')).toUtf8());
+}
 
 // Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded.
 inline Run measure(const QStringList& argv, bool quiet = true)

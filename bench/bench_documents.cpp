@@ -30,11 +30,7 @@ using bench::measure;
 
 QString self;
 
-void line(const char* what, const Run& r)
-{
-    printf("  %-44s %8.2f s %7ld MB%s\n", what, r.seconds, r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
-    fflush(stdout);
-}
+void line(const char* what, const Run& r) { bench::printRun(QString::fromUtf8(what), r, 44); }
 
 
 QStringList pageFiles(const QString& dir, int n)
@@ -119,12 +115,7 @@ int childInsert(const QString& kind, const QString& target, const QString& page,
     return 0;
 }
 
-void writeList(const QString& path, const QStringList& files)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(files.join(QLatin1Char('\n')).toUtf8());
-}
+using bench::writeList;
 
 bool sameBytes(const QString& a, const QString& b)
 {

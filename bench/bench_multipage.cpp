@@ -25,26 +25,12 @@ namespace {
 using bench::Run;
 using bench::measure;
 
-void line(const QString& what, const Run& r)
-{
-    printf("  %-52s %8.2f s %7ld MB%s\n", qPrintable(what), r.seconds, r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
-    fflush(stdout);
-}
+void line(const QString& what, const Run& r) { bench::printRun(what, r, 52); }
 
 
-QStringList readList(const QString& listFile)
-{
-    QFile f(listFile);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using bench::readList;
 
-void writeList(const QString& path, const QStringList& files)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(files.join(QLatin1Char('\n')).toUtf8());
-}
+using bench::writeList;
 
 // ---- children ----
 int childMembers(bool pdf, const QStringList& rows, const QString& out, int compression)

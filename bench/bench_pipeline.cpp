@@ -9,6 +9,7 @@
 //
 //   bench_pipeline [--pages N] [--work folder] [--convert-pages M]
 #include "bench/BenchSupport.h"
+#include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "output/multipage/modMultiPage.h"
 #include "output/pagerun/PageRun.h"
@@ -25,32 +26,11 @@ namespace {
 using bench::measure;
 using bench::Run;
 
-struct NullProgress : ProgressSink {
-    void setMessage(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setBarVisible(bool) override {}
-};
+void line(const QString& what, const Run& r) { bench::printRun(what, r, 60); }
 
-void line(const QString& what, const Run& r)
-{
-    printf("  %-60s %8.2f s %7ld MB%s\n", qPrintable(what), r.seconds, r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
-    fflush(stdout);
-}
+using bench::readList;
 
-QStringList readList(const QString& listFile)
-{
-    QFile f(listFile);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void writeList(const QString& path, const QStringList& files)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(files.join(QLatin1Char('\n')).toUtf8());
-}
+using bench::writeList;
 
 TaskRecord task(int id, const QString& key, std::initializer_list<QString> params)
 {

@@ -11,7 +11,17 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 namespace fuzzinsert {
+
+// The application both targets run in: offscreen, its messages silenced.
+inline void startQuietApplication(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
 
 inline QString writeDocument(const char* ext, const uint8_t* data, size_t size)
 {

@@ -43,9 +43,7 @@ bool pagesOf(const QString& path, std::vector<bool>& pages)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    fuzzinsert::startQuietApplication(argc, argv);
     const QString spool = QDir::tempPath() + QStringLiteral("/vt-fuzz-pdfpage-%1.bin").arg(getpid());
     FILE* f = std::fopen(QFile::encodeName(spool).constData(), "wb");
     g_image = pdfimage::fromRaster(fuzzinsert::page(), 72, 72, f, spool);

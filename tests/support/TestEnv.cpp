@@ -1,6 +1,8 @@
 #include "tests/support/TestEnv.h"
 #include "core/TempFolder.h"
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdlib>
@@ -43,4 +45,16 @@ QString sourceDir()
     const char* s = std::getenv("VT_SOURCE_DIR");
     return s ? QString::fromLocal8Bit(s) : QString();
 }
+
+void writeTestPicture(const QString& path, int w, int h, QColor colour, const char* format)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    QPainter p(&img);
+    p.setBrush(Qt::yellow);
+    p.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
+    p.end();
+    img.save(path, format, 90);
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Test environment: a private HOME, XDG config and runtime folders and temporary folder for each test
 // program, so tests never touch the developer's settings or files.
+#include <QColor>
 #include <QString>
 
 namespace testenv {
@@ -9,6 +10,9 @@ void isolate();
 // A fresh, empty folder for one test (removed when the program ends).
 QString freshDir(const QString& name);
 QString sourceDir();
+// A picture a window test can recognise: filled with colour, a yellow ellipse in the middle, written in
+// format ("JPEG" at quality 90, "PNG", ...).
+void writeTestPicture(const QString& path, int w, int h, QColor colour, const char* format);
 }
 
 // Main of a Qt Test program: the isolated environment, then the QApplication and the test object.

@@ -23,13 +23,7 @@
 namespace {
 void writePhoto(const QString& path, int w, int h, QColor c)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    QPainter p(&img);
-    p.setBrush(Qt::yellow);
-    p.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
-    p.end();
-    img.save(path, "JPEG", 90);
+    testenv::writeTestPicture(path, w, h, c, "JPEG");
 }
 }
 

@@ -144,6 +144,33 @@ PipelineSettingsRecord workers(int n)
     return p;
 }
 
+// Single-page settings writing TIFF files named p00, p01, ... into out, tasks replayed.
+SaveSingleSettingsRecord singlePageInto(const QString& out)
+{
+    SaveSingleSettingsRecord s;
+    s.OptionDestinationFolder = 1;
+    s.DestinationFolderPath = out + QLatin1Char('/');
+    s.FileType = 0;
+    s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
+    s.Separator1 = s.Separator2 = QStringLiteral("_");
+    s.GenericIdentityToken = QStringLiteral("[Starting 1]");
+    s.ProcessEditingList = 1;
+    return s;
+}
+
+// The basket rows of whole files, titled by their names.
+std::vector<BasketEntry> entriesOf(const QStringList& rows)
+{
+    std::vector<BasketEntry> entries;
+    for (const QString& p : rows) {
+        BasketEntry e;
+        e.title = QFileInfo(p).completeBaseName();
+        e.loadPath = e.source = p;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 struct PipelineFixture : ::testing::Test {
     void SetUp() override
     {
@@ -199,22 +226,11 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
             const PipelineSettingsRecord pipe = workers(r == 0 ? 1 : 8);
             const QString ext = c.pdf ? QStringLiteral("pdf") : QStringLiteral("tif");
             if (c.road == 2) {
-                SaveSingleSettingsRecord s;
-                s.OptionDestinationFolder = 1;
-                s.DestinationFolderPath = out + QLatin1Char('/');
+                SaveSingleSettingsRecord s = singlePageInto(out);
                 s.FileType = c.pdf ? 1 : 0;
                 s.compression = c.compression;
-                s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
-                s.Separator1 = s.Separator2 = QStringLiteral("_");
-                s.GenericIdentityToken = QStringLiteral("[Starting 1]");
                 s.ProcessEditingList = c.tasks ? 1 : 0;
-                std::vector<BasketEntry> entries;
-                for (const QString& p : rows) {
-                    BasketEntry e;
-                    e.title = QFileInfo(p).completeBaseName();
-                    e.loadPath = e.source = p;
-                    entries.push_back(e);
-                }
+                const std::vector<BasketEntry> entries = entriesOf(rows);
                 road[r].result = fncSaveSinglePage(entries, replay, work, progress, nullptr, s, &road[r].files, pipe);
             } else {
                 SaveSettingsRecord o;
@@ -282,21 +298,8 @@ TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
     {
         const QString out = dir + QStringLiteral("/single");
         QDir().mkpath(out);
-        SaveSingleSettingsRecord s;
-        s.OptionDestinationFolder = 1;
-        s.DestinationFolderPath = out + QLatin1Char('/');
-        s.FileType = 0;
-        s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
-        s.Separator1 = s.Separator2 = QStringLiteral("_");
-        s.GenericIdentityToken = QStringLiteral("[Starting 1]");
-        s.ProcessEditingList = 1;
-        std::vector<BasketEntry> entries;
-        for (const QString& p : rows) {
-            BasketEntry e;
-            e.title = QFileInfo(p).completeBaseName();
-            e.loadPath = e.source = p;
-            entries.push_back(e);
-        }
+        const SaveSingleSettingsRecord s = singlePageInto(out);
+        const std::vector<BasketEntry> entries = entriesOf(rows);
         ImageCore work, scratch;
         RowsShown progress;
         progress.onValue = [&](int v) {
@@ -331,21 +334,8 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
     const std::vector<TaskRecord> records{makeTaskRecord(8, QStringLiteral("crop"), crop)};
     const QString out = dir + QStringLiteral("/single");
     QDir().mkpath(out);
-    SaveSingleSettingsRecord s;
-    s.OptionDestinationFolder = 1;
-    s.DestinationFolderPath = out + QLatin1Char('/');
-    s.FileType = 0;
-    s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
-    s.Separator1 = s.Separator2 = QStringLiteral("_");
-    s.GenericIdentityToken = QStringLiteral("[Starting 1]");
-    s.ProcessEditingList = 1;
-    std::vector<BasketEntry> entries;
-    for (const QString& p : rows) {
-        BasketEntry e;
-        e.title = QFileInfo(p).completeBaseName();
-        e.loadPath = e.source = p;
-        entries.push_back(e);
-    }
+    const SaveSingleSettingsRecord s = singlePageInto(out);
+    const std::vector<BasketEntry> entries = entriesOf(rows);
     QStringList seen[2];
     for (int r = 0; r < 2; ++r) {
         for (const QString& f : QDir(out).entryList(QDir::Files))
