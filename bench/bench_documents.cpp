@@ -9,7 +9,7 @@
 //   bench_documents [--pages N] [--work folder]
 //   bench_documents child <p1|p2|p3...> ...   (used by the driver itself)
 #include "bench/BenchSupport.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 //
 //   bench_multipage [--pages N] [--work folder]
 #include "bench/BenchSupport.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "output/multipage/modMultiPage.h"
 #include <QApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "foundation/settings/Settings.h"
 #include "output/multipage/modMultiPage.h"
 #include "output/pagerun/PageRun.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // own process, so its peak resident size is its own; ours is measured for 10 and for 50 pages.
 //   bench_scan [work folder]
 #include "bench/BenchSupport.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "sources/acquisition/TwainPageRoads.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 //   bench_singlepage [--rows N] [--work folder]
 // (mogrify writes through the "EPDF" name of its PDF writer: Debian's policy refuses "PDF".)
 #include "core/ErrorTrap.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "output/singlepage/modSaveSinglePage.h"

@@ -4,7 +4,7 @@
 //
 //   bench_tasks [work folder]
 #include "tasks/frames/FramePlacement.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "foundation/forms/frmFrameDummy.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "foundation/forms/MenuTargets.h"
 #include "core/LongOperation.h"
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "metadata/nametables/NameTables.h"
 #include "metadata/xiff/ExifSideFile.h"
 #include "metadata/xiff/SideFileDialog.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QFileInfo>
 #include <QListWidget>

@@ -10,7 +10,7 @@
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "output/basketfiles/modSaveOpenImageList.h"
 #include "platform/imagebox/box/ImageBox.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "tasks/record/TaskValues.h"
 #include "tasks/selection/SelectionOutline.h"

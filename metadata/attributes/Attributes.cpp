@@ -6,7 +6,7 @@
 #include "core/VbError.h"
 #include "metadata/dates/MetadataDates.h"
 #include "metadata/nametables/NameTables.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QRegularExpression>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "metadata/dialogs/frmIPTCCategory.h"
 #include "metadata/dialogs/frmIPTCKeywords.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "metadata/dates/MetadataDates.h"
 #include "metadata/interpret/ExifInterpret.h"
 #include "metadata/nametables/NameTables.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include <QFileInfo>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "metadata/lists/MetadataLists.h"
 #include "metadata/nametables/NameTables.h"
 #include "metadata/xiff/clsFileEXIF.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 
 void fncSaveEXIF(ImageCore& box)

@@ -3,7 +3,7 @@
 #include "foundation/files/FileHelpers.h"
 #include <QFile>
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/Interaction.h"
 #include "foundation/imaging/LoadPic.h"
 #include "core/VbError.h"

@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "platform/filesystem/FileSystemObject.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "metadata/nametables/NameTables.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"

@@ -10,7 +10,7 @@
 // - A row's reservation lasts until a later row is taken (the writer is done with it) or the pipeline
 //   ends. Destroying the pipeline drops the pages in flight and joins the workers.
 // - Nothing of a worker reaches the user: errors and replay reports travel in the prepared page.
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/state/ImageState.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "output/pagerun/TaskReplay.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 
 TaskReplay bindTaskReplayTo(const std::vector<TaskRecord>* records, std::function<void(ImageCore&)> onBox)

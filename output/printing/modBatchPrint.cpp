@@ -2,7 +2,7 @@
 #include "core/Conversions.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 

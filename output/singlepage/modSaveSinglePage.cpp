@@ -3,7 +3,7 @@
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/Interaction.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"

@@ -1,7 +1,7 @@
 #include "sources/acquisition/TwainPageRoads.h"
 #include "core/VbError.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "sources/acquisition/AcquiredFiles.h"
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "tasks/editor/TaskEditorSession.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include "tasks/record/TaskValues.h"
 

@@ -4,7 +4,7 @@
 #include "core/Interaction.h"
 #include "core/Twips.h"
 #include "core/VbError.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tasks/frames/FramePlacement.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QFileInfo>

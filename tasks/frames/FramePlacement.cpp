@@ -1,6 +1,6 @@
 #include "tasks/frames/FramePlacement.h"
 #include "core/Conversions.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/VbError.h"
 
 namespace {

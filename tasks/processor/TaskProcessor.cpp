@@ -4,7 +4,7 @@
 #include "core/ErrorTrap.h"
 #include "tasks/frames/FramePlacement.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
 #include "tasks/record/TaskValues.h"
 #include "core/Twips.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The imaging control as a widget: shows the current image of its ImageCore at its shown size with the
 // overlay above it, and reports the mouse in view pixels. Everything else is the core's.
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include <QImage>
 #include <QPoint>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // A metadata panel over its own lists and an imaging core, the way the main window builds it, with
 // photos whose metadata exiftool wrote.
 #include "mainwindow/metadatapanel/MetadataPanel.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "tests/platform/imagebox/metadata/metadata_fixture.h"
 #include <QDialog>

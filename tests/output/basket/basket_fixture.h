@@ -1,6 +1,6 @@
 #pragma once
 // Fixture files and a file list filled as the folder listing fills it, for the basket tests.
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
 #include "foundation/files/FileHelpers.h"

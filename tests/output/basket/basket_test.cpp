@@ -3,7 +3,7 @@
 #include "output/basket/BasketIntake.h"
 #include "output/basket/BasketList.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
 #include "tests/support/TestEnv.h"

@@ -4,7 +4,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tests/support/TestEnv.h"
 #include "tests/output/basket/basket_fixture.h"
 #include <QCoreApplication>

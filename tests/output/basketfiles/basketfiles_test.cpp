@@ -2,7 +2,7 @@
 #include "output/basket/BasketEntry.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "foundation/files/FileHelpers.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/listview/ListView.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "platform/statusbar/StatusBar.h"

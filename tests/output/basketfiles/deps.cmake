@@ -1,2 +1,2 @@
-set(VT_TEST_DEPS vt_platform_imagebox_core)
+set(VT_TEST_DEPS vt_platform_imagebox_control)
 # The fixture header of the basket tests.

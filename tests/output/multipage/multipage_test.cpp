@@ -1,6 +1,6 @@
 // The multipage writers on real files, read back by tiffinfo/libtiff, pdfinfo, pdftoppm and qpdf.
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/Interaction.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"

@@ -1,6 +1,6 @@
 // The two multipage roads as the commands run them: dialog, status window, writer.
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
 #include "output/multipage/MultiPageRoads.h"
 #include "tests/support/ScriptedInteraction.h"

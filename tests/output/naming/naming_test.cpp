@@ -1,6 +1,6 @@
 // The naming template: token texts, separators, date forms, counters and the assembled names.
 #include "core/ErrorTrap.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"

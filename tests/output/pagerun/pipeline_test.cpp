@@ -8,7 +8,7 @@
 #include "output/pagerun/PagePipeline.h"
 #include "output/pagerun/PageRun.h"
 #include "output/singlepage/modSaveSinglePage.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>

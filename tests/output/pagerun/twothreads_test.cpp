@@ -3,7 +3,7 @@
 // document. Both threads at once write exactly what one thread alone writes, and the files pass tiffinfo
 // and qpdf --check.
 #include "output/basket/TiffPageSplit.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QFile>

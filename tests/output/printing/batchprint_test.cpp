@@ -2,7 +2,7 @@
 // settings handed to the control and taken back.
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"

@@ -1,7 +1,7 @@
 // The single-page writer on real files, read back by tiffinfo, exiftool and pdfimages.
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"

@@ -1,6 +1,6 @@
 // The task basket replayed by the multipage PDF writer: with "Process Tasks Basket" on every page shows
 // every task of the basket, in basket order; with it off every page is written as loaded.
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "output/pagerun/PageRun.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"

@@ -1,5 +1,5 @@
 #include "tasks/frames/FramePlacement.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/VbError.h"
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/OleColor.h"
 #include "tasks/processor/TaskProcessor.h"
 #include "tasks/record/TaskValues.h"

@@ -1,4 +1,4 @@
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "core/OleColor.h"
 #include "core/VbError.h"
 #include <gtest/gtest.h>

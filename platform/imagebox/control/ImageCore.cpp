@@ -1,4 +1,4 @@
-#include "platform/imagebox/core/ImageCore.h"
+#include "platform/imagebox/control/ImageCore.h"
 
 ImageCore::ImageCore() = default;
 
