@@ -1,12 +1,18 @@
 # The layers of the program, from the bottom. A folder uses only folders before it in this list: its
 # includes name headers of lower folders only and its libraries link libraries of lower folders only.
-# The CTest test "layering" (cmake/CheckLayers.cmake) fails on any upward include or link.
+# Inside a folder the DEPS of its sublibraries give the order: a sublibrary includes headers of the
+# siblings its DEPS reach only, and no DEPS run in a circle. The CTest test "layering"
+# (cmake/CheckLayers.cmake) fails on any upward include or link, inside a folder or between folders, and
+# on a test folder that mirrors no source folder.
 #
 # The template programs sit below sources/: they link only core/ and Qt, and the builders in sources/
 # write the payload format that templates/payload defines and embed the built programs.
 set(VT_LAYERS core platform foundation controls tasks metadata output templates sources mainwindow app)
 # The layers made of sublibraries (every one but core, templates and app).
 set(VT_FOLDERS platform foundation controls tasks metadata output sources mainwindow)
+# Sublibraries above every sibling of their folder: no sibling includes or links them. The shell composes
+# the window from its concerns; a concern that reached back into it would be joined to all the others.
+set(VT_FOLDER_TOPS mainwindow/shell)
 
 # Every include names its folder from the project root (#include "core/VbError.h"): vt_core carries the
 # one include root and every library links vt_core.

@@ -1,6 +1,6 @@
 #include "foundation/files/FileHelpers.h"
 #include "tests/support/TestEnv.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -8,15 +8,6 @@
 
 namespace {
 const int kError = -1;
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 void writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);

@@ -1,21 +1,9 @@
 #include "platform/filesystem/FileSystemObject.h"
 #include "tests/support/TestEnv.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-namespace {
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-}
 
 TEST(FileSystemObject, FactsOfAFile)
 {

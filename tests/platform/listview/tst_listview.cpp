@@ -1,6 +1,6 @@
 #include "platform/listview/ListView.h"
 #include "tests/support/TestEnv.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
@@ -15,15 +15,6 @@ QStringList texts(const ListView& lv)
     for (int i = 1; i <= lv.Count(); ++i)
         out << lv.Item(i)->Text();
     return out;
-}
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
 }
 // The column-click rule of the program's lists: same column toggles, another one sorts ascending.
 void clickColumn(ListView& lv, int column)

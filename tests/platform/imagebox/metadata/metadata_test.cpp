@@ -1,7 +1,7 @@
 #include "tests/platform/imagebox/metadata/metadata_fixture.h"
 #include "platform/imagebox/metadata/MetadataFiles.h"
 #include "tests/support/TestEnv.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QPdfWriter>
@@ -13,16 +13,6 @@
 using namespace fixture;
 
 namespace {
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 QStringList tagNames(const MetaBox& box)
 {
     QStringList names;

@@ -1,6 +1,6 @@
 #include "platform/imagebox/control/ImageCore.h"
 #include "core/OleColor.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,16 +9,6 @@ QImage filled(int w, int h, QColor c)
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);
     return img;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
 }
 }
 

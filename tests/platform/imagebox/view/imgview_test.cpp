@@ -1,6 +1,6 @@
 #include "platform/imagebox/view/ImgView.h"
 #include "tests/support/TestEnv.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/platform/imagebox/view/imagefiles_fixture.h"
 #include <FreeImage.h>
 #include <QDir>
@@ -17,16 +17,6 @@ struct View : ImgView {
     void afterLoad(const QString& path, int page) override { events << QStringLiteral("load %1 %2").arg(path).arg(page); }
     void afterSave(const QString& path) override { events << QStringLiteral("save ") + path; }
 };
-
-int32_t errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString tiffinfo(const QString& path)
 {

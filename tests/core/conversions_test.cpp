@@ -1,5 +1,5 @@
 #include "core/Conversions.h"
-#include "core/VbError.h"
+#include "tests/support/ErrorOf.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -7,16 +7,6 @@ struct IntCase {
     const char* text;
     int expected;   // value, or -100000 - error number
 };
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 }
 
 TEST(Conversions, IntegerTable)

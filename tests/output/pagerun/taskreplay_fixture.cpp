@@ -1,4 +1,4 @@
-#include "tests/output/taskreplay/taskreplay_fixture.h"
+#include "tests/output/pagerun/taskreplay_fixture.h"
 #include "core/OleColor.h"
 #include <QDir>
 #include <cstdlib>

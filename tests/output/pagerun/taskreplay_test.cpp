@@ -5,7 +5,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include "output/multipage/modMultiPage.h"
-#include "tests/output/taskreplay/taskreplay_fixture.h"
+#include "tests/output/pagerun/taskreplay_fixture.h"
 #include <QDir>
 #include <gtest/gtest.h>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "mainwindow/shell/frmMain.h"
 #include "mainwindow/taskeditor/TaskEditor.h"
 #include "output/outputdialog/modDialogBox.h"
-#include "tests/output/taskreplay/taskreplay_fixture.h"
+#include "tests/output/pagerun/taskreplay_fixture.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>

@@ -1,5 +1,0 @@
-set(VT_TEST_DEPS vt_output vt_tasks vt_foundation vt_platform)
-# The main-window case drives frmMain's multipage command.
-if(n MATCHES "^tst_")
-  list(APPEND VT_TEST_DEPS vt_mainwindow)
-endif()
