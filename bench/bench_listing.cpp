@@ -181,7 +181,8 @@ int listOnce(const QString& folder, int threads)
     FolderSettingsRecord settings;
     settings.view = 0;
     BrowseHost host;
-    FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host);
+    WindowFlags flags;
+    FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host, flags);
     fb.setDecodeThreads(threads);
     QElapsedTimer t;
     t.start();

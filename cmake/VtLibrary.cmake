@@ -38,8 +38,8 @@ function(vt_sublibrary)
   file(GLOB srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  if(NOT srcs)
-    set(srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  if(NOT srcs MATCHES "\\.cpp(;|$)")
+    list(APPEND srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")  # headers only, or nothing yet
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC vt_core ${A_DEPS})

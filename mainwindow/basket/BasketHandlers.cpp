@@ -18,8 +18,8 @@
 
 BasketHost::~BasketHost() = default;
 
-BasketHandlers::BasketHandlers(const BasketControls& controls, BasketHost& host, QObject* parent)
-    : QObject(parent), m_c(controls), m_host(host)
+BasketHandlers::BasketHandlers(const BasketControls& controls, WindowFlags& flags, BasketHost& host, QObject* parent)
+    : QObject(parent), m_c(controls), m_flags(flags), m_host(host)
 {
 }
 
@@ -44,11 +44,7 @@ void BasketHandlers::attach()
     connect(lv, &ListView::OLEDragDrop, this, commandgate::guarded([this](QPoint p) { lvPages_OLEDragDrop(p); }));
 }
 
-void BasketHandlers::setSkipPreview(bool on)
-{
-    if (m_c.bSkipPreview)
-        *m_c.bSkipPreview = on;
-}
+void BasketHandlers::setSkipPreview(bool on) { m_flags.bSkipPreview = on; }
 
 BasketIntake BasketHandlers::intake(QProgressBar* progress)
 {
@@ -138,8 +134,7 @@ void BasketHandlers::lvPages_ColumnClick(int column)
 
 void BasketHandlers::lvPages_GotFocus()
 {
-    if (m_c.strActiveList)
-        *m_c.strActiveList = QStringLiteral("lvPages");
+    m_flags.strActiveList = QStringLiteral("lvPages");
 }
 
 void BasketHandlers::lvPages_LostFocus() { setSkipPreview(true); }
@@ -148,8 +143,7 @@ void BasketHandlers::lvPages_ItemClick(ListItem*)
 {
     ignoringErrors([&] {
         const int n = m_c.lvPages->SelectedCount();
-        if (m_c.intSelectedCount)
-            *m_c.intSelectedCount = int16_t(qMin(n, 32767));
+        m_flags.intSelectedCount = int16_t(qMin(n, 32767));
         if (n < 2)
             setSkipPreview(false);
     });

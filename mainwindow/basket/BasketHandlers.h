@@ -1,10 +1,12 @@
 #pragma once
 // The basket pane of the main window: the basket list's events (sort, focus, clicks, keys, context menu,
 // drops from the file list and moves within the basket), the add command, the four basket commands and
-// the output dispatcher with its "SaveAs" menu. The window hands over its controls and fields by
-// pointer and answers the rest through BasketHost, so a test drives the pane without the window.
+// the output dispatcher with its "SaveAs" menu. The window hands over its controls by pointer and its
+// shared flags by reference, and answers the rest through BasketHost, so a test drives the pane without
+// the window.
 #include "output/basket/BasketIntake.h"
 #include "output/dispatcher/OutputDispatcher.h"
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -30,7 +32,7 @@ namespace basketmenu {
 enum : int { SaveAsDocument = 0, SaveAsGreeting = 1, SaveAsScreensaver = 2, RenameTitle = 4, RemoveFromBasket = 5 };
 }
 
-// The main window's controls and fields that the pane works on (all owned by the window).
+// The main window's controls that the pane works on (all owned by the window).
 struct BasketControls {
     ListView* lvFolder = nullptr;
     ImageList* ilFolder = nullptr;
@@ -43,12 +45,9 @@ struct BasketControls {
     QListWidget* lstUniqueFiles = nullptr;
     QMenu* mnuContextBasket = nullptr;
     QList<QAction*> mnuContext;  // 0..5
-    QString* strActiveList = nullptr;
-    bool* bSkipPreview = nullptr;
-    int16_t* intSelectedCount = nullptr;
 };
 
-// The controls and fields of a window that names them as the main window does (frmMainControls).
+// The controls of a window that names them as the main window does (frmMainControls).
 template <class Window>
 BasketControls basketControlsOf(Window& w)
 {
@@ -64,9 +63,6 @@ BasketControls basketControlsOf(Window& w)
     c.lstUniqueFiles = w.lstUniqueFiles;
     c.mnuContextBasket = w.mnuContextBasket;
     c.mnuContext = w.mnuContext;
-    c.strActiveList = &w.strActiveList;
-    c.bSkipPreview = &w.bSkipPreview;
-    c.intSelectedCount = &w.intSelectedCount;
     return c;
 }
 
@@ -85,7 +81,7 @@ public:
 class BasketHandlers : public QObject {
     Q_OBJECT
 public:
-    BasketHandlers(const BasketControls& controls, BasketHost& host, QObject* parent = nullptr);
+    BasketHandlers(const BasketControls& controls, WindowFlags& flags, BasketHost& host, QObject* parent = nullptr);
 
     // Connects the basket list's events and enables dragging from the file list and drops on the basket.
     void attach();
@@ -112,11 +108,12 @@ public:
 private:
     // The intake's view of the pane (file list, basket, thumbnails, status) with the given progress bar.
     BasketIntake intake(QProgressBar* progress);
-    bool skipPreview() const { return m_c.bSkipPreview && *m_c.bSkipPreview; }
+    bool skipPreview() const { return m_flags.bSkipPreview; }
     void setSkipPreview(bool on);
-    int16_t selectedCount() const { return m_c.intSelectedCount ? *m_c.intSelectedCount : 0; }
-    QString activeList() const { return m_c.strActiveList ? *m_c.strActiveList : QString(); }
+    int16_t selectedCount() const { return m_flags.intSelectedCount; }
+    QString activeList() const { return m_flags.strActiveList; }
 
     BasketControls m_c;
+    WindowFlags& m_flags;
     BasketHost& m_host;
 };

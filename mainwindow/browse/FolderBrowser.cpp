@@ -69,9 +69,9 @@ QString lowerExtension(const QString& name)
 
 FolderBrowser::FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder,
                              ProgressSink& pbQueue, FolderSettingsRecord& settings, BrowseHost& host,
-                             ListFocusFields fields, QObject* parent)
+                             WindowFlags& flags, QObject* parent)
     : QObject(parent), m_lv(lvFolder), m_ilFolder(ilFolder), m_illvFolder(illvFolder), m_progress(pbQueue),
-      m_settings(settings), m_host(host), m_fields(fields)
+      m_settings(settings), m_host(host), m_flags(flags)
 {
     m_timer.setInterval(200);
     m_timer.setSingleShot(true);
@@ -458,10 +458,9 @@ void FolderBrowser::lvFolder_ItemClick(ListItem*)
 {
     ignoringErrors([&] {
         const int n = m_lv.SelectedCount();
-        if (m_fields.intSelectedCount)
-            *m_fields.intSelectedCount = int16_t(qMin(n, 32767));
-        if (n < 2 && m_fields.bSkipPreview)
-            *m_fields.bSkipPreview = false;
+        m_flags.intSelectedCount = int16_t(qMin(n, 32767));
+        if (n < 2)
+            m_flags.bSkipPreview = false;
     });
 }
 
@@ -487,7 +486,7 @@ void FolderBrowser::lvFolder_KeyUp(int keyCode, int)
     ignoringErrors([&] {
         if (!vbkey::isArrowKey(keyCode))
             return;
-        if (m_fields.bSkipPreview && *m_fields.bSkipPreview)
+        if (m_flags.bSkipPreview)
             return;
         if (ListItem* row = m_lv.SelectedItem())
             m_host.showItem(row);
@@ -504,7 +503,7 @@ void FolderBrowser::lvFolder_MouseUp(int button, int, QPoint)
             m_host.popupFolderMenu();
             return;
         }
-        if (!(m_fields.bSkipPreview && *m_fields.bSkipPreview)) {
+        if (!m_flags.bSkipPreview) {
             if (ListItem* row = m_lv.SelectedItem())
                 m_host.showItem(row);
             m_host.resize();
@@ -515,12 +514,10 @@ void FolderBrowser::lvFolder_MouseUp(int button, int, QPoint)
 
 void FolderBrowser::lvFolder_GotFocus()
 {
-    if (m_fields.strActiveList)
-        *m_fields.strActiveList = QStringLiteral("lvFolder");
+    m_flags.strActiveList = QStringLiteral("lvFolder");
 }
 
 void FolderBrowser::lvFolder_OLEDragDrop()
 {
-    if (m_fields.bSkipPreview)
-        *m_fields.bSkipPreview = true;
+    m_flags.bSkipPreview = true;
 }

@@ -9,6 +9,7 @@
 // - A listing never starts inside a running listing's yield: a refill (or a relisting by the
 //   thumbnail button) that comes due meanwhile runs once that listing has returned.
 // - Cancelling (bCancelProcess = -1, set by a folder choice or a click on the bar) keeps the rows so far.
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -42,13 +43,6 @@ public:
     virtual void popupFolderMenu() {}             // mnuContextFolderParent at the pointer
 };
 
-// The main window's fields that the file list shares with the basket list.
-struct ListFocusFields {
-    bool* bSkipPreview = nullptr;
-    QString* strActiveList = nullptr;
-    int16_t* intSelectedCount = nullptr;
-};
-
 namespace browse {
 // The 44 listed extensions, lower case.
 const QStringList& listedExtensions();
@@ -64,7 +58,7 @@ class FolderBrowser : public QObject {
     Q_OBJECT
 public:
     FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder, ProgressSink& pbQueue,
-                  FolderSettingsRecord& settings, BrowseHost& host, ListFocusFields fields = {},
+                  FolderSettingsRecord& settings, BrowseHost& host, WindowFlags& flags,
                   QObject* parent = nullptr);
     ~FolderBrowser() override;
 
@@ -126,7 +120,7 @@ private:
     ProgressSink& m_progress;
     FolderSettingsRecord& m_settings;
     BrowseHost& m_host;
-    ListFocusFields m_fields;
+    WindowFlags& m_flags;  // strActiveList, intSelectedCount, bSkipPreview: shared with the basket list
     QTimer m_timer;
     QTimer* m_activeTimer = &m_timer;
     QString m_fileMainPath;

@@ -198,14 +198,14 @@ public:
 } // namespace
 
 struct BrowsePreview::Parts {
-    Parts(const BrowsePreviewControls& controls, BrowsePreviewHost& host)
+    Parts(const BrowsePreviewControls& controls, WindowFlags& flags, BrowsePreviewHost& host)
         : c(controls), hosts(c, host), bar(c.pbQueue),
           browser(*c.lvFolder, *c.ilFolder, *c.illvFolder, bar, FolderSettings, hosts,
-                  ListFocusFields{c.bSkipPreview, c.strActiveList, c.intSelectedCount}),
+                  flags),
           preview(PreviewControls{c.ibMain, c.PicViewImage, c.hsbView, c.vsbView, c.lvFolder, c.lvPages,
-                                  &c.PicTiff->Tag, c.bOptimizedPreview, c.strActiveList},
-                  hosts),
-          mouse(*c.ibMain, *c.outline, *c.intSelectionState, *c.lngMouseMode, *c.bTaskChanged, hosts)
+                                  &c.PicTiff->Tag},
+                  flags, hosts),
+          mouse(*c.ibMain, *c.outline, flags, hosts)
     {
         hosts.preview = &preview;
         hosts.show = [this](ListItem* row) { preview.subShowItem(row); };
@@ -218,8 +218,9 @@ struct BrowsePreview::Parts {
     PreviewMouseTools mouse;
 };
 
-BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, BrowsePreviewHost& host, QObject* parent)
-    : QObject(parent), m_p(std::make_unique<Parts>(controls, host))
+BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, WindowFlags& flags, BrowsePreviewHost& host,
+                             QObject* parent)
+    : QObject(parent), m_p(std::make_unique<Parts>(controls, flags, host))
 {
     Parts& b = *m_p;
     BrowsePreviewHost* h = &host;

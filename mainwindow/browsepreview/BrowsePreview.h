@@ -5,6 +5,7 @@
 #include "mainwindow/browse/FolderBrowser.h"
 #include "mainwindow/mousetools/PreviewMouseTools.h"
 #include "mainwindow/preview/PreviewDisplay.h"
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -29,7 +30,7 @@ class Splitter;
 class StatusBar;
 class TabStrip;
 
-// The main window's controls and fields the concern works on (all owned by the window).
+// The main window's controls the concern works on (all owned by the window).
 class TaskBasket;
 
 struct BrowsePreviewControls {
@@ -65,14 +66,6 @@ struct BrowsePreviewControls {
     QList<QAction*> mnuPreviewFit;
     QList<QAction*> mnuPreviewType;
     SelectionOutline* outline = nullptr;  // the outline the mouse crop draws
-    // Fields of the window.
-    bool* bSkipPreview = nullptr;
-    QString* strActiveList = nullptr;
-    int16_t* intSelectedCount = nullptr;
-    bool* bOptimizedPreview = nullptr;
-    int16_t* intSelectionState = nullptr;
-    int32_t* lngMouseMode = nullptr;
-    bool* bTaskChanged = nullptr;
 };
 
 // What the concern asks of the main window.
@@ -95,7 +88,9 @@ class BrowsePreview : public QObject {
     Q_OBJECT
 public:
     // The controls must all be set; the file list's, preview box's and scroll bars' events are connected.
-    BrowsePreview(const BrowsePreviewControls& controls, BrowsePreviewHost& host, QObject* parent = nullptr);
+    // The window's shared flags are read and written by the file list, the preview and the mouse tools.
+    BrowsePreview(const BrowsePreviewControls& controls, WindowFlags& flags, BrowsePreviewHost& host,
+                  QObject* parent = nullptr);
     ~BrowsePreview() override;
 
     FolderBrowser& browser();

@@ -6,10 +6,10 @@
 
 MouseToolsHost::~MouseToolsHost() = default;
 
-PreviewMouseTools::PreviewMouseTools(ImageBox& ibMain, SelectionOutline& outline, int16_t& intSelectionState,
-                                     int32_t& lngMouseMode, bool& bTaskChanged, MouseToolsHost& host)
-    : m_box(ibMain), m_state(intSelectionState), m_mode(lngMouseMode), m_taskChanged(bTaskChanged), m_host(host),
-      m_editor(outline, ibMain, intSelectionState, lngMouseMode)
+PreviewMouseTools::PreviewMouseTools(ImageBox& ibMain, SelectionOutline& outline, WindowFlags& flags,
+                                     MouseToolsHost& host)
+    : m_box(ibMain), m_state(flags.intSelectionState), m_mode(flags.lngMouseMode), m_taskChanged(flags.bTaskChanged),
+      m_host(host), m_editor(outline, ibMain, flags.intSelectionState, flags.lngMouseMode)
 {
     m_editor.setPointer = [this](Qt::CursorShape s) { m_host.setPointer(s); };
 }

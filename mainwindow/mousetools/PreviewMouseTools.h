@@ -7,6 +7,7 @@
 // Coordinates are view pixels of the preview box. A point outside the shown picture is moved onto its
 // nearest edge before anything is read, drawn or stored.
 #include "mainwindow/mousetools/SelectionEditor.h"
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -33,8 +34,8 @@ public:
 
 class PreviewMouseTools {
 public:
-    PreviewMouseTools(ImageBox& ibMain, SelectionOutline& outline, int16_t& intSelectionState,
-                      int32_t& lngMouseMode, bool& bTaskChanged, MouseToolsHost& host);
+    // Reads and writes intSelectionState, lngMouseMode and bTaskChanged of the window's flags.
+    PreviewMouseTools(ImageBox& ibMain, SelectionOutline& outline, WindowFlags& flags, MouseToolsHost& host);
 
     // Button: 1 left, 2 right, 4 middle (the box's event codes).
     void ibMain_MouseDown(int Button, int Shift, int X, int Y);
@@ -62,9 +63,9 @@ private:
     void markTaskChanged();
 
     ImageBox& m_box;
-    int16_t& m_state;
-    int32_t& m_mode;
-    bool& m_taskChanged;
+    int16_t& m_state;     // flags.intSelectionState
+    int32_t& m_mode;      // flags.lngMouseMode
+    bool& m_taskChanged;  // flags.bTaskChanged
     MouseToolsHost& m_host;
     SelectionEditor m_editor;
 };

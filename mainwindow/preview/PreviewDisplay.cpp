@@ -29,14 +29,11 @@ bool isExifType(const QString& ext)
 
 } // namespace
 
-PreviewDisplay::PreviewDisplay(PreviewControls controls, PreviewHost& host) : m_c(controls), m_host(host)
+PreviewDisplay::PreviewDisplay(PreviewControls controls, WindowFlags& flags, PreviewHost& host)
+    : m_c(controls), m_flags(flags), m_host(host)
 {
     if (!m_c.picTiffTag)
         m_c.picTiffTag = &m_ownTag;
-    if (!m_c.bOptimizedPreview)
-        m_c.bOptimizedPreview = &m_ownOptimized;
-    if (!m_c.strActiveList)
-        m_c.strActiveList = &m_ownActive;
 }
 
 const QStringList& PreviewDisplay::fitCaptions()
@@ -228,7 +225,7 @@ bool PreviewDisplay::fncReadFile(const QString& path, ImageBox& box)
         t.step(8);
         vntOriginalImage = box.ImgExportVariant(2);
         t.step(9);
-        if (*m_c.bOptimizedPreview)
+        if (m_flags.bOptimizedPreview)
             m_host.processPages();
         t.step(10);
         if (&box == m_c.ibMain)
@@ -296,11 +293,11 @@ void PreviewDisplay::mnuPreviewType_Click(int Index)
         typeIndex = Index;
         m_host.menuChecksChanged();
         if (Index == 1) {
-            *m_c.bOptimizedPreview = true;
+            m_flags.bOptimizedPreview = true;
             if (m_c.ibMain && m_c.ibMain->ImgHasImage())
                 m_host.processPages();
         } else {
-            *m_c.bOptimizedPreview = false;
+            m_flags.bOptimizedPreview = false;
             if (m_c.ibMain && m_c.ibMain->ImgHasImage() && vntOriginalImage.isValid())
                 m_c.ibMain->ImgImportVariant(2, vntOriginalImage);
         }
@@ -353,14 +350,14 @@ void PreviewDisplay::subShowNextItem(ListView& list)
 
 void PreviewDisplay::cmdPreviewPrevious_Click()
 {
-    ListView* list = (*m_c.strActiveList == u"lvPages" && m_c.lvPages) ? m_c.lvPages : m_c.lvFolder;
+    ListView* list = (m_flags.strActiveList == u"lvPages" && m_c.lvPages) ? m_c.lvPages : m_c.lvFolder;
     if (list)
         subShowPreviousItem(*list);
 }
 
 void PreviewDisplay::cmdPreviewNext_Click()
 {
-    ListView* list = (*m_c.strActiveList == u"lvPages" && m_c.lvPages) ? m_c.lvPages : m_c.lvFolder;
+    ListView* list = (m_flags.strActiveList == u"lvPages" && m_c.lvPages) ? m_c.lvPages : m_c.lvFolder;
     if (list)
         subShowNextItem(*list);
 }

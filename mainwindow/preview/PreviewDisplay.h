@@ -10,6 +10,7 @@
 //   successful read and both cleared whenever the preview is emptied, so a file whose read failed can
 //   be shown again once it is readable.
 // - Paths are used exactly as the row's Tag holds them.
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -56,13 +57,12 @@ struct PreviewControls {
     ListView* lvFolder = nullptr;
     ListView* lvPages = nullptr;      // may be null
     QString* picTiffTag = nullptr;    // PicTiff's Tag
-    bool* bOptimizedPreview = nullptr;
-    QString* strActiveList = nullptr;
 };
 
 class PreviewDisplay {
 public:
-    PreviewDisplay(PreviewControls controls, PreviewHost& host);
+    // Reads strActiveList (previous/next) and reads and writes bOptimizedPreview of the window's flags.
+    PreviewDisplay(PreviewControls controls, WindowFlags& flags, PreviewHost& host);
 
     static const QStringList& fitCaptions();   // "Best Fit", "Actual Size"
     static const QStringList& typeCaptions();  // "Original", "Optimized"
@@ -103,10 +103,9 @@ private:
     void showUnreadable(ListItem* row, const QString& name);
 
     PreviewControls m_c;
+    WindowFlags& m_flags;
     PreviewHost& m_host;
     QString m_ownTag;
-    bool m_ownOptimized = false;
-    QString m_ownActive;
     // The row being shown, found again after the read: the read may yield (the task replay), and the
     // row may be gone by then.
     struct RowRef {

@@ -75,7 +75,7 @@ void frmMain::Form_Load()
         fncFrameDummy();
         fncDummy();
         t.step(8);
-        bSkipPreview = true;
+        flags.bSkipPreview = true;
     });
 }
 

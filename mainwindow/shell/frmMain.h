@@ -6,8 +6,10 @@
 // and forwards each command to its concern. A concern joins thus:
 // - its own folder mainwindow/<concern> (one library; it never includes this header or links the shell)
 //   holds the class, e.g. MultiPageOutput, with that concern's procedures, under their names, as members;
-// - the class is built from a controls struct (pointers to the window's widgets and fields it uses) and
-//   a narrow host interface for what it must ask the window (status panels, resize, showing an item...);
+// - the class is built from a controls struct (pointers to the window's widgets it uses), the window's
+//   shared flags (mainwindow/windowflags: strActiveList, bSkipPreview, ...) by reference when it reads or
+//   writes them, and a narrow host interface for what it must ask the window (status panels, resize,
+//   showing an item...);
 // - shell/frmMain_<Concern>.cpp fills the struct from frmMainControls, implements the host over the
 //   window, creates the object in subSetupConcerns and defines the window's named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).

@@ -2,6 +2,7 @@
 // The controls and fields of the main window, by the names every part of the program uses. frmMain
 // inherits them; the composition (frmMain_Compose.cpp) creates every control, and the layout pass
 // (frmMain_Resize.cpp) places them.
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -192,13 +193,6 @@ struct frmMainControls {
     QList<QAction*> mnuAbout;          // 0..4, separator at 2
 
     // --- fields
-    bool bSkipPreview = false;       // while True, keys and clicks in the lists do not show the row
-    bool bOptimizedPreview = false;  // the "Optimized" preview is chosen
+    WindowFlags flags;               // the ones the concerns share, handed to each by reference
     bool bSnapshotShown = false;     // the preview shows the last confirmed image
-    bool bTaskChanged = false;
-    bool bNoPreviewYet = false;
-    int16_t intSelectionState = 0;
-    int32_t lngMouseMode = 0;
-    QString strActiveList;           // "lvFolder" or "lvPages"
-    int16_t intSelectedCount = 0;
 };

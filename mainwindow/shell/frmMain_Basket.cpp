@@ -32,7 +32,7 @@ void frmMain::subSetupBasket()
     if (m_basket)
         return;
     m_basketHost = std::make_unique<BasketWindowHost>(*this);
-    m_basket = std::make_unique<BasketHandlers>(basketControlsOf(*this), *m_basketHost);
+    m_basket = std::make_unique<BasketHandlers>(basketControlsOf(*this), flags, *m_basketHost);
     m_basket->attach();
 }
 

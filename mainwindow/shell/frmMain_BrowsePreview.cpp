@@ -73,15 +73,8 @@ void frmMain::subSetupBrowseAndPreview()
     c.mnuPreviewFit = mnuPreviewFit;
     c.mnuPreviewType = mnuPreviewType;
     c.outline = this;
-    c.bSkipPreview = &bSkipPreview;
-    c.strActiveList = &strActiveList;
-    c.intSelectedCount = &intSelectedCount;
-    c.bOptimizedPreview = &bOptimizedPreview;
-    c.intSelectionState = &intSelectionState;
-    c.lngMouseMode = &lngMouseMode;
-    c.bTaskChanged = &bTaskChanged;
     m_browsePreviewHost = std::make_unique<BrowsePreviewWindowHost>(*this);
-    m_browsePreview = std::make_unique<BrowsePreview>(c, *m_browsePreviewHost);
+    m_browsePreview = std::make_unique<BrowsePreview>(c, flags, *m_browsePreviewHost);
     // File dialogs that name no folder open in the folder the file list shows.
     dialogfolder::setListedFolderSource([w = QPointer<frmMain>(this)] {
         return w && w->m_browsePreview ? w->m_browsePreview->browser().fileMainPath() : QString();

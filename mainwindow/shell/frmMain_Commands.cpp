@@ -107,7 +107,7 @@ void frmMain::mnuPreview_Click(int Index)
 {
     // Every entry ends a selection on the preview first.
     subClearSelection();
-    intSelectionState = 0;
+    flags.intSelectionState = 0;
     ibMain->ImgClearSelection();
     switch (Index) {
     case 0: CmdPreviewEdit_Click(); break;

@@ -49,7 +49,7 @@ void frmMain::subSetup()
         bytMetadataTab = 0;
         t.step(4);
         bSnapshotShown = true;
-        bNoPreviewYet = true;
+        flags.bNoPreviewYet = true;
         t.step(5);
         bCancelProcess = 0;
         t.step(6);
@@ -120,7 +120,7 @@ void frmMain::subApplySettings()
             QAction* type = menuEntry(mnuPreviewType, PreviewSettings.viewType);
             type->setChecked(true);
             cmdPreviewType->setText(QStringLiteral("    ") + type->text());
-            bOptimizedPreview = PreviewSettings.viewType != 0;
+            flags.bOptimizedPreview = PreviewSettings.viewType != 0;
             QAction* fit = menuEntry(mnuPreviewFit, PreviewSettings.fit);
             fit->setChecked(true);
             cmdPreviewView->setText(QStringLiteral("  ") + fit->text());
@@ -187,7 +187,7 @@ void frmMain::subSetHelpFile() { strHelpFile = fncAppPath() + QStringLiteral("He
 
 void frmMain::subSetupPreviewDrawing()
 {
-    intSelectionState = 0;
+    flags.intSelectionState = 0;
     ibMain->ImgDrawMode = 15;
     ibMain->ImgDrawStyle = 1;
     ibMain->ImgUseSelection = true;

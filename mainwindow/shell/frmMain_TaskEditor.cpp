@@ -79,14 +79,8 @@ void frmMain::subSetupTaskEditor()
     c.mnuPreviewEdit = mnuPreview.isEmpty() ? nullptr : mnuPreview[0];
     c.ibMain = ibMain;
     c.outline = this;
-    TaskEditorFields f;
-    f.bTaskChanged = &bTaskChanged;
-    f.bNoPreviewYet = &bNoPreviewYet;
-    f.bOptimizedPreview = &bOptimizedPreview;
-    f.intSelectionState = &intSelectionState;
-    f.lngMouseMode = &lngMouseMode;
     m_taskEditorHost = std::make_unique<TaskEditorWindowHost>(*this);
-    m_taskEditor = std::make_unique<TaskEditor>(c, f, *m_taskEditorHost);
+    m_taskEditor = std::make_unique<TaskEditor>(c, flags, *m_taskEditorHost);
 }
 
 const TaskBasket* frmMain::fncTaskBasket() const { return m_taskEditor ? &m_taskEditor->basket() : nullptr; }

@@ -118,9 +118,9 @@ void setValueQuietlyIfInRange(QScrollBar* s, int v)
 }
 }
 
-TaskEditor::TaskEditor(const TaskEditorControls& controls, const TaskEditorFields& fields, TaskEditorHost& host,
+TaskEditor::TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host,
                        QObject* parent)
-    : QObject(parent), m_controls(controls), f(fields), m_host(host), m_ownScratch(std::make_unique<ImageCore>())
+    : QObject(parent), m_controls(controls), f(flags), m_host(host), m_ownScratch(std::make_unique<ImageCore>())
 {
     c = buildTaskPanels(controls);
     // The pane is as wide as its widest panel (the text panel) with the pane's scroll bar beside it.
@@ -148,7 +148,7 @@ void TaskEditor::subEnableTaskButtons(bool bEnabled)
 
 void TaskEditor::markChanged()
 {
-    *f.bTaskChanged = true;
+    f.bTaskChanged = true;
     subEnableTaskButtons(true);
 }
 
@@ -249,7 +249,7 @@ void TaskEditor::CmdPreviewEdit_Click()
         vntImageSnapshot = QVariant();
         if (m_controls.cmdPreviewType)
             m_controls.cmdPreviewType->setEnabled(true);
-        if (!*f.bOptimizedPreview && vntOriginalImage.isValid())
+        if (!f.bOptimizedPreview && vntOriginalImage.isValid())
             box.ImgImportVariant(2, vntOriginalImage);
     } else {
         m_host.showEditLayout(true);
@@ -274,7 +274,7 @@ void TaskEditor::CmdPreviewEdit_Click()
         c.txtResizeWidth->setText(QString::number(box.ImgWidth()));
         c.txtResizeHeight->setText(QString::number(box.ImgHeight()));
         m_inReset = false;
-        *f.bTaskChanged = false;
+        f.bTaskChanged = false;
         setButtonCaption(m_controls.CmdPreviewEdit, QStringLiteral("     Finish"));
     }
     m_host.subResize();
@@ -315,7 +315,7 @@ void TaskEditor::clampTaskBoxes()
 
 void TaskEditor::cmdApply_Click()
 {
-    if (!*f.bTaskChanged)
+    if (!f.bTaskChanged)
         return;
     clampTaskBoxes();
     TaskPanelValues v = readTaskPanels(c);
@@ -346,7 +346,7 @@ void TaskEditor::cmdApply_Click()
     }
     if (lngTaskType == 16) {
         // The eye region is marked on the shown image; the first correction after a reset works on it.
-        if (!*f.bNoPreviewYet)
+        if (!f.bNoPreviewYet)
             m_session->subRestoreSnapshot();
         m_lastPreview = fncRunTaskPreview(16, v, box, *m_ownScratch);
     } else {
@@ -354,14 +354,14 @@ void TaskEditor::cmdApply_Click()
     }
     strTaskParam = m_lastPreview.params;
     if (lngTaskType == 8) {
-        *f.lngMouseMode = 0;
-        *f.intSelectionState = 0;
+        f.lngMouseMode = 0;
+        f.intSelectionState = 0;
     }
     c.cmdReset->setEnabled(true);
     c.cmdApply->setEnabled(false);
     m_host.subResize();
-    *f.bNoPreviewYet = false;
-    *f.bTaskChanged = false;
+    f.bNoPreviewYet = false;
+    f.bTaskChanged = false;
     blnPreviewed = true;
     m_previewed = true;
 }
@@ -374,8 +374,8 @@ void TaskEditor::cmdOK_Click()
     }
     // Confirm records what the panel shows: the Preview runs first when the options changed or when no
     // Preview ran since the task was chosen.
-    if (*f.bTaskChanged || !m_previewed) {
-        *f.bTaskChanged = true;
+    if (f.bTaskChanged || !m_previewed) {
+        f.bTaskChanged = true;
         cmdApply_Click();
     }
     blnPreviewed = false;
@@ -383,7 +383,7 @@ void TaskEditor::cmdOK_Click()
     if (!m_session->subConfirm(task, strTaskKey, m_lastPreview)) {
         // Nothing recorded: the confirmed image is back and the task stays chosen for another try.
         m_previewed = false;
-        *f.bTaskChanged = true;
+        f.bTaskChanged = true;
         subEnableTaskButtons(true);
         m_host.subResize();
         return;
@@ -401,7 +401,7 @@ void TaskEditor::cmdReset_Click() { subResetPreview(); }
 
 void TaskEditor::subResetPreview()
 {
-    if (*f.bNoPreviewYet)
+    if (f.bNoPreviewYet)
         return;
     m_session->subRestoreSnapshot();
     subResetTaskOptions();
@@ -415,9 +415,9 @@ void TaskEditor::subResetTaskOptions()
         bool& flag;
         ~Done() { flag = false; }
     } done{m_inReset};
-    *f.bTaskChanged = false;
+    f.bTaskChanged = false;
     blnPreviewed = false;
-    *f.bNoPreviewYet = true;
+    f.bNoPreviewYet = true;
     m_previewed = false;
     c.chkSelectLocation->setChecked(false);
     bPickLocation = false;
@@ -432,7 +432,7 @@ void TaskEditor::subResetTaskOptions()
         m_controls.ibMain->ImgClearSelection();
     if (mt)
         mt->selection().subClearSelection();
-    *f.lngMouseMode = 0;
+    f.lngMouseMode = 0;
     showBackColorPane(false);
     showLocationPane(false);
     c.cmdReset->setEnabled(false);
@@ -810,7 +810,7 @@ void TaskEditor::lvEditPreview_ItemClick(ListItem* item)
         return;
     m_session->subShowUpTo(item->Index());
     m_host.subResize();
-    *f.bTaskChanged = true;
+    f.bTaskChanged = true;
 }
 
 void TaskEditor::cmdOriginalImage_Click()
@@ -840,14 +840,14 @@ void TaskEditor::chkCropMouse_Click()
             mt->lngRegionStartX = mt->lngRegionStartY = mt->lngRegionEndX = mt->lngRegionEndY = 0;
         }
         if (fncViewIsScaled(box)) {
-            *f.intSelectionState = 0;
-            *f.lngMouseMode = 0;
+            f.intSelectionState = 0;
+            f.lngMouseMode = 0;
             box.ImgMouseSelectRectangle();
         } else {
-            *f.intSelectionState = 1;
-            *f.lngMouseMode = 2;
+            f.intSelectionState = 1;
+            f.lngMouseMode = 2;
         }
-        *f.bTaskChanged = true;
+        f.bTaskChanged = true;
     } else {
         bCropByMouse = false;
         // The mouse tools untick the box when a drag ends; the drag then stays the task's change.
@@ -855,7 +855,7 @@ void TaskEditor::chkCropMouse_Click()
         if (mt)
             mt->bRegionPickArmed = false;
         if (!dragEnded)
-            *f.bTaskChanged = false;
+            f.bTaskChanged = false;
     }
 }
 
@@ -973,7 +973,7 @@ void TaskEditor::connectHandlers()
             }));
         }
     }
-    connect(c.chkAntiAlias, &QCheckBox::toggled, this, [this] { *f.bTaskChanged = true; });
+    connect(c.chkAntiAlias, &QCheckBox::toggled, this, [this] { f.bTaskChanged = true; });
 
     onOption(c.optResize, [this](int i) {
         c.frameResize->hide();
@@ -1064,21 +1064,21 @@ void TaskEditor::connectHandlers()
     onToggle(c.chkRedEye, [this](bool on) {
         if (PreviewMouseTools* mt = m_host.mouseTools())
             mt->selection().subClearSelection();
-        *f.lngMouseMode = 0;
+        f.lngMouseMode = 0;
         if (on) {
             subResetPreview();
             m_controls.ibMain->ImgClearSelection();
-            *f.intSelectionState = 0;
+            f.intSelectionState = 0;
             m_controls.ibMain->ImgMouseSelectEllipse();
             enabling();
         }
     });
     onToggle(c.chkCropBackColor, [this](bool on) {
         if (on) {
-            *f.intSelectionState = 0;
-            *f.lngMouseMode = 4;
+            f.intSelectionState = 0;
+            f.lngMouseMode = 4;
         } else {
-            *f.lngMouseMode = 0;
+            f.lngMouseMode = 0;
         }
     });
     onToggle(c.chkSelectLocation, [this](bool on) {

@@ -8,6 +8,7 @@
 #include "tasks/editor/TaskEditorSession.h"
 #include "tasks/model/TaskBasket.h"
 #include "tasks/model/TaskListBinding.h"
+#include "mainwindow/windowflags/WindowFlags.h"
 #include <QObject>
 #include <memory>
 
@@ -51,19 +52,12 @@ struct TaskEditorControls : TaskPanelBoxes {
     SelectionOutline* outline = nullptr;
 };
 
-// The main window's fields that the preview's mouse tools share with the editor.
-struct TaskEditorFields {
-    bool* bTaskChanged = nullptr;
-    bool* bNoPreviewYet = nullptr;
-    bool* bOptimizedPreview = nullptr;
-    int16_t* intSelectionState = nullptr;
-    int32_t* lngMouseMode = nullptr;
-};
-
 class TaskEditor : public QObject {
     Q_OBJECT
 public:
-    TaskEditor(const TaskEditorControls& controls, const TaskEditorFields& fields, TaskEditorHost& host,
+    // Reads and writes bTaskChanged, bNoPreviewYet, intSelectionState and lngMouseMode of the window's
+    // flags (shared with the preview's mouse tools) and reads bOptimizedPreview.
+    TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host,
                QObject* parent = nullptr);
     ~TaskEditor() override;
 
@@ -128,7 +122,7 @@ private:
 
     TaskPanelControls c;
     TaskEditorControls m_controls;
-    TaskEditorFields f;
+    WindowFlags& f;
     TaskEditorHost& m_host;
     TaskBasket m_basket;
     std::unique_ptr<ImageCore> m_ownScratch;

@@ -52,9 +52,7 @@ struct PaneWindow {
     QListWidget lstUniqueFiles;
     QMenu mnuContextBasket;
     QList<QAction*> mnuContext;
-    QString strActiveList;
-    bool bSkipPreview = false;
-    int16_t intSelectedCount = 0;
+    WindowFlags flags;
     RecordingHost host;
     BasketHandlers* pane;
     QString folder;
@@ -108,16 +106,13 @@ struct PaneWindow {
         c.lstUniqueFiles = &lstUniqueFiles;
         c.mnuContextBasket = &mnuContextBasket;
         c.mnuContext = mnuContext;
-        c.strActiveList = &strActiveList;
-        c.bSkipPreview = &bSkipPreview;
-        c.intSelectedCount = &intSelectedCount;
         host.folder = folder;
-        pane = new BasketHandlers(c, host, &window);
+        pane = new BasketHandlers(c, flags, host, &window);
         pane->attach();
         QObject::connect(cmdAddToQueue, &QPushButton::clicked, pane, [this] { pane->cmdAddToQueue_Click(); });
         for (int i = 0; i < 4; ++i)
             QObject::connect(cmdPages[i], &QPushButton::clicked, pane, [this, i] { pane->cmdPages_Click(int16_t(i)); });
-        QObject::connect(lvFolder, &ListView::GotFocus, pane, [this] { strActiveList = QStringLiteral("lvFolder"); });
+        QObject::connect(lvFolder, &ListView::GotFocus, pane, [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
     }
     QString file(const QString& n) const { return folder + u'/' + n; }
 

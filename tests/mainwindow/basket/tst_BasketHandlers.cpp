@@ -27,12 +27,12 @@ void TestBasketHandlers::addButtonThenDropFromTheFileList()
     QCOMPARE(w.sbMain->Panel(QStringLiteral("folder"))->Text(), w.folder);
 
     // The file list had the focus last: a drop adds its selected rows, whatever was dragged.
-    w.strActiveList = QStringLiteral("lvFolder");
+    w.flags.strActiveList = QStringLiteral("lvFolder");
     w.lvFolder->setSelectedItem(w.lvFolder->Item(3));
     w.lvFolder->selectAll();
     w.dropOnBasket(QPoint(5, 5));
     QCOMPARE(w.titles(), (QStringList{"a", "Holiday", "doc(1)", "doc(2)", "doc(3)"}));
-    QVERIFY(w.bSkipPreview);
+    QVERIFY(w.flags.bSkipPreview);
     QCOMPARE(w.sbMain->Panel(QStringLiteral("queue"))->Text(), QStringLiteral("5 file(s) in basket"));
     QCOMPARE(w.host.calls.count(QStringLiteral("resize")), 3);
     QCOMPARE(TempPageFiles.size(), 3);
@@ -46,7 +46,7 @@ void TestBasketHandlers::rowsDraggedWithinTheBasketMove()
     w.lvFolder->selectAll();
     w.pane->cmdAddToQueue_Click();
     QCOMPARE(w.titles(), (QStringList{"a", "Holiday", "doc1", "doc2", "doc3"}));
-    w.strActiveList = QStringLiteral("lvPages");
+    w.flags.strActiveList = QStringLiteral("lvPages");
     w.lvPages->setSelectedItem(w.lvPages->Item(1));
     w.lvPages->Item(2)->setSelected(true);
     // Dragging over a row highlights it; dropping moves the rows after it.
@@ -68,7 +68,7 @@ void TestBasketHandlers::contextMenuFollowsTheLastClickCount()
     ScriptedInteraction si;
     w.lvPages->selectAll();
     w.pane->lvPages_ItemClick(w.lvPages->Item(1));
-    QCOMPARE(w.intSelectedCount, int16_t(5));
+    QCOMPARE(w.flags.intSelectedCount, int16_t(5));
     si.menuAnswers.push_back(QString());
     w.pane->lvPages_MouseUp(Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     for (int i : {0, 1, 2, 4})
@@ -98,7 +98,7 @@ void TestBasketHandlers::keysAndClicks()
     w.pane->cmdAddToQueue_Click();
     w.lvPages->setSelectedItem(w.lvPages->Item(2));
     w.pane->lvPages_ItemClick(w.lvPages->Item(2));
-    QVERIFY(!w.bSkipPreview);
+    QVERIFY(!w.flags.bSkipPreview);
     w.pane->lvPages_KeyUp(40, Qt::NoModifier);
     QCOMPARE(w.host.calls, (QStringList{"show Holiday", "resize"}));
     w.pane->lvPages_LostFocus();

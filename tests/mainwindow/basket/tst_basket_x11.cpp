@@ -29,7 +29,7 @@ public:
     BasketMain()
     {
         // The file list's focus handler of the folder browsing.
-        QObject::connect(lvFolder, &ListView::GotFocus, this, [this] { strActiveList = QStringLiteral("lvFolder"); });
+        QObject::connect(lvFolder, &ListView::GotFocus, this, [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
     }
 };
 
@@ -93,7 +93,7 @@ void TestBasketX11::fillSaveReopenAndShow()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.lvFolder->activeView()->setFocus();
-    QTRY_COMPARE(w.strActiveList, QStringLiteral("lvFolder"));
+    QTRY_COMPARE(w.flags.strActiveList, QStringLiteral("lvFolder"));
     const QPoint from = globalCentre(*w.lvFolder, row("doc.tif")->Index());
     const QPoint to = w.lvPages->activeView()->viewport()->mapToGlobal(QPoint(60, 120));
     const QString script = QStringLiteral("mousemove %1 %2 sleep 0.3 mousedown 1 sleep 0.3 mousemove %3 %4 sleep 0.3 "

@@ -71,11 +71,13 @@ struct Rig {
     RecordingSink sink;
     FolderSettingsRecord settings;
     Host host;
-    bool skip = true;
-    QString active;
-    int16_t selected = 0;
-    FolderBrowser fb{lv, ilFolder, illvFolder, sink, settings, host, ListFocusFields{&skip, &active, &selected}};
-    explicit Rig(int view) { settings.view = view; }
+    WindowFlags flags;
+    FolderBrowser fb{lv, ilFolder, illvFolder, sink, settings, host, flags};
+    explicit Rig(int view)
+    {
+        settings.view = view;
+        flags.bSkipPreview = true;
+    }
 };
 
 QStringList rowTitles(const ListView& lv)
@@ -291,12 +293,12 @@ private Q_SLOTS:
         r.fb.lvFolder_KeyPress(key);
         QCOMPARE(r.lv.SelectedCount(), 4);
         r.fb.lvFolder_ItemClick(r.lv.Item(1));
-        QCOMPARE(r.selected, int16_t(4));
-        QVERIFY(r.skip);  // two or more selected rows keep the preview skipped
+        QCOMPARE(r.flags.intSelectedCount, int16_t(4));
+        QVERIFY(r.flags.bSkipPreview);  // two or more selected rows keep the preview skipped
         r.lv.clearSelection();
         r.lv.setSelectedItem(r.lv.Item(2));
         r.fb.lvFolder_ItemClick(r.lv.Item(2));
-        QVERIFY(!r.skip);
+        QVERIFY(!r.flags.bSkipPreview);
         r.fb.lvFolder_KeyUp(40, 0);
         r.fb.lvFolder_KeyUp(65, 0);  // not an arrow
         QCOMPARE(r.host.shown, QStringList{dir + "/c.tif"});
@@ -310,9 +312,9 @@ private Q_SLOTS:
         r.fb.lvFolder_DblClick();
         QCOMPARE(r.host.added, 2);
         r.fb.lvFolder_GotFocus();
-        QCOMPARE(r.active, QString("lvFolder"));
+        QCOMPARE(r.flags.strActiveList, QString("lvFolder"));
         r.fb.lvFolder_OLEDragDrop();
-        QVERIFY(r.skip);
+        QVERIFY(r.flags.bSkipPreview);
         r.fb.lvFolder_MouseUp(1, 0, {});
         QCOMPARE(r.host.shown.size(), 2);  // skipped after the drop
     }

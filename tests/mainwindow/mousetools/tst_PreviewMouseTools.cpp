@@ -37,11 +37,12 @@ using Rect = std::tuple<int, int, int, int, int>;  // left, top, right, bottom, 
 struct Rig {
     ImageBox box;
     SelectionOutline outline;
-    int16_t state = 0;
-    int32_t mode = 0;
-    bool changed = false;
+    WindowFlags flags;
+    int16_t& state = flags.intSelectionState;
+    int32_t& mode = flags.lngMouseMode;
+    bool& changed = flags.bTaskChanged;
     Host host;
-    PreviewMouseTools tools{box, outline, state, mode, changed, host};
+    PreviewMouseTools tools{box, outline, flags, host};
     Rig()
     {
         QImage img(200, 150, QImage::Format_RGB32);

@@ -57,11 +57,10 @@ struct Rig {
     ImageBox* ib = new ImageBox(&viewport);
     QScrollBar hsb{Qt::Horizontal}, vsb{Qt::Vertical};
     ListView lvFolder, lvPages;
-    QString picTiffTag, active;
-    bool optimized = false;
+    QString picTiffTag;
+    WindowFlags flags;
     Host host;
-    PreviewDisplay pd{PreviewControls{ib, &viewport, &hsb, &vsb, &lvFolder, &lvPages, &picTiffTag, &optimized, &active},
-                      host};
+    PreviewDisplay pd{PreviewControls{ib, &viewport, &hsb, &vsb, &lvFolder, &lvPages, &picTiffTag}, flags, host};
     Rig()
     {
         viewport.resize(200, 150);
@@ -233,11 +232,11 @@ private Q_SLOTS:
         r.pd.subShowItem(r.add(r.lvFolder, dir + "/b.png"));
         const QImage original = r.ib->pixels().copy();
         r.pd.mnuPreviewType_Click(1);
-        QVERIFY(r.optimized);
+        QVERIFY(r.flags.bOptimizedPreview);
         QVERIFY(r.host.calls.contains("process"));
         QVERIFY(r.ib->pixels() != original);
         r.pd.mnuPreviewType_Click(0);
-        QVERIFY(!r.optimized);
+        QVERIFY(!r.flags.bOptimizedPreview);
         QCOMPARE(r.ib->pixels().convertToFormat(QImage::Format_RGB32), original.convertToFormat(QImage::Format_RGB32));
         QVERIFY(r.host.calls.contains("type:     Original"));
         // A file read while "Optimized" is on is replayed at once.
@@ -268,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(r.picTiffTag, dir + "/b.png");
 
         // The basket list when it had the focus last; one row never steps.
-        r.active = "lvPages";
+        r.flags.strActiveList = "lvPages";
         ListItem* only = r.add(r.lvPages, dir + "/Big.JPG", "x");
         r.lvPages.setSelectedItem(only);
         r.pd.cmdPreviewNext_Click();

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(w.splLeft->SplitterPosition(), 50);
         QCOMPARE(w.splView->SplitterPosition(), 50);
         QVERIFY(w.mnuPreviewType[1]->isChecked());
-        QVERIFY(w.bOptimizedPreview);
+        QVERIFY(w.flags.bOptimizedPreview);
         QVERIFY(w.cmdPreviewType->text().startsWith(QStringLiteral("    Optimized")));
         QVERIFY(w.mnuPreviewFit[0]->isChecked());
         QVERIFY(w.cmdPreviewView->text().startsWith(QStringLiteral("  Best Fit")));
@@ -168,7 +168,7 @@ private Q_SLOTS:
             QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
         QVERIFY(w.eb->itemKeys().contains(QStringLiteral("RedEye")));
         QCOMPARE(w.eb->groupKeys(), (QStringList{QStringLiteral("Special Group"), QStringLiteral("Dialog"), QStringLiteral("Editing")}));
-        QVERIFY(w.bSkipPreview);
+        QVERIFY(w.flags.bSkipPreview);
         QVERIFY(w.bSnapshotShown);
         QCOMPARE(w.ibMain->ImgDrawMode, 15);
         QCOMPARE(w.ibMain->ImgDrawStyle, 1);
@@ -371,7 +371,7 @@ private Q_SLOTS:
             QCOMPARE(w.lvFolder->ColumnWidth(3), 140);
             QVERIFY(w.mnuPreviewFit[1]->isChecked());
             QVERIFY(w.cmdPreviewView->text().startsWith(QStringLiteral("  Actual Size")));
-            QVERIFY(!w.bOptimizedPreview);
+            QVERIFY(!w.flags.bOptimizedPreview);
             w.lvPages->setColumnWidth(2, 40000);  // beyond a 16-bit number
             QVERIFY(w.close());
         }
@@ -464,10 +464,10 @@ private Q_SLOTS:
 
         // The Preview menu: every entry ends a selection first.
         for (const char* e : {"Edit/Enhance image", "Previous file", "Next file", "Print"}) {
-            w.intSelectionState = 3;
+            w.flags.intSelectionState = 3;
             seam.menuAnswers.push_back(QString::fromLatin1(e));
             clickLabel(w.Label4);
-            QCOMPARE(w.intSelectionState, int16_t(0));
+            QCOMPARE(w.flags.intSelectionState, int16_t(0));
         }
         QCOMPARE(w.take(), (QStringList{QStringLiteral("subClearSelection"), QStringLiteral("CmdPreviewEdit_Click"),
                                         QStringLiteral("subClearSelection"), QStringLiteral("cmdPreviewPrevious_Click"),

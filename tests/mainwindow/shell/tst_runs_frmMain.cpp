@@ -207,7 +207,7 @@ private Q_SLOTS:
             {"Delete key in the basket", [&] { QTest::keyClick(w.lvPages->activeView(), Qt::Key_Delete); }},
             {"basket column sort", [&] { Q_EMIT w.lvPages->ColumnClick(1); }},
             {"drop on the basket", [&] {
-                 w.strActiveList = QStringLiteral("lvPages");
+                 w.flags.strActiveList = QStringLiteral("lvPages");
                  Q_EMIT w.lvPages->OLEDragDrop(QPoint(5, 5));
              }},
             {"Return in the file list", [&] { QTest::keyClick(w.lvFolder->activeView(), Qt::Key_Return); }},

@@ -92,7 +92,7 @@ private Q_SLOTS:
         choose("Canvas");
         for (QLineEdit* e : ed->panels().txtCanvasCustom)
             e->setText(QStringLiteral("10"));
-        w->bTaskChanged = false;  // as if nothing changed since the choice: Confirm must still preview
+        w->flags.bTaskChanged = false;  // as if nothing changed since the choice: Confirm must still preview
         w->cmdOK_Click();
         QCOMPARE(ed->basket().count(), 1);
         QCOMPARE(ed->basket().row(1).param(2), QStringLiteral("10"));
@@ -106,7 +106,7 @@ private Q_SLOTS:
         choose("RedEye");
         QCOMPARE(lngTaskType, 16);
         w->ibMain->ImgSelectEllipse(20, 20, 80, 60);
-        w->bTaskChanged = true;
+        w->flags.bTaskChanged = true;
         w->cmdApply_Click();
         const QImage corrected = shown();
         QVERIFY(corrected != photo());
@@ -121,7 +121,7 @@ private Q_SLOTS:
         auto record = [&](const char* key, const std::function<void()>& set) {
             choose(key);
             set();
-            w->bTaskChanged = true;
+            w->flags.bTaskChanged = true;
             w->cmdOK_Click();
         };
         record("Flip", [] {});
@@ -151,18 +151,18 @@ private Q_SLOTS:
         const TaskPanelControls& c = ed->panels();
         c.optCropSelect[0]->setChecked(true);
         c.chkCropMouse->setChecked(true);
-        QCOMPARE(w->intSelectionState, int16_t(1));
-        QCOMPARE(w->lngMouseMode, 2);
+        QCOMPARE(w->flags.intSelectionState, int16_t(1));
+        QCOMPARE(w->flags.lngMouseMode, 2);
         PreviewMouseTools* mt = w->fncMouseTools();
         mt->ibMain_MouseDown(1, 0, 120, 90);
         mt->ibMain_MouseMove(1, 100, 70);
         mt->ibMain_MouseMove(1, 30, 20);
         mt->ibMain_MouseUp(1, 0, 30, 20);
-        QCOMPARE(w->intSelectionState, int16_t(3));
-        QVERIFY(w->bTaskChanged);
+        QCOMPARE(w->flags.intSelectionState, int16_t(3));
+        QVERIFY(w->flags.bTaskChanged);
         w->cmdApply_Click();
         QCOMPARE(shown(), photo().copy(30, 20, 90, 70));
-        QCOMPARE(w->intSelectionState, int16_t(0));
+        QCOMPARE(w->flags.intSelectionState, int16_t(0));
         w->cmdOK_Click();
         QCOMPARE(ed->basket().row(1).param(2), QStringLiteral("30"));
         QCOMPARE(ed->basket().row(1).param(5), QStringLiteral("90"));
@@ -179,7 +179,7 @@ private Q_SLOTS:
     {
         for (const char* key : {"Flip", "Invert"}) {
             choose(key);
-            w->bTaskChanged = true;
+            w->flags.bTaskChanged = true;
             w->cmdOK_Click();
         }
         QImage both = photo().mirrored(true, false);
@@ -189,14 +189,14 @@ private Q_SLOTS:
         w->lvEditPreview->Item(1)->setSelected(true);
         ed->lvEditPreview_ItemClick(w->lvEditPreview->Item(1));
         QCOMPARE(shown(), photo().mirrored(true, false));
-        w->bOptimizedPreview = true;
+        w->flags.bOptimizedPreview = true;
         w->CmdPreviewEdit_Click();
         QVERIFY(w->currentLayout() != mainlayout::Layout::Edit);
         QCOMPARE(w->CmdPreviewEdit->text(), QStringLiteral("     Edit"));
         QCOMPARE(shown(), both);
         // With "Original" the explorer view shows the image as loaded; entering again replays every task.
         w->CmdPreviewEdit_Click();
-        w->bOptimizedPreview = false;
+        w->flags.bOptimizedPreview = false;
         w->CmdPreviewEdit_Click();
         QCOMPARE(shown(), photo());
         w->CmdPreviewEdit_Click();
@@ -206,9 +206,9 @@ private Q_SLOTS:
     void choicesThatChangeTheTaskMarkIt()
     {
         choose("Watermark");
-        w->bTaskChanged = false;
+        w->flags.bTaskChanged = false;
         w->cboMergeStyle->setCurrentIndex(w->cboMergeStyle->currentIndex() == 2 ? 3 : 2);
-        QVERIFY(w->bTaskChanged);
+        QVERIFY(w->flags.bTaskChanged);
         QVERIFY(w->cmdApply->isEnabled());
         // The ratio lock carries a user's change over, never the panel's own fill.
         const TaskPanelControls& c = ed->panels();
