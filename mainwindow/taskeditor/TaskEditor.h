@@ -1,10 +1,10 @@
 #pragma once
 // The task editor of the main window: the task pane eb, entering and leaving the edit view, the option
-// panels with their handlers, Preview and Confirm, the task-basket commands and the three task lists,
-// which are views of the one TaskBasket it owns. The plain work (the Preview's steps, which are the
+// panels, Preview and Confirm, the task-basket commands and the three task lists, which are views of the
+// one TaskBasket it owns. Each task's panel with its handlers is the task's unit (TaskUnitTable, by task
+// id); the editor keeps the common panel under them. The plain work (the Preview's steps, which are the
 // replay's own, the snapshot rule, the numeric box rules) is tasks/editor's.
 #include "mainwindow/taskeditor/TaskPanels.h"
-#include "tasks/editor/NumericBoxes.h"
 #include "tasks/editor/TaskEditorSession.h"
 #include "tasks/model/TaskBasket.h"
 #include "tasks/model/TaskListBinding.h"
@@ -21,8 +21,8 @@ class ListItem;
 class PreviewMouseTools;
 class QAction;
 class QLabel;
-class QLineEdit;
 class SelectionOutline;
+class TaskUnitTable;
 
 // What the editor asks of the window around it.
 class TaskEditorHost {
@@ -78,10 +78,11 @@ public:
     void subResetTaskOptions();
     void subStoreTaskOptions();
     void subEnableTaskButtons(bool bEnabled);
-    void cmdAngle_Click(int Index);
-    void cmdSelectMerge_Click();
-    void cmdTextColor_Click();
-    void subLoadWatermarkImage(const QString& path);
+
+    // --- the common panel's panes, shared by several tasks
+    void picCropBackColor_Click();
+    void chkCropBackColor_Click();
+    void chkSelectLocation_Click();
 
     // --- task basket commands and the lists
     void cmdEditBar_Click(int16_t Index);
@@ -89,7 +90,6 @@ public:
     void lvEdit_ItemClick(ListItem* item);
     void lvEditPreview_ItemClick(ListItem* item);
     void cmdOriginalImage_Click();
-    void chkCropMouse_Click();
 
     // --- state the window and tests read
     bool blnPreviewed = false;
@@ -103,19 +103,21 @@ public:
     // The result of the last Preview since the task was chosen (Confirm records its parameters).
     bool previewSinceChoice() const { return m_previewed; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The units reach the editor's fields and the common panel through TaskUnit's helpers.
+    friend class TaskUnit;
+
+    // The task pane's one group and its item that chooses no task.
+    static inline const QString kSpecialGroup = QStringLiteral("Special Group");
+    static inline const QString kNothing = QStringLiteral("Nothing");
+
     void connectHandlers();
-    void connectNumericBox(QLineEdit* box, NumericBox rule, const std::function<void(int)>& after = {});
     void markChanged();
-    void enabling() { subEnableTaskButtons(true); }
     void clampTaskBoxes();
+    TaskPanelValues readTaskPanel() const;
     void showBackColorPane(bool on);
     void showLocationPane(bool on);
     void colourPick(ColourSwatch* swatch, bool mark);
-    void resizeBoxChanged(QLineEdit* self, QLineEdit* other, bool& ownFlag, bool& otherFlag, bool width);
     void setCmdOKCaption(const QString& caption);
     bool hasImage() const;
     int selectedRow(ListView* list) const;
@@ -125,6 +127,7 @@ private:
     WindowFlags& f;
     TaskEditorHost& m_host;
     TaskBasket m_basket;
+    std::unique_ptr<TaskUnitTable> m_units;
     std::unique_ptr<ImageCore> m_ownScratch;
     std::unique_ptr<TaskEditorSession> m_session;
     std::vector<std::unique_ptr<TaskListBinding>> m_bindings;

@@ -1,8 +1,9 @@
 #pragma once
 // The controls of the task option panels by their names, built into the panel boxes the main window
-// hands over (picFlip ... picRedEye, picNothing and the common panel picEditButtons), and the reading
-// of the panel into TaskPanelValues. Every control carries its name as objectName, so the preview's
-// mouse tools reach the labels, the check boxes and the back-colour button by name.
+// hands over (picFlip ... picRedEye, picNothing and the common panel picEditButtons): each task's unit
+// builds its own panel (TaskUnitTable), the common panel is built here. Every control carries its name
+// as objectName, so the preview's mouse tools reach the labels, the check boxes and the back-colour
+// button by name.
 #include "tasks/editor/TaskPanelValues.h"
 #include <QLabel>
 #include <QList>
@@ -113,13 +114,13 @@ struct TaskPanelControls : TaskPanelBoxes {
     QLabel* lblSelectLocation = nullptr;
 };
 
-// Builds every control into the handed boxes (which keep their names and stay hidden as they were).
-TaskPanelControls buildTaskPanels(const TaskPanelBoxes& boxes);
+// The common panel under the task panels: the back-colour pane, the position pane and the four buttons.
+void buildCommonPanel(TaskPanelControls& c);
+// The task panels stacked over the common panel in picDialog; their lists as wide as the pane.
+void stackTaskPanels(TaskPanelControls& c);
 
 // The index of the checked button of a group, or 0 when none is.
 int checkedIndex(const QList<QRadioButton*>& group);
 // Checks button index of a group (its handlers run when it becomes checked).
 void checkIndex(const QList<QRadioButton*>& group, int index);
 
-// What the panels show, with the points the mouse tools hold, as the Preview reads it.
-TaskPanelValues readTaskPanels(const TaskPanelControls& c);

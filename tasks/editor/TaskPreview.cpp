@@ -41,156 +41,188 @@ bool fncViewIsScaled(const ImageCore& box)
     return box.ImgFitToView() && (box.ImgViewHeight() != box.ImgHeight() || box.ImgViewWidth() != box.ImgWidth());
 }
 
+namespace {
+// One function per task: the panel's values into the task's parameters, P(n) being p<n>.
+struct Params {
+    TaskParams& p;
+    QString& operator()(int n) { return p[size_t(n - 1)]; }
+};
+
+void flipParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = v.flipOption == 0 ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+void rotateParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = truth(v.rotateResample);
+    P(2) = v.degrees;
+    P(3) = num(v.backColor);
+}
+
+void resizeParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = truth(v.resizeOption == 0);
+    if (v.resizeOption == 0) {
+        P(2) = v.resizeWidth;
+        P(3) = v.resizeHeight;
+    } else {
+        P(2) = v.scale;
+    }
+}
+
+void blurParams(const TaskPanelValues& v, ImageCore&, Params P) { P(1) = num(v.blur); }
+
+void levelParams(int value, const std::array<bool, 3>& ch, Params P)
+{
+    P(1) = num(value);
+    P(2) = check(ch[0]);
+    P(3) = check(ch[1]);
+    P(4) = check(ch[2]);
+}
+
+void contrastParams(const TaskPanelValues& v, ImageCore&, Params P) { levelParams(v.contrast, v.contrastChannels, P); }
+
+void brightnessParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    levelParams(v.brightness, v.brightnessChannels, P);
+}
+
+void sharpenParams(const TaskPanelValues& v, ImageCore&, Params P) { P(1) = num(v.sharpen); }
+
+void cropParams(const TaskPanelValues& v, ImageCore& box, Params P)
+{
+    P(1) = truth(v.cropSelect == 1);
+    if (v.cropSelect == 1) {
+        P(2) = num(v.cropShape);
+        P(3) = v.cropLeft;
+        P(4) = v.cropTop;
+        P(5) = v.cropRight;
+        P(6) = v.cropBottom;
+        if (v.cropShape != 0)
+            P(7) = num(v.backColor);
+    } else if (fncViewIsScaled(box)) {
+        // The drag as dragged, in view pixels, and the box's size: the replay rebuilds this view.
+        P(2) = num(v.dragPoints.x1);
+        P(3) = num(v.dragPoints.y1);
+        P(4) = num(v.dragPoints.x2);
+        P(5) = num(v.dragPoints.y2);
+        P(6) = num(twips::fromPixels(box.boxSize().width()));
+        P(7) = num(twips::fromPixels(box.boxSize().height()));
+    } else {
+        const SelectionRectangle& r = v.selection;
+        P(2) = num(std::min(r.x1, r.x2));
+        P(4) = num(std::max(r.x1, r.x2));
+        P(3) = num(std::min(r.y1, r.y2));
+        P(5) = num(std::max(r.y1, r.y2));
+    }
+}
+
+void watermarkParams(const TaskPanelValues& v, ImageCore& box, Params P)
+{
+    static const int placements[] = {1, 0, 2, 3};
+    const int placement = v.mergeStyle >= 0 && v.mergeStyle < 4 ? placements[v.mergeStyle] : 0;
+    int32_t x = v.watermarkX, y = v.watermarkY;
+    if (placement == 1) {
+        x = fncViewToImageX(box, x);
+        y = fncViewToImageY(box, y);
+    }
+    P(1) = truth(v.watermarkTransparent);
+    P(2) = num(v.watermarkTransparency);
+    P(3) = num(placement);
+    P(4) = v.watermarkFile;
+    P(5) = num(v.watermarkTransparentColor);
+    P(6) = num(y);
+    P(7) = num(x);
+    P(8) = truth(box.ImgFitToView());
+}
+
+void textParams(const TaskPanelValues& v, ImageCore& box, Params P)
+{
+    const int16_t size = conv::toInteger(v.fontSize);
+    P(1) = truth(v.antiAlias);
+    P(2) = truth(box.ImgFitToView());
+    P(3) = truth(v.textTransparent);
+    int orientation = 0;
+    if (v.textPosition == 9) {
+        P(4) = num(conv::toInteger(v.textAngle));
+        P(5) = QStringLiteral("0");
+    } else if (v.textOrientation != 0) {
+        orientation = 1;
+        P(4) = QStringLiteral("-90");
+        P(5) = QStringLiteral("0");
+    } else {
+        P(4) = QStringLiteral("0");
+        P(5) = num(v.textAlignment);
+    }
+    P(6) = v.fontName;
+    P(7) = num(size);
+    P(8) = truth(v.bold);
+    P(9) = truth(v.italic);
+    P(10) = truth(v.underline);
+    P(11) = num(v.textColor);
+    P(12) = num(v.textBackColor);
+    P(13) = num(orientation);
+    P(14) = num(v.textPosition);
+    P(15) = v.text;
+    int32_t x = 0, y = 0;
+    if (v.textPosition == 9) {
+        x = fncViewToImageX(box, v.textX);
+        y = conv::toLong(double(fncViewToImageY(box, v.textY)) - double(size) / 2.0);
+    } else {
+        setTextFont(box, P.p);
+        subGetTextPosition(uint8_t(orientation), int16_t(v.textPosition), box, v.text, x, y);
+    }
+    P(16) = num(x);
+    P(17) = num(y);
+}
+
+void canvasParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = num(v.backColor);
+    P(2) = v.canvas[1];
+    P(3) = v.canvas[0];
+    P(4) = v.canvas[2];
+    P(5) = v.canvas[3];
+}
+
+void frameParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = num(v.backColor);
+    if (v.frameStyle == 0) {
+        P(2) = QStringLiteral("0");
+        P(3) = num(v.presetIndex);
+        P(4) = check(v.frameResizeCanvas);
+    } else {
+        P(2) = QStringLiteral("1");
+        P(3) = v.frameSize;
+    }
+}
+
+void maskParams(const TaskPanelValues& v, ImageCore&, Params P)
+{
+    P(1) = truth(v.maskTransparent);
+    P(2) = num(v.maskLevel);
+    P(3) = num(v.presetIndex);
+}
+
+void shadowParams(const TaskPanelValues& v, ImageCore&, Params P) { P(1) = num(v.presetIndex - 8); }
+
+// By task id; Negative (11) and the red-eye correction (16) have no parameters.
+using ParamsOf = void (*)(const TaskPanelValues&, ImageCore&, Params);
+const ParamsOf kParamsByTask[] = {
+    nullptr,        flipParams,   rotateParams, resizeParams, blurParams, contrastParams,
+    brightnessParams, sharpenParams, cropParams, watermarkParams, textParams, nullptr,
+    canvasParams,   frameParams,  maskParams,   shadowParams, nullptr,
+};
+}
+
 TaskParams fncPreviewParams(int32_t taskType, const TaskPanelValues& v, ImageCore& box)
 {
     TaskParams p;
-    auto P = [&p](int n) -> QString& { return p[size_t(n - 1)]; };
-    switch (taskType) {
-    case taskid::Flip:
-        P(1) = v.flipOption == 0 ? QStringLiteral("0") : QStringLiteral("1");
-        break;
-    case taskid::Rotate:
-        P(1) = truth(v.rotateResample);
-        P(2) = v.degrees;
-        P(3) = num(v.backColor);
-        break;
-    case taskid::Resize:
-        P(1) = truth(v.resizeOption == 0);
-        if (v.resizeOption == 0) {
-            P(2) = v.resizeWidth;
-            P(3) = v.resizeHeight;
-        } else {
-            P(2) = v.scale;
-        }
-        break;
-    case taskid::Blur:
-        P(1) = num(v.blur);
-        break;
-    case taskid::Contrast:
-    case taskid::Brightness: {
-        const bool contrast = taskType == 5;
-        P(1) = num(contrast ? v.contrast : v.brightness);
-        const auto& ch = contrast ? v.contrastChannels : v.brightnessChannels;
-        P(2) = check(ch[0]);
-        P(3) = check(ch[1]);
-        P(4) = check(ch[2]);
-        break;
-    }
-    case taskid::Sharpen:
-        P(1) = num(v.sharpen);
-        break;
-    case taskid::Crop:
-        P(1) = truth(v.cropSelect == 1);
-        if (v.cropSelect == 1) {
-            P(2) = num(v.cropShape);
-            P(3) = v.cropLeft;
-            P(4) = v.cropTop;
-            P(5) = v.cropRight;
-            P(6) = v.cropBottom;
-            if (v.cropShape != 0)
-                P(7) = num(v.backColor);
-        } else if (fncViewIsScaled(box)) {
-            // The drag as dragged, in view pixels, and the box's size: the replay rebuilds this view.
-            P(2) = num(v.dragPoints.x1);
-            P(3) = num(v.dragPoints.y1);
-            P(4) = num(v.dragPoints.x2);
-            P(5) = num(v.dragPoints.y2);
-            P(6) = num(twips::fromPixels(box.boxSize().width()));
-            P(7) = num(twips::fromPixels(box.boxSize().height()));
-        } else {
-            const SelectionRectangle& r = v.selection;
-            P(2) = num(std::min(r.x1, r.x2));
-            P(4) = num(std::max(r.x1, r.x2));
-            P(3) = num(std::min(r.y1, r.y2));
-            P(5) = num(std::max(r.y1, r.y2));
-        }
-        break;
-    case taskid::Watermark: {
-        static const int placements[] = {1, 0, 2, 3};
-        const int placement = v.mergeStyle >= 0 && v.mergeStyle < 4 ? placements[v.mergeStyle] : 0;
-        int32_t x = v.watermarkX, y = v.watermarkY;
-        if (placement == 1) {
-            x = fncViewToImageX(box, x);
-            y = fncViewToImageY(box, y);
-        }
-        P(1) = truth(v.watermarkTransparent);
-        P(2) = num(v.watermarkTransparency);
-        P(3) = num(placement);
-        P(4) = v.watermarkFile;
-        P(5) = num(v.watermarkTransparentColor);
-        P(6) = num(y);
-        P(7) = num(x);
-        P(8) = truth(box.ImgFitToView());
-        break;
-    }
-    case taskid::Text: {
-        const int16_t size = conv::toInteger(v.fontSize);
-        P(1) = truth(v.antiAlias);
-        P(2) = truth(box.ImgFitToView());
-        P(3) = truth(v.textTransparent);
-        int orientation = 0;
-        if (v.textPosition == 9) {
-            P(4) = num(conv::toInteger(v.textAngle));
-            P(5) = QStringLiteral("0");
-        } else if (v.textOrientation != 0) {
-            orientation = 1;
-            P(4) = QStringLiteral("-90");
-            P(5) = QStringLiteral("0");
-        } else {
-            P(4) = QStringLiteral("0");
-            P(5) = num(v.textAlignment);
-        }
-        P(6) = v.fontName;
-        P(7) = num(size);
-        P(8) = truth(v.bold);
-        P(9) = truth(v.italic);
-        P(10) = truth(v.underline);
-        P(11) = num(v.textColor);
-        P(12) = num(v.textBackColor);
-        P(13) = num(orientation);
-        P(14) = num(v.textPosition);
-        P(15) = v.text;
-        int32_t x = 0, y = 0;
-        if (v.textPosition == 9) {
-            x = fncViewToImageX(box, v.textX);
-            y = conv::toLong(double(fncViewToImageY(box, v.textY)) - double(size) / 2.0);
-        } else {
-            setTextFont(box, p);
-            subGetTextPosition(uint8_t(orientation), int16_t(v.textPosition), box, v.text, x, y);
-        }
-        P(16) = num(x);
-        P(17) = num(y);
-        break;
-    }
-    case taskid::Canvas:
-        P(1) = num(v.backColor);
-        P(2) = v.canvas[1];
-        P(3) = v.canvas[0];
-        P(4) = v.canvas[2];
-        P(5) = v.canvas[3];
-        break;
-    case taskid::Frame:
-        P(1) = num(v.backColor);
-        if (v.frameStyle == 0) {
-            P(2) = QStringLiteral("0");
-            P(3) = num(v.presetIndex);
-            P(4) = check(v.frameResizeCanvas);
-        } else {
-            P(2) = QStringLiteral("1");
-            P(3) = v.frameSize;
-        }
-        break;
-    case taskid::Mask:
-        P(1) = truth(v.maskTransparent);
-        P(2) = num(v.maskLevel);
-        P(3) = num(v.presetIndex);
-        break;
-    case taskid::Shadow:
-        P(1) = num(v.presetIndex - 8);
-        break;
-    default:
-        break;
-    }
+    const auto count = int32_t(std::size(kParamsByTask));
+    if (taskType >= 0 && taskType < count && kParamsByTask[taskType])
+        kParamsByTask[taskType](v, box, Params{p});
     return p;
 }
 

@@ -64,7 +64,7 @@ private Q_SLOTS:
             {"save .ffo", [] { fncAskSaveSideFile(QStringLiteral("Save"), QStringLiteral("IPTC file (*.ffo)|*.ffo"), QStringLiteral(".ffo")); }},
             {"open task basket", [&] { w.cmdEditBar_Click(1); }},
             {"save task basket", [&] { w.cmdEditBar_Click(2); }},
-            {"watermark or mask picture", [&] { w.fncTaskEditor()->cmdSelectMerge_Click(); }},
+            {"watermark or mask picture", [&] { w.fncTaskEditor()->panels().cmdSelectMerge->click(); }},
             {"single page .xiff import", [&] { single.cmdImportEXIF->click(); }},
             {"single page .ffo import", [&] { single.cmdImportIPTC->click(); }},
             {"Save Preview As image document", [&] { w.ibMain->ImgSaveAsDialog(&w); }},
