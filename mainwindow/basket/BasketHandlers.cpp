@@ -62,6 +62,7 @@ BasketIntake BasketHandlers::intake(QProgressBar* progress)
     in.workImage = m_c.ibMain;
     in.basketThumbSize = m_host.basketThumbSize();
     in.fileSizeMode = FolderSettings.FileSize;
+    in.pipeline = PipelineSettings;
     return in;
 }
 

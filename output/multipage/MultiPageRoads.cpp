@@ -59,7 +59,7 @@ bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
         const auto status = showStatus(run.owner);
         t.step(6);
         return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, SaveSettings,
-                                      run.outcome);
+                                      PipelineSettings, run.outcome);
     });
 }
 
@@ -83,7 +83,8 @@ bool fncAppendToFileDialog(int32_t Filter, const BasketRun& run)
             return false;
         t.step(4);
         const auto status = showStatus(run.owner);
-        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings, run.outcome);
+        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings, PipelineSettings,
+                                        run.outcome);
     });
 }
 }
