@@ -129,7 +129,7 @@ void BasketHandlers::mnuSaveAs_Click(int Index) { subGenerateDocument(int16_t(In
 
 void BasketHandlers::subGenerateDocument(int16_t Index)
 {
-    ::subGenerateDocument(Index, m_c.lvPages ? m_c.lvPages->Count() : 0, m_host.outputTargets());
+    ::subGenerateDocument(Index, m_c.lvPages ? m_c.lvPages->Count() : 0, m_targets);
 }
 
 void BasketHandlers::lvPages_ColumnClick(int column)

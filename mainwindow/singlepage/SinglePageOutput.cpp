@@ -8,7 +8,7 @@
 #include "foundation/forms/frmStatus.h"
 #include "output/printing/modBatchPrint.h"
 #include "output/pagerun/RowPage.h"
-#include "output/singlepage/modSaveSinglePage.h"
+#include "mainwindow/singlepage/SinglePageRoad.h"
 #include <memory>
 
 SinglePageHost::~SinglePageHost() = default;

@@ -28,8 +28,6 @@ QString appendFailureMessage()
                           "Please try with another file");
 }
 
-QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
-
 namespace {
 using pagerun::PageFormat;
 
@@ -289,7 +287,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
                     // pages inserted so far, not the row number, so a skipped row leaves no gap.
                     const int position = options.AppendMode == 0 ? inserted + 1 : 0;
                     if (isTiff) {
-                        work.ImgExifSet(QStringLiteral("Software"), softwareStamp());
+                        work.ImgExifSet(QStringLiteral("Software"), pagerun::softwareStamp());
                         work.ImgTiffAppendToFile(target, target, position);
                     } else {
                         work.ImgPdfAppendToFile(target, target, position);

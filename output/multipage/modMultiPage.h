@@ -29,8 +29,6 @@ namespace multipage {
 // Failure messages (critical, captioned with the application title).
 QString saveFailureMessage();
 QString appendFailureMessage();
-// The value stamped into "Software" of every page appended to a TIFF.
-QString softwareStamp();
 }
 
 // What a run did, for the caller to tell: the pages it placed of the basket's, and whether it was cancelled.

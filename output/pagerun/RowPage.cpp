@@ -46,6 +46,8 @@ QString fncNewFileCopyName(const QString& path)
     return name;
 }
 
+QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
+
 void applyPageFormat(ImageCore& box, const PageFormat& format)
 {
     box.ImgColorFormat = format.colorFormat;

@@ -18,6 +18,10 @@ bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic);
 // "." + ext with n drawn from 0..9998 until the name is free. Raises VbError 5 for a name without ".".
 QString fncNewFileCopyName(const QString& path);
 
+// The value stamped into "Software" of the pages the runs stamp (every single-page file, every page
+// appended to a TIFF): the program's title.
+QString softwareStamp();
+
 // The format a run's options choose for its pages: what the imaging core's TIFF and PDF writing reads.
 struct PageFormat {
     int16_t colorFormat = 0;

@@ -1,5 +1,4 @@
 #include "output/singlepage/modSaveSinglePage.h"
-#include "foundation/errors/ErrorReport.h"
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Globals.h"
@@ -7,8 +6,6 @@
 #include "core/Interaction.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
-#include "output/singlepagedialog/frmSaveSinglePage.h"
-#include "foundation/forms/frmStatus.h"
 #include "metadata/xiff/modMetadataXiff.h"
 #include "output/naming/modSaveBatch.h"
 #include "output/pagerun/PipelineStart.h"
@@ -97,7 +94,7 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
     if (tiff && s.ImportEXIF == 1 && !s.EXIFFile.trimmed().isEmpty() && fncFileExists(s.EXIFFile))
         subLoadEXIFFile(s.EXIFFile, box);
     t.step(30);
-    box.ImgExifSet(QStringLiteral("Software"), QString::fromLatin1(kAppTitle));
+    box.ImgExifSet(QStringLiteral("Software"), pagerun::softwareStamp());
     t.step(31);
     if (tiff && s.ImportIPTC == 1 && !s.IPTCFile.trimmed().isEmpty() && fncFileExists(s.IPTCFile))
         box.ImgIptcLoadFromFile(s.IPTCFile);
@@ -241,29 +238,5 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
             run.rowDone(i);
         }
         return true;
-    });
-}
-
-void subSaveAsSinglePage(QWidget* owner, const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
-                         ImageCore& workBox, QImage* picTiff, QStringList* written)
-{
-    runTrappedSub(QStringLiteral("FrmMain.subSaveAsSinglePage"), [&](ErrorTrap& t) {
-        t.step(1);
-        TrappingString = QStringLiteral("Saving a new Single file");
-        t.step(2);
-        if (rows.empty())
-            return;
-        t.step(3);
-        {
-            frmSaveSinglePage dialog(owner);
-            ui().execModal(dialog);
-        }
-        t.step(4);
-        if (SaveSingleSettings.save) {
-            frmStatus status(owner);
-            status.show();
-            fncSaveSinglePage(rows, tasks, workBox, status, picTiff, SaveSingleSettings, PipelineSettings, written);
-            SaveSingleSettings.save = false;
-        }
     });
 }

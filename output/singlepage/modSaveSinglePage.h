@@ -17,7 +17,6 @@
 #include <vector>
 
 class ImageCore;
-class QWidget;
 
 // True when it went through all rows or stopped on a cancel request; False after an error (reported as
 // "fncSaveSinglePage") or a refused start. written, when given, receives the paths written, in order.
@@ -26,8 +25,3 @@ class QWidget;
 bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
                        const PipelineSettingsRecord& pipeline, QStringList* written = nullptr);
-
-// The command: the options dialog (modal, through the interaction seam), then the writer under a status
-// window owned by owner, with SaveSingleSettings. Nothing happens for an empty basket.
-void subSaveAsSinglePage(QWidget* owner, const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
-                         ImageCore& workBox, QImage* picTiff, QStringList* written = nullptr);

@@ -6,6 +6,7 @@
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
 #include "output/multipage/modMultiPage.h"
+#include "output/pagerun/RowPage.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include <QDir>
 #include <QFileInfo>
@@ -255,7 +256,7 @@ TEST_P(Append, InsertsTheBasketInOrderAroundTheFilesOwnPages)
     } else {
         const int first = c.appendMode == 0 ? 0 : 2;
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(tiffSoftware(target, i) == multipage::softwareStamp(), i >= first && i < first + 3) << i;
+            EXPECT_EQ(tiffSoftware(target, i) == pagerun::softwareStamp(), i >= first && i < first + 3) << i;
     }
 }
 
