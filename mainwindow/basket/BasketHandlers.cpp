@@ -10,7 +10,7 @@
 #include "platform/listview/ListView.h"
 #include "foundation/settings/Settings.h"
 #include "platform/statusbar/StatusBar.h"
-#include "output/basketfiles/modSaveOpenImageList.h"
+#include "mainwindow/basket/BasketCommands.h"
 #include <QAction>
 #include <QCursor>
 #include <QListWidget>
