@@ -63,8 +63,9 @@ int childWriter(const QString& road, bool pdf, const QStringList& rows, const QS
     options.compression = int16_t(compression);
     options.AppendMode = 1;  // end of file
     options.ProcessEditingList = 0;
-    const bool ok = road == u"new" ? fncSaveToMultiPageFile(pdf ? 1 : 0, rows, {}, box, out, progress, options)
-                                   : fncAppendToMultiPageFile(rows, {}, box, progress, out, options);
+    const PipelineSettingsRecord pipeline{};
+    const bool ok = road == u"new" ? fncSaveToMultiPageFile(pdf ? 1 : 0, rows, {}, box, out, progress, options, pipeline)
+                                   : fncAppendToMultiPageFile(rows, {}, box, progress, out, options, pipeline);
     return ok ? 0 : 1;
 }
 }  // namespace

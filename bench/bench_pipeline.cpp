@@ -65,7 +65,7 @@ int child(const QStringList& a)
     const std::vector<TaskRecord> records = threeTasks();
     const TaskReplay replay = tasks ? pagerun::bindTaskReplay(&records, &scratch) : TaskReplay{};
     const bool ok = fncSaveToMultiPageFile(a.value(2) == u"pdf" ? 1 : 0, rows, replay, work, a.value(4), progress,
-                                           options, nullptr, pipeline);
+                                           options, pipeline);
     return ok ? 0 : 1;
 }
 

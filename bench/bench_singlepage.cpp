@@ -103,7 +103,9 @@ int main(int argc, char** argv)
     s.DestinationFolderPath = oursDir + QLatin1Char('/');
     ImageCore box;
     NullProgress progress;
-    const double ours = bestOfThree(oursDir, [&] { return fncSaveSinglePage(basket, {}, box, progress, nullptr, s); });
+    const PipelineSettingsRecord pipeline{};
+    const double ours =
+        bestOfThree(oursDir, [&] { return fncSaveSinglePage(basket, {}, box, progress, nullptr, s, pipeline); });
 
     const QString img2pdfDir = work + QStringLiteral("/img2pdf");
     const double img2pdf = bestOfThree(img2pdfDir, [&] {

@@ -8,10 +8,15 @@
 //       t.step(2); ...
 //       return true;
 //   });
+#include "core/VbError.h"
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
 // (description, number, line, routine): installed by the foundation's error handler at start-up.
 using GlobalErrorHandler = std::function<void(const QString&, int32_t, int32_t, const QString&)>;
@@ -58,6 +63,27 @@ void runTrappedSub(const QString& routine, F&& body)
     } catch (...) {
         trap.report(std::current_exception());
     }
+}
+
+// The one form of "go on past these error numbers": runs body; when it raises a VbError whose number is
+// one of numbers (any range of them, or a braced list), that error is dropped and the result is true.
+// False when body ran through; any other error goes on up as it was raised.
+template <class Numbers, class F>
+bool passOverErrors(const Numbers& numbers, F&& body)
+{
+    try {
+        body();
+        return false;
+    } catch (const VbError& e) {
+        if (std::find(std::begin(numbers), std::end(numbers), e.number()) == std::end(numbers))
+            throw;
+        return true;
+    }
+}
+template <class F>
+bool passOverErrors(std::initializer_list<int32_t> numbers, F&& body)
+{
+    return passOverErrors<std::initializer_list<int32_t>>(numbers, std::forward<F>(body));
 }
 
 // Runs the body and swallows any error (for the small handlers that ignore their errors and go on).

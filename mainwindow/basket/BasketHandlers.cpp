@@ -10,7 +10,7 @@
 #include "platform/listview/ListView.h"
 #include "foundation/settings/Settings.h"
 #include "platform/statusbar/StatusBar.h"
-#include "output/basketfiles/modSaveOpenImageList.h"
+#include "mainwindow/basket/BasketCommands.h"
 #include <QAction>
 #include <QCursor>
 #include <QListWidget>
@@ -58,6 +58,7 @@ BasketIntake BasketHandlers::intake(QProgressBar* progress)
     in.workImage = m_c.ibMain;
     in.basketThumbSize = m_host.basketThumbSize();
     in.fileSizeMode = FolderSettings.FileSize;
+    in.pipeline = PipelineSettings;
     return in;
 }
 
@@ -124,7 +125,7 @@ void BasketHandlers::mnuSaveAs_Click(int Index) { subGenerateDocument(int16_t(In
 
 void BasketHandlers::subGenerateDocument(int16_t Index)
 {
-    ::subGenerateDocument(Index, m_c.lvPages ? m_c.lvPages->Count() : 0, m_host.outputTargets());
+    ::subGenerateDocument(Index, m_c.lvPages ? m_c.lvPages->Count() : 0, m_targets);
 }
 
 void BasketHandlers::lvPages_ColumnClick(int column)

@@ -1,11 +1,11 @@
 #pragma once
 // The basket pane of the main window: the basket list's events (sort, focus, clicks, keys, context menu,
 // drops from the file list and moves within the basket), the add command, the four basket commands and
-// the output dispatcher with its "SaveAs" menu. The window hands over its controls by pointer and its
-// shared flags by reference, and answers the rest through BasketHost, so a test drives the pane without
-// the window.
+// the output dispatcher with its "SaveAs" menu, which calls the window's output concerns directly. The
+// window hands over its controls by pointer and its shared flags by reference, and answers the rest
+// through BasketHost, so a test drives the pane without the window.
 #include "output/basket/BasketIntake.h"
-#include "output/dispatcher/OutputDispatcher.h"
+#include "mainwindow/basket/OutputDispatcher.h"
 #include "mainwindow/windowflags/WindowFlags.h"
 #include <QObject>
 #include <QPoint>
@@ -75,7 +75,6 @@ public:
     virtual void savePreviewAs(int /*index*/) {}      // mnuSavePreviewAs_Click
     virtual QString listedFolder() { return {}; }     // the folder the file list shows
     virtual QSize basketThumbSize() { return {55, 40}; }  // QueueThumbWidth x QueueThumbHeight
-    virtual OutputTargets* outputTargets() { return nullptr; }  // the writers, builders and sources
 };
 
 class BasketHandlers : public QObject {
@@ -85,6 +84,8 @@ public:
 
     // Connects the basket list's events and enables dragging from the file list and drops on the basket.
     void attach();
+    // What the dispatcher hands its indexes to (the window's concerns; none: only the two-row test runs).
+    void setOutputTargets(OutputTargets* targets) { m_targets = targets; }
 
     // Entry points of the main window.
     void cmdAddToQueue_Click();
@@ -116,4 +117,5 @@ private:
     BasketControls m_c;
     WindowFlags& m_flags;
     BasketHost& m_host;
+    OutputTargets* m_targets = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "tasks/processor/TaskProcessor.h"
 #include "foundation/settingsdialog/frmSettings.h"
 #include "foundation/forms/frmStatus.h"
+#include "foundation/settings/Settings.h"
 #include <memory>
 
 BuildersHost::~BuildersHost() = default;
@@ -67,6 +68,7 @@ BuilderInputs ExecutableBuilders::fncBuilderInputs(ProgressSink* progress)
         };
     }
     in.convert = defaultJpegConverter(hooks);
+    in.convert.pipeline = PipelineSettings;
     in.progress = progress;
     return in;
 }

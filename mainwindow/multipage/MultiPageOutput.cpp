@@ -5,7 +5,8 @@
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
 #include "foundation/files/FileHelpers.h"
-#include "output/multipage/MultiPageRoads.h"
+#include "foundation/settings/Settings.h"
+#include "mainwindow/multipage/MultiPageRoads.h"
 #include "tasks/model/TaskListRows.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QPushButton>
@@ -20,6 +21,7 @@ multipage::BasketRun basketRun(const MultiPageControls& c, MultiPageHost& host)
     multipage::BasketRun run;
     run.owner = c.owner;
     run.work = c.ibTemp;
+    run.pipeline = PipelineSettings;
     if (c.lvPages)
         for (int i = 1; i <= c.lvPages->Count(); ++i)
             run.pages << c.lvPages->Item(i)->Tag();

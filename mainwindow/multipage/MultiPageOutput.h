@@ -1,7 +1,8 @@
 #pragma once
 // The main window's multipage commands: the basket written as one new TIFF/PDF document (the
 // dispatcher's MultiPage) or inserted into an existing one (the Append button). The basket rows, the
-// task basket and the scratch boxes are handed to the multipage roads of output/multipage.
+// task basket, the scratch boxes and the pipeline settings are handed to the multipage roads
+// (MultiPageRoads.h: output dialog, status window), which pass the panel's choices to the writer.
 #include "output/multipage/modMultiPage.h"
 #include <QString>
 #include <cstdint>

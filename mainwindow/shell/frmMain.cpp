@@ -45,6 +45,7 @@ void frmMain::subSetupConcerns()
     subSetupBuilders();
     subSetupMetadataPanel();
     subSetupAcquisition();
+    subConnectOutputs();
 }
 
 frmMain::~frmMain()

@@ -14,7 +14,6 @@
 //   window, creates the object in subSetupConcerns and defines the window's named handlers as
 //   one-line forwards to it (void frmMain::cmdsaveAppend_Click() { m_multiPage->cmdsaveAppend_Click(); }).
 #include "foundation/forms/MenuTargets.h"
-#include "output/dispatcher/OutputDispatcher.h"
 #include "tasks/selection/SelectionOutline.h"
 #include "mainwindow/layout/WindowLayout.h"
 #include "mainwindow/shell/frmMainControls.h"
@@ -48,10 +47,10 @@ class MetadataPanel;
 class MetadataPanelHost;
 class Acquisition;
 class AcquisitionHost;
+class OutputConcerns;
 class QListWidget;
 
-class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public OutputTargets,
-                public SelectionOutline {
+class frmMain : public QMainWindow, public frmMainControls, public MenuTargets, public SelectionOutline {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -118,8 +117,8 @@ public:
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
 
     // --- acquisition: screen capture and scanning (frmMain_Acquisition.cpp; mainwindow/acquisition)
-    void subShowCapture() override;           // frmCapture, modal, owned by the main window
-    void subShowTwain() override;             // frmTwain, modal
+    virtual void subShowCapture();            // frmCapture, modal, owned by the main window
+    virtual void subShowTwain();              // frmTwain, modal
 
     // --- the metadata panel (frmMain_MetadataPanel.cpp; mainwindow/metadatapanel)
     void subSetupMetadataPanel();
@@ -157,7 +156,7 @@ public:
 
     // --- the basket pane (frmMain_Basket.cpp; mainwindow/basket)
     void subSetupBasket();
-    void subGenerateDocument(int16_t index) override;  // the output dispatcher, over this window's targets
+    void subGenerateDocument(int16_t index) override;  // the output dispatcher, over this window's concerns
     void cmdPages_Click(int16_t Index) override;
     virtual void mnuContextFolder_Click();
     virtual void mnuContext_Click(int Index);
@@ -165,20 +164,20 @@ public:
     virtual void cmdAddToQueue_Click();
 
     // --- multipage output (frmMain_MultiPage.cpp; mainwindow/multipage)
-    void subSaveAsMultiPage() override;
+    virtual void subSaveAsMultiPage();
     virtual void cmdsaveAppend_Click();
     bool fncSaveToFileDialog(int32_t& Filter);
     bool fncAppendToFileDialog(int32_t Filter);
 
     // --- single-page output and printing the basket (frmMain_SinglePage.cpp; mainwindow/singlepage)
-    void subSaveAsSinglePage() override;
-    void cmdBatchPrint_Click() override;
+    virtual void subSaveAsSinglePage();
+    virtual void cmdBatchPrint_Click();
 
     // --- settings dialog and executable builders (frmMain_Builders.cpp; mainwindow/builders)
     virtual void subShowSettings();                        // frmSettings, modal
     virtual void subShowGreetingDemo();                    // frmGreetingDemo, modal
-    void subShowScreensaverDemo(int16_t bSaveType) override;  // frmScreensaverDemo, modal
-    void subShowSlideShow() override;                      // frmSlideShow, modal
+    virtual void subShowScreensaverDemo(int16_t bSaveType);   // frmScreensaverDemo, modal
+    virtual void subShowSlideShow();                       // frmSlideShow, modal
     BuilderInputs fncBuilderInputs(ProgressSink* progress);
 
 protected:
@@ -195,6 +194,8 @@ private:
     void subSetupBuilders();
     void subSetupTaskEditor();
     void subSetupAcquisition();
+    // Hands the dispatcher of the basket pane the output, builder and acquisition concerns.
+    void subConnectOutputs();
     std::unique_ptr<BrowsePreviewHost> m_browsePreviewHost;
     std::unique_ptr<BasketHost> m_basketHost;
     std::unique_ptr<MultiPageHost> m_multiPageHost;
@@ -211,6 +212,7 @@ private:
     std::unique_ptr<TaskEditor> m_taskEditor;
     std::unique_ptr<MetadataPanel> m_metadata;
     std::unique_ptr<Acquisition> m_acquisition;
+    std::unique_ptr<OutputConcerns> m_outputs;
 
     // The composition, pane by pane (frmMain_Compose.cpp).
     void subCompose();

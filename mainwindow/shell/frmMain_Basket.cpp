@@ -1,5 +1,5 @@
-// The basket-pane concern of the main window (mainwindow/basket): its host over the window, with this
-// window as the output dispatcher's targets, and the window's handlers forwarded to it.
+// The basket-pane concern of the main window (mainwindow/basket): its host over the window, the output
+// dispatcher handed the window's concerns, and the window's handlers forwarded to it.
 #include "mainwindow/basket/BasketHandlers.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
@@ -20,7 +20,6 @@ public:
         return browser ? browser->fileMainPath() : QString();
     }
     QSize basketThumbSize() override { return QSize(QueueThumbWidth, QueueThumbHeight); }
-    OutputTargets* outputTargets() override { return &m_w; }
 
 private:
     frmMain& m_w;
@@ -34,6 +33,16 @@ void frmMain::subSetupBasket()
     m_basketHost = std::make_unique<BasketWindowHost>(*this);
     m_basket = std::make_unique<BasketHandlers>(basketControlsOf(*this), flags, *m_basketHost);
     m_basket->attach();
+}
+
+void frmMain::subConnectOutputs()
+{
+    m_outputs = std::make_unique<OutputConcerns>();
+    m_outputs->multiPage = m_multiPage.get();
+    m_outputs->singlePage = m_singlePage.get();
+    m_outputs->builders = m_builders.get();
+    m_outputs->acquisition = m_acquisition.get();
+    m_basket->setOutputTargets(m_outputs.get());
 }
 
 void frmMain::subGenerateDocument(int16_t index) { m_basket->subGenerateDocument(index); }

@@ -7,8 +7,8 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/forms/frmStatus.h"
 #include "output/printing/modBatchPrint.h"
-#include "output/multipage/modMultiPage.h"
-#include "output/singlepage/modSaveSinglePage.h"
+#include "output/pagerun/RowPage.h"
+#include "mainwindow/singlepage/SinglePageRoad.h"
 #include <memory>
 
 SinglePageHost::~SinglePageHost() = default;
@@ -44,8 +44,8 @@ public:
         }
         const BasketEntry& e = m_rows[size_t(row - 1)];
         m_c.ibMain->ImgClear();
-        if (!multipage::loadPage(*m_c.ibMain, e.loadPath, false))
-            multipage::loadPage(*m_c.ibMain, e.loadPath, true);
+        if (!pagerun::loadPage(*m_c.ibMain, e.loadPath, false))
+            pagerun::loadPage(*m_c.ibMain, e.loadPath, true);
         m_c.ibMain->Tag = e.loadPath;
     }
     ProgressSink& showStatus(int maximum) override

@@ -12,9 +12,10 @@
 #include "output/basket/TiffPageSplit.h"
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
-#include "output/pagerun/PagePipeline.h"
+#include "output/pagerun/PipelineStart.h"
 #include "platform/imagebox/view/ImageCodecs.h"
 #include <memory>
+#include <span>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include "platform/imagebox/state/ExifOrientation.h"
@@ -42,10 +43,11 @@ void setBar(QProgressBar* bar, int max, int value)
     bar->setValue(std::min(value, max));
 }
 
-// Errors that both roads pass over (the drop only the first).
-bool passedOver(const VbError& e, Road road)
+// The error numbers a road passes over (the drop only the first).
+std::span<const int32_t> passedOver(Road road)
 {
-    return e.number() == vb::errUnexpected || (road == Road::Intake && e.number() == lvw::errIndexOutOfBounds);
+    static constexpr int32_t numbers[] = {vb::errUnexpected, lvw::errIndexOutOfBounds};
+    return std::span<const int32_t>(numbers, road == Road::Intake ? 2 : 1);
 }
 
 QString typeNameOf(const QString& path)
@@ -88,24 +90,23 @@ class ThumbsAhead {
 public:
     ThumbsAhead(const BasketIntake& in, const std::vector<std::pair<int, QString>>& rows)
     {
-        const int workers = pagerun::workerCount(in.pipeline.Workers);
         const bool thumbView = in.fileThumbs && in.fileThumbs->Count() > 0;
-        if (workers <= 1 || thumbView || rows.size() < 2)
+        if (thumbView)
             return;
         for (const auto& [at, path] : rows) {
             m_at.push_back(at);
             m_paths << path;
         }
-        // The picture class and the codec library settle their one-time state on this thread.
         cGDIP* gdip = &currentGdip();
-        imgcodecs::freeImageFormatFromContent(m_paths.first());
+        pagerun::PipelineStart start;
+        start.paths = m_paths;
+        // The picture class and the codec library settle their one-time state on this thread.
+        start.settle = [paths = m_paths] { imgcodecs::freeImageFormatFromContent(paths.first()); };
         const QSize t = in.basketThumbSize;
-        const qint64 budget = qint64(std::max<int32_t>(in.pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
-        const pagerun::BoxSettings box;
-        m_pipe = std::make_unique<pagerun::PagePipeline>(
-            int(m_paths.size()), workers, budget, box, box,
-            [paths = m_paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
-            [paths = m_paths, gdip, t](ImageCore& core, ImageCore&, int row, pagerun::PreparedPage& out) {
+        m_pipe = pagerun::startPagePipeline(
+            in.pipeline, start,
+            [paths = m_paths, gdip, t](ImageCore& core, ImageCore&, int row, const std::vector<TaskRecord>*,
+                                       pagerun::PreparedPage& out) {
                 const QString& file = paths.at(row);
                 if (!imaging::isGdipExtension(lowerExtensionOf(file)) ||
                     imgcodecs::freeImageFormatFromContent(file) < 0)
@@ -217,7 +218,8 @@ ListItem* addSplitFile(const BasketIntake& in, const FileRow& f, Road road)
                                       .arg(what, f.name)
                                       .arg(p)
                                       .arg(f.pages));
-        try {
+        bool leftOut = false;  // a page without a thumbnail: no row, and the bar stays where it was
+        passOverErrors(passedOver(road), [&] {
             in.workImage->ImgPageIndex = p;
             in.workImage->ImgLoadFile(f.path);
             QImage thumb;
@@ -226,16 +228,16 @@ ListItem* addSplitFile(const BasketIntake& in, const FileRow& f, Road road)
             if (road == Road::Intake) {
                 thumb = currentGdip().ResizePicture(in.workImage->ImgPicture(), w, h, 1, t.width(), t.height(), 2,
                                                     kWhite, true);
-                if (thumb.isNull())
-                    continue;
+                if ((leftOut = thumb.isNull()))
+                    return;
                 pageFile = writePageFile(in, stem, f.path, p);
             } else {
                 pageFile = writePageFile(in, stem, f.path, p);
                 if (in.relayout)
                     in.relayout();
                 thumb = LoadPic(pageFile, 2, t.width(), t.height(), kWhite, w, h);
-                if (thumb.isNull())
-                    continue;  // a page without a picture is left out, as the add command does
+                if ((leftOut = thumb.isNull()))
+                    return;  // a page without a picture is left out, as the add command does
             }
             BasketEntry e;
             e.title = road == Road::Intake ? base + QString::number(p)
@@ -246,11 +248,8 @@ ListItem* addSplitFile(const BasketIntake& in, const FileRow& f, Road road)
             e.type = typeNameOf(pageFile);
             e.source = f.path;
             last = appendBasketRow(*in.basket, *in.basketThumbs, e, thumb);
-        } catch (const VbError& err) {
-            if (!passedOver(err, road))
-                throw;
-        }
-        if (in.progress)
+        });
+        if (in.progress && !leftOut)
             in.progress->setValue(p);
     }
     return last;
@@ -303,16 +302,13 @@ void subAddSelectedFilesToBasket(const BasketIntake& in)
                 if (row->Selected() && !basketHasPath(*in.basket, row->Tag())) {
                     FileRow f = readFileRow(*row);
                     setFolderPanel(in.status, QStringLiteral("Adding file to basket - '%1'").arg(f.name));
-                    try {
+                    passOverErrors(passedOver(Road::Intake), [&] {
                         t.step(4);
                         if (f.pages < 2)
                             addWholeFile(in, f, row, Road::Intake, ahead, i);
                         else
                             addSplitFile(in, f, Road::Intake);
-                    } catch (const VbError& err) {
-                        if (!passedOver(err, Road::Intake))
-                            throw;
-                    }
+                    });
                 }
                 setBar(in.progress, in.fileList->Count(), i);
             }
@@ -355,7 +351,7 @@ void subDragFilesToNewControl_OwnImageList(const BasketIntake& in)
             QCoreApplication::processEvents();
             FileRow& f = rows[i];
             if (!basketHasPath(*in.basket, f.path)) {
-                try {
+                passOverErrors(passedOver(Road::Drop), [&] {
                     t.step(4);
                     ListItem* added = nullptr;
                     if (f.pages < 2)
@@ -364,10 +360,7 @@ void subDragFilesToNewControl_OwnImageList(const BasketIntake& in)
                         added = addSplitFile(in, f, Road::Drop);
                     if (added)
                         added->setSelected(true);
-                } catch (const VbError& err) {
-                    if (!passedOver(err, Road::Drop))
-                        throw;
-                }
+                });
             }
             setBar(in.progress, int(rows.size()), int(i + 1));
         }

@@ -32,8 +32,8 @@ struct BasketIntake {
     uint8_t fileSizeMode = 0;           // FolderSettings.FileSize
     std::function<void()> relayout;     // subResize, run by the drop after each page file
     // How many workers make the new rows' thumbnails ahead of the rows being added (1: all on the
-    // window's thread); the rows are the same with any.
-    PipelineSettingsRecord pipeline = PipelineSettings;
+    // window's thread); the rows are the same with any. The window passes the user's settings.
+    PipelineSettingsRecord pipeline;
 };
 
 // The add command. Ends with every basket row deselected and the "queue" panel updated. Does nothing

@@ -1,7 +1,7 @@
 #pragma once
-// Basket files and the basket commands: the image basket saved as paths (".ibf") or paths with
-// descriptions (".ibd") and read back, the task basket saved and read as ".tbf", and the four commands
-// behind the basket buttons (new, open, save, remove the selected rows).
+// Basket files: the image basket saved as paths (".ibf") or paths with descriptions (".ibd") and read
+// back, and the task basket saved and read as ".tbf". The commands behind the basket buttons, with their
+// file dialogs, are the basket pane's (mainwindow/basket/BasketCommands.h).
 //
 // Opening reads and checks the whole file first: the basket (or task basket) is replaced only when the
 // file was read to its end; a file that cannot be read, is cut short or is not such a file leaves it as
@@ -16,9 +16,7 @@ class ListView;
 class ListItem;
 class ImageList;
 class ImgView;
-class StatusBar;
 class QProgressBar;
-class QWidget;
 
 // What the basket's rows are made with when a basket file is read.
 struct BasketRowStyle {
@@ -50,18 +48,3 @@ bool fncSaveTaskBasket(QString& fileName, const TaskBasket& tasks);
 // Replaces the task basket by the records of a ".tbf" file. False, with the task basket unchanged, when
 // the file cannot be read, is cut short or holds a task id that is not a whole number.
 bool fncOpenTaskBasket(const QString& fileName, TaskBasket& tasks);
-
-// The controls the basket commands work on.
-struct BasketCommandTarget {
-    ListView* basket = nullptr;         // lvPages
-    ImageList* thumbnails = nullptr;    // ilPages
-    StatusBar* status = nullptr;        // sbMain ("queue" panel)
-    ImgView* workImage = nullptr;       // ibMain
-    QProgressBar* progress = nullptr;   // pbQueue
-    QStringList* uniquePaths = nullptr;  // lstUniqueFiles
-    BasketRowStyle style;
-};
-
-// 0 new basket, 1 open an image basket file, 2 save the basket to a file, 3 remove the selected rows;
-// other values do nothing.
-void subImageBasketCommand(int16_t Index, const BasketCommandTarget& target);

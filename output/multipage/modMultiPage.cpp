@@ -1,55 +1,18 @@
 #include "output/multipage/modMultiPage.h"
-#include "core/OutsideFile.h"
-#include "foundation/files/FileHelpers.h"
-#include <QFile>
+#include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "platform/imagebox/control/ImageCore.h"
 #include "core/Interaction.h"
-#include "foundation/imaging/LoadPic.h"
+#include "core/OutsideFile.h"
 #include "core/VbError.h"
-#include "output/pagerun/PagePipeline.h"
+#include "foundation/files/FileHelpers.h"
+#include "output/pagerun/PipelineStart.h"
+#include "output/pagerun/RowPage.h"
+#include "platform/imagebox/control/ImageCore.h"
+#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <algorithm>
 #include <memory>
 
 namespace multipage {
-
-bool isDirectLoadExtension(const QString& lowerExt)
-{
-    static const QStringList direct{QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
-                                    QStringLiteral("jpg"), QStringLiteral("psd"), QStringLiteral("bmp"),
-                                    QStringLiteral("pcx"), QStringLiteral("gif"), QStringLiteral("png")};
-    return direct.contains(lowerExt);
-}
-
-bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic)
-{
-    if (!viaLoadPic && isDirectLoadExtension(fncGetExtension(loadPath).toLower())) {
-        box.ImgLoadFile(loadPath);
-        return true;
-    }
-    const QImage picture = LoadPic(loadPath, 0, -1, -1, 0xFFFFFF);
-    if (picture.isNull())
-        return false;
-    box.ImgBitmapHandle(picture);
-    return true;
-}
-
-QString fncNewFileCopyName(const QString& path)
-{
-    const QString stem = fncGetPathWithoutExtension(path);
-    const QString ext = fncGetExtension(path).toLower();
-    QString name = stem + QStringLiteral("_new.") + ext;
-    // A bounded number of draws: a folder that holds every numbered name is not worth hanging over.
-    for (int tries = 0; QFileInfo::exists(name); ++tries) {
-        if (tries > 100000)
-            vbRaise(vb::errFileAlreadyExists, name);
-        const int n = int(QRandomGenerator::global()->generateDouble() * 9999);
-        name = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + ext;
-    }
-    return name;
-}
 
 QString saveFailureMessage()
 {
@@ -65,14 +28,8 @@ QString appendFailureMessage()
                           "Please try with another file");
 }
 
-QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
-
 namespace {
-void applyOptions(ImageCore& work, const SaveSettingsRecord& options)
-{
-    work.ImgColorFormat = options.colorFormat;
-    work.ImgTiffCompression = options.compression;
-}
+using pagerun::PageFormat;
 
 // One row: loaded, replayed and handed to place(). On 0x8000FFFF the row is loaded again through
 // LoadPic, once per run (recovered tells); any other error, or one after the recovery, goes up.
@@ -81,23 +38,35 @@ template <class Place>
 bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
             bool& recovered, Place&& place, bool viaLoadPic = false)
 {
-    for (;;) {
-        try {
-            if (!loadPage(work, file, viaLoadPic))
-                return false;
-            if (options.ProcessEditingList == 1 && tasks)
-                tasks(work);
-            applyOptions(work, options);
-            place();
-            return true;
-        } catch (const VbError& e) {
-            if (e.number() != vb::errUnexpected || recovered)
-                throw;
-            recovered = true;
-            viaLoadPic = true;
-        }
+    bool placed = false;
+    const auto attempt = [&] {
+        placed = false;
+        if (!pagerun::loadPage(work, file, viaLoadPic))
+            return;
+        if (options.ProcessEditingList == 1 && tasks)
+            tasks(work);
+        pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
+        place();
+        placed = true;
+    };
+    if (pagerun::failedForLoadPic(recovered, attempt)) {
+        viaLoadPic = true;
+        attempt();
     }
+    return placed;
 }
+
+// The prepared PDF page a row hands the writer's add, dropped again when the add is done or fails.
+struct PreparedPdfInUse {
+    ImageCore& work;
+    PreparedPdfInUse(ImageCore& w, std::shared_ptr<const PreparedPdfPage> pdf) : work(w)
+    {
+        work.usePreparedPdfPage(std::move(pdf));
+    }
+    ~PreparedPdfInUse() { work.usePreparedPdfPage(nullptr); }
+    PreparedPdfInUse(const PreparedPdfInUse&) = delete;
+    PreparedPdfInUse& operator=(const PreparedPdfInUse&) = delete;
+};
 
 // The rows of one run, in row order: prepared by the page pipeline's workers when it runs, placed here on
 // the window's thread with the same outcome, messages and recovery as the one-thread road (runRow), which
@@ -109,49 +78,34 @@ public:
         : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
-        const int workers = pagerun::workerCount(pipeline.Workers);
-        if (workers <= 1 || pages.size() < 2 || (replay && !tasks.records()))
-            return;
-        const pagerun::BoxSettings first = pagerun::captureSettings(work);
-        pagerun::BoxSettings later = first;
-        if (replay) {
-            // What one replay leaves on a box: the settings every row after the first starts from.
-            ImageCore prime, primeScratch;
-            pagerun::applySettings(prime, first);
-            QImage dot(8, 8, QImage::Format_RGB32);
-            dot.fill(Qt::white);
-            prime.ImgBitmapHandle(dot);
-            (void)subProcessPagesOffThread(*tasks.records(), prime, primeScratch);
-            later = pagerun::captureSettings(prime);
-        }
-        // The workers replay a copy taken now: the window's list may change while the run yields.
-        const std::shared_ptr<const std::vector<TaskRecord>> records =
-            replay ? std::make_shared<const std::vector<TaskRecord>>(*tasks.records()) : nullptr;
-        const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
-        m_pipe = std::make_unique<pagerun::PagePipeline>(
-            int(pages.size()), workers, budget, first, later,
-            [pages](int row) { return pagerun::estimatedPixelBytes(pages.at(row)); },
-            [pages, records, pdf, colorFormat = options.colorFormat, newDocument](ImageCore& box, ImageCore& scratch,
-                                                                                   int row, pagerun::PreparedPage& out) {
+        pagerun::PipelineStart start;
+        start.paths = pages;
+        start.writerBox = &work;
+        start.replay = replay ? &tasks : nullptr;
+        m_pipe = pagerun::startPagePipeline(
+            pipeline, start,
+            [pages, pdf, format = pagerun::pageFormatOf(options), newDocument](
+                ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
+                pagerun::PreparedPage& out) {
                 const QString& file = pages.at(row);
-                if (!isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                     out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
                     return;
                 }
-                if (!loadPage(box, file, false))
+                if (!pagerun::loadPage(box, file, false))
                     return;
                 out.loaded = true;
                 if (records)
                     out.reports = subProcessPagesOffThread(*records, box, scratch);
                 // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
-                if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                     (void)box.pixels();
                 // A new PDF's pages are encoded here too; the writer's add takes the bytes as they are.
                 if (pdf && newDocument) {
-                    const int32_t keep = box.ImgColorFormat;
-                    box.ImgColorFormat = colorFormat;
+                    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
+                    pagerun::applyPageFormat(box, format);
                     out.pdf = box.ImgPdfPreparePage();
-                    box.ImgColorFormat = keep;
+                    pagerun::applyPageFormat(box, kept);
                 }
             });
     }
@@ -168,13 +122,7 @@ public:
         if (page.onWindowThread || page.before != before)
             return runRow(m_work, file, m_tasks, m_options, recovered, place);
         if (page.error) {
-            try {
-                std::rethrow_exception(page.error);
-            } catch (const VbError& e) {
-                if (e.number() != vb::errUnexpected || recovered)
-                    throw;
-            }
-            recovered = true;
+            pagerun::failedForLoadPic(recovered, [&] { std::rethrow_exception(page.error); });
             return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
         }
         if (!page.loaded)
@@ -182,18 +130,13 @@ public:
         for (const ReplayReport& r : page.reports)
             r.deliver();
         page.placeInto(m_work);
-        m_work.usePreparedPdfPage(page.pdf);
-        try {
-            applyOptions(m_work, m_options);
+        const bool failed = pagerun::failedForLoadPic(recovered, [&] {
+            const PreparedPdfInUse prepared(m_work, page.pdf);
+            pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
             place();
-            m_work.usePreparedPdfPage(nullptr);
+        });
+        if (!failed)
             return true;
-        } catch (const VbError& e) {
-            m_work.usePreparedPdfPage(nullptr);
-            if (e.number() != vb::errUnexpected || recovered)
-                throw;
-        }
-        recovered = true;
         pagerun::applySettings(m_work, before);
         return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
     }
@@ -229,7 +172,7 @@ using namespace multipage;
 
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                             const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
-                            MultiPageOutcome* outcome, const PipelineSettingsRecord& pipeline)
+                            const PipelineSettingsRecord& pipeline, MultiPageOutcome* outcome)
 {
     MultiPageOutcome done;
     done.basketPages = int(pages.size());
@@ -241,7 +184,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
     try {
         // Pages left in the collection by an earlier failed run must not join this document.
         work.ImgClearDocument();
-        applyOptions(work, options);
+        pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
         work.ImgPageIndex = 1;
         const int rows = int(pages.size());
         progress.setRange(rows);
@@ -297,7 +240,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
 
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
-                              MultiPageOutcome* outcome, const PipelineSettingsRecord& pipeline)
+                              const PipelineSettingsRecord& pipeline, MultiPageOutcome* outcome)
 {
     MultiPageOutcome done;
     done.basketPages = int(pages.size());
@@ -313,7 +256,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             vbRaise(vb::errPathFileAccess, QStringLiteral("Not a regular file: ") + path);
         QString target = path;
         if (options.OutputMode == 1) {
-            target = fncNewFileCopyName(path);
+            target = pagerun::fncNewFileCopyName(path);
             subCopyFileSafe(path, target);
             if (!sameSizeCopy(path, target)) {
                 QFile::remove(target);
@@ -324,7 +267,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
         done.document = target;
         if (!pages.isEmpty()) {
             work.ImgClear();
-            applyOptions(work, options);
+            pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
             const int rows = int(pages.size());
             progress.setRange(rows);
             progress.setValue(0);
@@ -344,7 +287,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
                     // pages inserted so far, not the row number, so a skipped row leaves no gap.
                     const int position = options.AppendMode == 0 ? inserted + 1 : 0;
                     if (isTiff) {
-                        work.ImgExifSet(QStringLiteral("Software"), softwareStamp());
+                        work.ImgExifSet(QStringLiteral("Software"), pagerun::softwareStamp());
                         work.ImgTiffAppendToFile(target, target, position);
                     } else {
                         work.ImgPdfAppendToFile(target, target, position);

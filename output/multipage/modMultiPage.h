@@ -14,30 +14,21 @@
 // - When a step raises 0x8000FFFF the row is loaded again through LoadPic and the run goes on; this
 //   happens once per run. An error after that reaches the caller (the dialog functions report it).
 // - Any other failure shows the writer's critical message and returns False. Cancel returns True.
+// - The writer reads no program-wide record: options and pipeline are what the run uses, so runs with
+//   different options can follow each other in one process.
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
-#include <QImage>
+#include "output/pagerun/TaskReplay.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include "output/pagerun/TaskReplay.h"
 
 class ImageCore;
 
 namespace multipage {
-// The extensions (lower case) that the imaging control loads itself.
-bool isDirectLoadExtension(const QString& lowerExt);
-// Loads the page into the box: the control itself for its own formats (unless viaLoadPic), else
-// LoadPic at actual size on white. False when the row is to be skipped.
-bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic);
-// The copy of "New File": stem + "_new." + ext (ext lower-cased), or while that exists stem + "_" + n +
-// "." + ext with n drawn from 0..9998 until the name is free. Raises VbError 5 for a name without ".".
-QString fncNewFileCopyName(const QString& path);
 // Failure messages (critical, captioned with the application title).
 QString saveFailureMessage();
 QString appendFailureMessage();
-// The value stamped into "Software" of every page appended to a TIFF.
-QString softwareStamp();
 }
 
 // What a run did, for the caller to tell: the pages it placed of the basket's, and whether it was cancelled.
@@ -48,17 +39,16 @@ struct MultiPageOutcome {
     bool cancelled = false;
 };
 
-// kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order. pipeline sets how
-// many workers prepare rows ahead of the writer (the output is the same, byte for byte, with any number).
+// kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order. options are the
+// choices of the output dialog's panel; pipeline sets how many workers prepare rows ahead of the writer
+// (the output is the same, byte for byte, with any number).
 bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                             const QString& path, ProgressSink& progress, const SaveSettingsRecord& options,
-                            MultiPageOutcome* outcome = nullptr,
-                            const PipelineSettingsRecord& pipeline = PipelineSettings);
+                            const PipelineSettingsRecord& pipeline, MultiPageOutcome* outcome = nullptr);
 // options.OutputMode 0 "Overwrite", 1 "New File"; options.AppendMode 0 "Beginning of file", 1 "End of file".
 // The document must be a regular file of at most kMaxInsertTargetBytes (a device, a link to one or a
 // pipe is refused at once with the append failure message, before anything is copied or written).
 constexpr int64_t kMaxInsertTargetBytes = int64_t(16) * 1024 * 1024 * 1024;
 bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks, ImageCore& work,
                               ProgressSink& progress, const QString& path, const SaveSettingsRecord& options,
-                              MultiPageOutcome* outcome = nullptr,
-                              const PipelineSettingsRecord& pipeline = PipelineSettings);
+                              const PipelineSettingsRecord& pipeline, MultiPageOutcome* outcome = nullptr);

@@ -1,5 +1,4 @@
 #include "output/singlepage/modSaveSinglePage.h"
-#include "foundation/errors/ErrorReport.h"
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Globals.h"
@@ -7,11 +6,10 @@
 #include "core/Interaction.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
-#include "output/singlepagedialog/frmSaveSinglePage.h"
-#include "foundation/forms/frmStatus.h"
 #include "metadata/xiff/modMetadataXiff.h"
 #include "output/naming/modSaveBatch.h"
-#include "output/pagerun/PagePipeline.h"
+#include "output/pagerun/PipelineStart.h"
+#include "output/pagerun/RowPage.h"
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -71,9 +69,9 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageC
     box.ImgClear();
     t.step(24);
     t.step(25);
-    if (!multipage::loadPage(box, row.loadPath, forceLoadPic))
+    if (!pagerun::loadPage(box, row.loadPath, forceLoadPic))
         return false;
-    if (picTiff && (forceLoadPic || !multipage::isDirectLoadExtension(fncGetExtension(row.loadPath).toLower())))
+    if (picTiff && (forceLoadPic || !pagerun::isDirectLoadExtension(fncGetExtension(row.loadPath).toLower())))
         *picTiff = box.ImgBitmapHandle();
     t.step(26);
     box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
@@ -91,13 +89,12 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
     const bool tiff = s.FileType == 0;
     const QString folder = rowFolder(row, s);
     t.step(28);
-    box.ImgColorFormat = s.colorFormat;
-    box.ImgTiffCompression = s.compression;
+    pagerun::applyPageFormat(box, pagerun::pageFormatOf(s));
     t.step(29);
     if (tiff && s.ImportEXIF == 1 && !s.EXIFFile.trimmed().isEmpty() && fncFileExists(s.EXIFFile))
         subLoadEXIFFile(s.EXIFFile, box);
     t.step(30);
-    box.ImgExifSet(QStringLiteral("Software"), QString::fromLatin1(kAppTitle));
+    box.ImgExifSet(QStringLiteral("Software"), pagerun::softwareStamp());
     t.step(31);
     if (tiff && s.ImportIPTC == 1 && !s.IPTCFile.trimmed().isEmpty() && fncFileExists(s.IPTCFile))
         box.ImgIptcLoadFromFile(s.IPTCFile);
@@ -117,7 +114,7 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
     };
     // Every protected file exists on disk, so the copy name's own existence test also avoids them.
     if (isProtected(name))
-        name = multipage::fncNewFileCopyName(name);
+        name = pagerun::fncNewFileCopyName(name);
     if (!QFileInfo::exists(name) || s.Overwrite == 1) {
         box.ImgSaveFile(name);
         st.protectedPaths.insert(pagerun::comparablePath(name));
@@ -131,16 +128,9 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
 void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box,
                           QImage* picTiff, RunState& st, bool fallbackUsed, ErrorTrap& t)
 {
-    for (;;) {
-        try {
-            writeRow(row, i, tasks, box, picTiff, st, fallbackUsed, t);
-            return;
-        } catch (const VbError& e) {
-            if (e.number() != vb::errUnexpected || fallbackUsed)
-                throw;
-            fallbackUsed = true;
-        }
-    }
+    const auto attempt = [&] { writeRow(row, i, tasks, box, picTiff, st, fallbackUsed, t); };
+    if (pagerun::failedForLoadPic(fallbackUsed, attempt))
+        attempt();
 }
 
 // The page pipeline of a run, when it runs: workers do steps 3 to 7 of the rows the control loads
@@ -149,42 +139,24 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                                      const ImageCore& workBox, const SaveSingleSettingsRecord& s,
                                                      const PipelineSettingsRecord& pipeline)
 {
-    const bool replay = s.ProcessEditingList == 1 && tasks;
-    const int workers = pagerun::workerCount(pipeline.Workers);
-    if (workers <= 1 || rows.size() < 2 || (replay && !tasks.records()))
-        return nullptr;
-    const pagerun::BoxSettings first = pagerun::captureSettings(workBox);
-    pagerun::BoxSettings later = first;
-    // The workers replay a copy taken now: the window's list may change while the run yields.
-    const std::shared_ptr<const std::vector<TaskRecord>> records =
-        replay ? std::make_shared<const std::vector<TaskRecord>>(*tasks.records()) : nullptr;
-    if (records) {
-        // What one replay leaves on a box: the settings every row after the first starts from.
-        ImageCore prime, primeScratch;
-        pagerun::applySettings(prime, first);
-        QImage dot(8, 8, QImage::Format_RGB32);
-        dot.fill(Qt::white);
-        prime.ImgBitmapHandle(dot);
-        (void)subProcessPagesOffThread(*records, prime, primeScratch);
-        later = pagerun::captureSettings(prime);
-    }
-    QStringList paths;
+    pagerun::PipelineStart start;
     for (const BasketEntry& row : rows)
-        paths << row.loadPath;
-    const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+        start.paths << row.loadPath;
+    start.writerBox = &workBox;
+    start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
-    return std::make_unique<pagerun::PagePipeline>(
-        int(rows.size()), workers, budget, first, later,
-        [paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
-        [paths, records, pdf, colorFormat = s.colorFormat](ImageCore& box, ImageCore& scratch, int row,
-                                                           pagerun::PreparedPage& out) {
+    return pagerun::startPagePipeline(
+        pipeline, start,
+        [paths = start.paths, pdf, colorFormat = s.colorFormat](ImageCore& box, ImageCore& scratch, int row,
+                                                                const std::vector<TaskRecord>* records,
+                                                                pagerun::PreparedPage& out) {
             const QString& file = paths.at(row);
-            if (!multipage::isDirectLoadExtension(fncGetExtension(file).toLower())) {
+            if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                 out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
                 return;
             }
             out.failedStep = 25;
-            if (!multipage::loadPage(box, file, false))
+            if (!pagerun::loadPage(box, file, false))
                 return;
             out.loaded = true;
             out.failedStep = 26;
@@ -212,12 +184,7 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
     }
     if (page.error) {
         t.step(page.failedStep);
-        try {
-            std::rethrow_exception(page.error);
-        } catch (const VbError& e) {
-            if (e.number() != vb::errUnexpected)
-                throw;
-        }
+        passOverErrors({vb::errUnexpected}, [&] { std::rethrow_exception(page.error); });
         writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
         return;
     }
@@ -227,11 +194,7 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
     for (const ReplayReport& r : page.reports)
         r.deliver();
     page.placeInto(workBox);
-    try {
-        finishRow(row, i, workBox, st, t);
-    } catch (const VbError& e) {
-        if (e.number() != vb::errUnexpected)
-            throw;
+    if (passOverErrors({vb::errUnexpected}, [&] { finishRow(row, i, workBox, st, t); })) {
         pagerun::applySettings(workBox, before);
         writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
     }
@@ -240,7 +203,7 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
 
 bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
-                       QStringList* written, const PipelineSettingsRecord& pipeline)
+                       const PipelineSettingsRecord& pipeline, QStringList* written)
 {
     if (rows.empty())
         return true;
@@ -252,8 +215,7 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
             return false;
         }
         t.step(2);
-        workBox.ImgColorFormat = settings.colorFormat;
-        workBox.ImgTiffCompression = settings.compression;
+        pagerun::applyPageFormat(workBox, pagerun::pageFormatOf(settings));
         RunState st{settings, settings.FileType == 0 ? QStringLiteral("tif") : QStringLiteral("pdf"), {}, written};
         for (const BasketEntry& row : rows) {
             st.protectedPaths.insert(pagerun::comparablePath(row.loadPath));
@@ -276,29 +238,5 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
             run.rowDone(i);
         }
         return true;
-    });
-}
-
-void subSaveAsSinglePage(QWidget* owner, const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
-                         ImageCore& workBox, QImage* picTiff, QStringList* written)
-{
-    runTrappedSub(QStringLiteral("FrmMain.subSaveAsSinglePage"), [&](ErrorTrap& t) {
-        t.step(1);
-        TrappingString = QStringLiteral("Saving a new Single file");
-        t.step(2);
-        if (rows.empty())
-            return;
-        t.step(3);
-        {
-            frmSaveSinglePage dialog(owner);
-            ui().execModal(dialog);
-        }
-        t.step(4);
-        if (SaveSingleSettings.save) {
-            frmStatus status(owner);
-            status.show();
-            fncSaveSinglePage(rows, tasks, workBox, status, picTiff, SaveSingleSettings, written);
-            SaveSingleSettings.save = false;
-        }
     });
 }

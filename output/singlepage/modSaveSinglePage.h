@@ -9,25 +9,19 @@
 //   it wrote itself: such a name gets the "_new" (then "_n") copy name, whatever "Overwrite" says.
 // - Every part of a name is cleaned of path and control characters, so no file leaves its folder.
 // - A page split out of a multipage file goes into the folder of that file under "source folder".
+#include "foundation/settings/Settings.h"
 #include "output/basket/BasketEntry.h"
-#include "output/multipage/modMultiPage.h"
 #include "output/pagerun/PageRun.h"
 #include <QImage>
 #include <QStringList>
 #include <vector>
 
 class ImageCore;
-class QWidget;
-#include "foundation/settings/Settings.h"
 
 // True when it went through all rows or stopped on a cancel request; False after an error (reported as
 // "fncSaveSinglePage") or a refused start. written, when given, receives the paths written, in order.
-// pipeline sets how many workers prepare rows ahead (the files are the same, byte for byte, with any).
+// settings are the choices of the options dialog; pipeline sets how many workers prepare rows ahead (the
+// files are the same, byte for byte, with any). The writer reads no program-wide record.
 bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& tasks, ImageCore& workBox,
                        ProgressSink& progress, QImage* picTiff, const SaveSingleSettingsRecord& settings,
-                       QStringList* written = nullptr, const PipelineSettingsRecord& pipeline = PipelineSettings);
-
-// The command: the options dialog (modal, through the interaction seam), then the writer under a status
-// window owned by owner, with SaveSingleSettings. Nothing happens for an empty basket.
-void subSaveAsSinglePage(QWidget* owner, const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
-                         ImageCore& workBox, QImage* picTiff, QStringList* written = nullptr);
+                       const PipelineSettingsRecord& pipeline, QStringList* written = nullptr);

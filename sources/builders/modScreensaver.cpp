@@ -5,8 +5,7 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include "platform/imagebox/view/ImgView.h"
-#include "output/pagerun/PagePipeline.h"
-#include "foundation/settings/Settings.h"
+#include "output/pagerun/PipelineStart.h"
 #include <QBuffer>
 #include <memory>
 #include <QFile>
@@ -48,20 +47,16 @@ class JpegsAhead {
 public:
     JpegsAhead(const QVector<BuilderEntry>& rows, int16_t quality, uint8_t processTasks, const JpegConverter& convert)
     {
-        const int workers = pagerun::workerCount(PipelineSettings.Workers);
-        if (!convert.ahead || workers <= 1 || rows.size() < 2)
+        if (!convert.ahead)
             return;
-        QStringList paths;
+        pagerun::PipelineStart start;
         for (const BuilderEntry& r : rows)
-            paths << r.path;
+            start.paths << r.path;
         m_bytes = std::make_shared<std::vector<QByteArray>>(size_t(rows.size()));
-        const qint64 budget = qint64(std::max<int32_t>(PipelineSettings.MemoryBudgetMB, 1)) * 1024 * 1024;
-        const pagerun::BoxSettings box;
-        m_pipe = std::make_unique<pagerun::PagePipeline>(
-            int(rows.size()), workers, budget, box, box,
-            [paths](int row) { return pagerun::estimatedPixelBytes(paths.at(row)); },
-            [paths, bytes = m_bytes, ahead = convert.ahead, quality, processTasks](
-                ImageCore&, ImageCore&, int row, pagerun::PreparedPage& out) {
+        m_pipe = pagerun::startPagePipeline(
+            convert.pipeline, start,
+            [paths = start.paths, bytes = m_bytes, ahead = convert.ahead, quality, processTasks](
+                ImageCore&, ImageCore&, int row, const std::vector<TaskRecord>*, pagerun::PreparedPage& out) {
                 if (!QFileInfo::exists(paths.at(row)))
                     return;
                 (*bytes)[size_t(row)] = ahead(paths.at(row), quality, processTasks);
@@ -190,13 +185,8 @@ template <class F>
 void runBuild(const QString& routine, F&& body)
 {
     runTrappedSub(routine, [&](ErrorTrap& t) {
-        try {
-            body(t);
-        } catch (const VbError& e) {
-            if (e.number() != vb::errOverflow)
-                throw;
+        if (passOverErrors({vb::errOverflow}, [&] { body(t); }))
             MsgBox(kTooLarge, vbmsg::vbExclamation);
-        }
     });
 }
 

@@ -4,6 +4,7 @@
 // sink as arguments; questions and messages go through the user-interaction seam.
 #include "foundation/files/FileHelpers.h"  // fncGetTempFolder
 #include "core/LongOperation.h"
+#include "foundation/settings/Settings.h"
 #include "templates/payload/Payload.h"
 #include <QImage>
 #include <QString>
@@ -19,14 +20,16 @@ struct BuilderEntry {
 };
 
 // Turns one picture file into a temporary JPEG; returns its path, or "" when the picture is skipped.
-// With `ahead`, the basket writers ask the page pipeline's workers (PipelineSettings.Workers; 1: none)
-// for a row's JPEG bytes first (empty: the row is converted here); ahead must give exactly the bytes
-// convert would write, and touch nothing shared. The payload is the same, byte for byte, either way.
+// With `ahead`, the basket writers ask the page pipeline's workers (pipeline.Workers; 1: none) for a
+// row's JPEG bytes first (empty: the row is converted here); ahead must give exactly the bytes convert
+// would write, and touch nothing shared. The payload is the same, byte for byte, either way. The window
+// sets pipeline from the user's settings; the builders read no program-wide record.
 struct JpegConverter {
     using Convert = std::function<QString(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks)>;
     using Ahead = std::function<QByteArray(const QString& imagePath, int16_t quality, uint8_t processTasks)>;
     Convert convert;
     Ahead ahead;
+    PipelineSettingsRecord pipeline;
     JpegConverter() = default;
     template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&, const QString&, int16_t, int16_t, uint8_t>>>
     JpegConverter(F f) : convert(std::move(f))

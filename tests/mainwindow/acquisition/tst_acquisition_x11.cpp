@@ -92,7 +92,8 @@ private Q_SLOTS:
         ImageBox work;
         NullProgress progress;
         const QString pdf = testenv::freshDir(QStringLiteral("out")) + QStringLiteral("/Scanned.pdf");
-        QVERIFY(fncSaveToMultiPageFile(1, pages, {}, work, pdf, progress, SaveSettingsRecord{}));
+        QVERIFY(fncSaveToMultiPageFile(1, pages, {}, work, pdf, progress, SaveSettingsRecord{},
+                                       PipelineSettingsRecord{}));
         verifyTenPagePdf(pdf);
         if (QTest::currentTestFailed())
             return;

@@ -28,7 +28,6 @@ struct RecordingHost : BasketHost, OutputTargets {
     void resize() override { calls << QStringLiteral("resize"); }
     void savePreviewAs(int index) override { calls << QStringLiteral("save %1").arg(index); }
     QString listedFolder() override { return folder; }
-    OutputTargets* outputTargets() override { return this; }
     void subSaveAsMultiPage() override { calls << QStringLiteral("multipage"); }
     void subSaveAsSinglePage() override {}
     void subShowScreensaverDemo(int16_t) override {}
@@ -109,6 +108,7 @@ struct PaneWindow {
         host.folder = folder;
         pane = new BasketHandlers(c, flags, host, &window);
         pane->attach();
+        pane->setOutputTargets(&host);
         QObject::connect(cmdAddToQueue, &QPushButton::clicked, pane, [this] { pane->cmdAddToQueue_Click(); });
         for (int i = 0; i < 4; ++i)
             QObject::connect(cmdPages[i], &QPushButton::clicked, pane, [this, i] { pane->cmdPages_Click(int16_t(i)); });

@@ -6,7 +6,7 @@
 #include "foundation/startup/Startup.h"
 #include "mainwindow/taskeditor/TaskEditor.h"
 #include "metadata/xiff/SideFileDialog.h"
-#include "output/singlepagedialog/frmSaveSinglePage.h"
+#include "mainwindow/singlepage/frmSaveSinglePage.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "tests/support/ScriptedInteraction.h"

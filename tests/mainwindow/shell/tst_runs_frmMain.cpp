@@ -10,7 +10,7 @@
 #include "foundation/startup/Startup.h"
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "mainwindow/widgets/PaneWidgets.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"

@@ -200,7 +200,7 @@ private Q_SLOTS:
         o.ProcessEditingList = 1;
         const QString pdf = dir + "/out.pdf";
         QVERIFY(fncSaveToMultiPageFile(1, {dir + "/a.png", dir + "/b.png"}, pagerun::bindTaskReplay(&records, dummy->ibTemp.get()),
-                                       *w.ibTemp, pdf, progress, o));
+                                       *w.ibTemp, pdf, progress, o, PipelineSettingsRecord{}));
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(20000));

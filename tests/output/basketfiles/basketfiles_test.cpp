@@ -1,4 +1,4 @@
-// Basket files (".ibf", ".ibd", ".tbf") and the basket commands, on real files.
+// Basket files (".ibf", ".ibd", ".tbf"), on real files.
 #include "output/basket/BasketEntry.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "foundation/files/FileHelpers.h"
@@ -8,7 +8,7 @@
 #include "platform/statusbar/StatusBar.h"
 #include "core/VbError.h"
 #include "tests/support/TestEnv.h"
-#include "tests/output/basket/basket_fixture.h"
+#include "tests/output/basketfiles/basketfiles_fixture.h"
 #include "output/basketfiles/clsFile.h"
 #include "output/basketfiles/modSaveOpenImageList.h"
 #include <QDir>
@@ -27,53 +27,6 @@ QByteArray readAll(const QString& path)
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
-
-struct Basket {
-    ImageList thumbs{QSize(55, 40)};
-    ListView list;
-    ImageCore work;
-    QProgressBar bar;
-    StatusBar sb;
-    QString dir;
-    explicit Basket(const QString& name) : dir(testenv::freshDir(name))
-    {
-        sb.Add(0, QStringLiteral("queue"));
-        TempPageFiles.clear();
-    }
-    QString file(const QString& n) const { return dir + u'/' + n; }
-    // a.tif (3 pages) and B.jpg in the basket, as the reader builds them.
-    void fill()
-    {
-        writeMultipageTiff(file("a.tif"), {QSize(30, 20), QSize(40, 30), QSize(50, 10)}, {Qt::red, Qt::green});
-        solid(60, 40, Qt::blue).save(file("B.jpg"));
-        subAddEntryToListView(file("a.tif"), list, work, thumbs);
-        subAddEntryToListView(file("B.jpg"), list, work, thumbs);
-    }
-    QStringList titles() const
-    {
-        QStringList t;
-        for (int i = 1; i <= list.Count(); ++i)
-            t << list.Item(i)->Text();
-        return t;
-    }
-    QStringList keys() const
-    {
-        QStringList t;
-        for (int i = 1; i <= list.Count(); ++i)
-            t << list.Item(i)->Key();
-        return t;
-    }
-    BasketCommandTarget target()
-    {
-        BasketCommandTarget t;
-        t.basket = &list;
-        t.thumbnails = &thumbs;
-        t.status = &sb;
-        t.workImage = &work;
-        t.progress = &bar;
-        return t;
-    }
-};
 
 }
 
@@ -293,85 +246,6 @@ TEST(TaskBasketFile, FailuresLeaveTheTaskBasketAsItWas)
     ASSERT_TRUE(fncOpenTaskBasket(dir + "/hand.tbf", tasks));
     EXPECT_EQ(tasks.row(1).strKey, QStringLiteral("contrast"));
     EXPECT_EQ(tasks.row(1).param(17), QStringLiteral("1"));
-}
-
-TEST(BasketCommands, NewBasketDeletesOnlyTheListedPageFiles)
-{
-    Basket b("newbasket");
-    b.fill();
-    const QStringList pages = TempPageFiles;
-    ASSERT_EQ(pages.size(), 3);
-    const QString other = fncSystemTempPath() + QStringLiteral("other.tif");
-    writeBytes(other, "keep me");
-    subImageBasketCommand(0, b.target());
-    EXPECT_EQ(b.list.Count(), 0);
-    EXPECT_EQ(b.thumbs.Count(), 0);
-    EXPECT_EQ(b.list.SmallIcons(), nullptr);
-    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("New Basket"));
-    for (const QString& p : pages)
-        EXPECT_FALSE(QFile::exists(p)) << p.toStdString();
-    EXPECT_TRUE(TempPageFiles.isEmpty());
-    EXPECT_TRUE(QFile::exists(other));
-    EXPECT_TRUE(QFile::exists(b.file("a.tif")));
-}
-
-TEST(BasketCommands, OpenAsksFirstAndReportsBadFiles)
-{
-    Basket b("cmdopen");
-    b.fill();
-    ScriptedInteraction si;
-    // Cancel at the question: nothing asked further, basket kept.
-    si.messageAnswers.push_back(vbmsg::vbCancel);
-    subImageBasketCommand(1, b.target());
-    ASSERT_EQ(si.messages.size(), 1u);
-    EXPECT_EQ(si.messages[0].prompt, QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"));
-    EXPECT_EQ(si.messages[0].style, vbmsg::vbInformation | vbmsg::vbOKCancel);
-    EXPECT_TRUE(si.fileRequests.empty());
-    EXPECT_EQ(b.list.Count(), 4);
-
-    // A garbage file: the message, and the basket as it was.
-    writeBytes(b.file("bad.ibf"), QByteArray("\0\0", 2));
-    si.messageAnswers.push_back(vbmsg::vbOK);
-    si.fileAnswers.push_back({b.file("bad.ibf"), 1});
-    subImageBasketCommand(1, b.target());
-    ASSERT_EQ(si.fileRequests.size(), 1u);
-    EXPECT_EQ(si.fileRequests[0].title, QStringLiteral("Open Image Basket"));
-    EXPECT_EQ(si.fileRequests[0].filter, QStringLiteral("Image basket formats (*.ibf;*.ibd)|*.ibf;*.ibd|"
-                                                        "Image basket favorite file (*.ibf)|*.ibf|"
-                                                        "Image basket description file (*.ibd)|*.ibd|"));
-    EXPECT_EQ(si.messagePrompts().last(),
-              QStringLiteral("Error opening image basket!\nPlease select a valid image basket file."));
-    EXPECT_EQ(b.list.Count(), 4);
-    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("4 file(s) in basket"));
-}
-
-TEST(BasketCommands, SaveByChosenTypeThenOpenThroughTheCommands)
-{
-    Basket b("cmdsave");
-    b.fill();
-    ScriptedInteraction si;
-    si.fileAnswers.push_back({b.file("mine"), 2});
-    subImageBasketCommand(2, b.target());
-    ASSERT_EQ(si.fileRequests.size(), 1u);
-    EXPECT_TRUE(si.fileRequests[0].save);
-    EXPECT_EQ(si.fileRequests[0].title, QStringLiteral("Save image basket"));
-    EXPECT_TRUE(si.messages.empty());
-    ASSERT_TRUE(QFile::exists(b.file("mine.ibd")));
-
-    b.list.Item(4)->setSelected(true);
-    subImageBasketCommand(3, b.target());
-    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "a3"}));
-    EXPECT_EQ(b.sb.Panel(QStringLiteral("queue"))->Text(), QStringLiteral("3 file(s) in basket"));
-
-    si.messageAnswers.push_back(vbmsg::vbOK);
-    si.fileAnswers.push_back({b.file("mine.ibd"), 1});
-    subImageBasketCommand(1, b.target());
-    EXPECT_EQ(b.titles(), (QStringList{"a1", "a2", "a3", "B"}));
-
-    // A failed save says so.
-    si.fileAnswers.push_back({b.dir + QStringLiteral("/missing/x.ibf"), 1});
-    subImageBasketCommand(2, b.target());
-    EXPECT_EQ(si.messagePrompts().last(), QStringLiteral("Error saving image basket!\nPlease try again!"));
 }
 
 TEST(BasketFiles, StripQuotes)

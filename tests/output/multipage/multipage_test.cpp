@@ -6,6 +6,7 @@
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
 #include "output/multipage/modMultiPage.h"
+#include "output/pagerun/RowPage.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,8 @@ SaveSettingsRecord options(int compression = 0, int colorFormat = 0, int append 
     o.ProcessEditingList = uint8_t(tasks);
     return o;
 }
+// The pipeline settings of a fresh installation (one worker per core).
+const PipelineSettingsRecord kPipeline{};
 
 // Ten solid pages, each a distinct colour.
 QStringList tenPages(const QString& dir, QList<QRgb>& colours)
@@ -71,7 +74,7 @@ TEST_P(NewDocument, WritesEveryReadableRowInBasketOrder)
     ImageCore work;
     Recorder progress;
     const QString out = QDir(dir).filePath(QString::fromLatin1(c.name));
-    ASSERT_TRUE(fncSaveToMultiPageFile(c.kind, rows, {}, work, out, progress, options(c.compression, c.colorFormat)));
+    ASSERT_TRUE(fncSaveToMultiPageFile(c.kind, rows, {}, work, out, progress, options(c.compression, c.colorFormat), kPipeline));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(progress.maximum, 6);
     EXPECT_EQ(progress.value, 6);
@@ -105,7 +108,7 @@ TEST(NewDocumentKind, AnotherExtensionIsWrittenAsPdf)
     ScriptedInteraction ui;
     const QString out = QDir(dir).filePath(QStringLiteral("report.png"));
     ASSERT_TRUE(fncSaveToMultiPageFile(2, {page(dir, QStringLiteral("a.png"), kRed), page(dir, QStringLiteral("b.png"), kBlue)},
-                                       {}, work, out, progress, options()));
+                                       {}, work, out, progress, options(), kPipeline));
     EXPECT_TRUE(bytes(out).startsWith("%PDF"));
     EXPECT_TRUE(qpdfCheck(out));
 }
@@ -122,10 +125,10 @@ TEST(NewDocumentTasks, ReplayRunsOncePerPageOnlyWhenAsked)
     ImageCore work;
     NullProgress progress;
     const QString on = QDir(dir).filePath(QStringLiteral("on.tif")), off = QDir(dir).filePath(QStringLiteral("off.tif"));
-    ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, on, progress, options(0, 0, 0, 0, 1)));
+    ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, on, progress, options(0, 0, 0, 0, 1), kPipeline));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(sameColours(colours(on), {kCyan, kCyan}));
-    ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, off, progress, options(0, 0, 0, 0, 0)));
+    ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, off, progress, options(0, 0, 0, 0, 0), kPipeline));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(sameColours(colours(off), {kRed, kGreen}));
 }
@@ -148,12 +151,12 @@ TEST_P(CancelAfterThree, KeepsThePagesMadeSoFar)
     ScriptedInteraction ui;
     if (mode == u"new") {
         const QString out = QDir(dir).filePath(QStringLiteral("out.pdf"));
-        ASSERT_TRUE(fncSaveToMultiPageFile(1, rows, {}, work, out, progress, options()));
+        ASSERT_TRUE(fncSaveToMultiPageFile(1, rows, {}, work, out, progress, options(), kPipeline));
         EXPECT_TRUE(qpdfCheck(out));
         EXPECT_TRUE(sameColours(colours(out), cs.mid(0, 3)));
     } else {
         const QString target = foreignDocument(dir, QStringLiteral("doc.tif"));
-        ASSERT_TRUE(fncAppendToMultiPageFile(rows, {}, work, progress, target, options(0, 0, 1, 0)));
+        ASSERT_TRUE(fncAppendToMultiPageFile(rows, {}, work, progress, target, options(0, 0, 1, 0), kPipeline));
         EXPECT_TRUE(sameColours(colours(target), QList<QRgb>{kBlack, kWhite} + cs.mid(0, 3)));
     }
     EXPECT_EQ(bCancelProcess, 0);
@@ -172,10 +175,10 @@ TEST(NewDocumentCancel, BeforeTheFirstPageLeavesThePreviousFileAndWritesNothing)
     progress.onMessage = [](const QString&) { bCancelProcess = -1; };
     const QString old = foreignDocument(dir, QStringLiteral("old.tif"));
     const QByteArray before = bytes(old);
-    EXPECT_TRUE(fncSaveToMultiPageFile(0, rows, {}, work, old, progress, options()));
+    EXPECT_TRUE(fncSaveToMultiPageFile(0, rows, {}, work, old, progress, options(), kPipeline));
     EXPECT_EQ(bytes(old), before);
     const QString fresh = QDir(dir).filePath(QStringLiteral("fresh.pdf"));
-    EXPECT_TRUE(fncSaveToMultiPageFile(1, rows, {}, work, fresh, progress, options()));
+    EXPECT_TRUE(fncSaveToMultiPageFile(1, rows, {}, work, fresh, progress, options(), kPipeline));
     EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).size(), 0) << "no temporary left";
 }
@@ -202,10 +205,10 @@ TEST_P(FailureMidRun, LeavesEveryFileReadableAndShowsTheMessage)
     const QByteArray before = bytes(target);
     bool ok;
     if (isNew)
-        ok = fncSaveToMultiPageFile(0, rows, failOnThird, work, target, progress, options(0, 0, 0, 0, 1));
+        ok = fncSaveToMultiPageFile(0, rows, failOnThird, work, target, progress, options(0, 0, 0, 0, 1), kPipeline);
     else
         ok = fncAppendToMultiPageFile(rows, failOnThird, work, progress, target,
-                                      options(0, 0, 0, mode == u"newfile" ? 1 : 0, 1));
+                                      options(0, 0, 0, mode == u"newfile" ? 1 : 0, 1), kPipeline);
     EXPECT_FALSE(ok);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].style & 0x70, int(vbmsg::vbCritical));
@@ -243,7 +246,7 @@ TEST_P(Append, InsertsTheBasketInOrderAroundTheFilesOwnPages)
     ImageCore work;
     Recorder progress;
     ScriptedInteraction ui;
-    ASSERT_TRUE(fncAppendToMultiPageFile(rows, {}, work, progress, target, options(0, 0, c.appendMode, 0)));
+    ASSERT_TRUE(fncAppendToMultiPageFile(rows, {}, work, progress, target, options(0, 0, c.appendMode, 0), kPipeline));
     EXPECT_TRUE(ui.messages.empty());
     const QList<QRgb> want = c.appendMode == 0 ? QList<QRgb>{kRed, kGreen, kBlue, kBlack, kWhite}
                                                : QList<QRgb>{kBlack, kWhite, kRed, kGreen, kBlue};
@@ -253,7 +256,7 @@ TEST_P(Append, InsertsTheBasketInOrderAroundTheFilesOwnPages)
     } else {
         const int first = c.appendMode == 0 ? 0 : 2;
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(tiffSoftware(target, i) == multipage::softwareStamp(), i >= first && i < first + 3) << i;
+            EXPECT_EQ(tiffSoftware(target, i) == pagerun::softwareStamp(), i >= first && i < first + 3) << i;
     }
 }
 
@@ -271,7 +274,7 @@ TEST(AppendNewFile, WritesANumberedCopyWhenTheNewNameIsTakenAndLeavesTheChosenFi
     NullProgress progress;
     ScriptedInteraction ui;
     ASSERT_TRUE(fncAppendToMultiPageFile({page(dir, QStringLiteral("a.png"), kRed)}, {}, work, progress, chosen,
-                                         options(0, 0, 0, 1)));
+                                         options(0, 0, 0, 1), kPipeline));
     EXPECT_EQ(bytes(chosen), chosenBefore);
     EXPECT_EQ(bytes(taken), takenBefore);
     const QStringList made = QDir(dir).entryList({QStringLiteral("Doc_*.tif")}, QDir::Files);
@@ -279,14 +282,6 @@ TEST(AppendNewFile, WritesANumberedCopyWhenTheNewNameIsTakenAndLeavesTheChosenFi
     const QString copy = QDir(dir).filePath(made.at(made.at(0) == u"Doc_new.tif" ? 1 : 0));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Doc_\\d{1,4}\\.tif$")).match(QFileInfo(copy).fileName()).hasMatch());
     EXPECT_TRUE(sameColours(colours(copy), {kRed, kBlack, kWhite}));
-}
-
-TEST(AppendNewFile, CopyNames)
-{
-    const QString dir = testenv::freshDir(QStringLiteral("copynames"));
-    EXPECT_EQ(multipage::fncNewFileCopyName(dir + QStringLiteral("/Report.TIF")), dir + QStringLiteral("/Report_new.tif"));
-    EXPECT_EQ(multipage::fncNewFileCopyName(dir + QStringLiteral("/a.b.pdf")), dir + QStringLiteral("/a.b_new.pdf"));
-    EXPECT_THROW(multipage::fncNewFileCopyName(dir + QStringLiteral("/noext")), VbError);
 }
 
 TEST(AppendRefused, OtherExtensionsAndMissingCopiesWriteNothing)
@@ -299,14 +294,14 @@ TEST(AppendRefused, OtherExtensionsAndMissingCopiesWriteNothing)
     // Not a TIFF or PDF name.
     const QString png = page(dir, QStringLiteral("target.png"), kBlue);
     const QByteArray before = bytes(png);
-    EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, png, options()));
+    EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, png, options(), kPipeline));
     EXPECT_EQ(bytes(png), before);
     // "New File" of a chosen file that does not exist: no copy can be made.
     EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, QDir(dir).filePath(QStringLiteral("gone.tif")),
-                                          options(0, 0, 0, 1)));
+                                          options(0, 0, 0, 1), kPipeline));
     // "New File" of a name without an extension.
     EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, QDir(dir).filePath(QStringLiteral("noext")),
-                                          options(0, 0, 0, 1)));
+                                          options(0, 0, 0, 1), kPipeline));
     ASSERT_EQ(ui.messages.size(), 3u);
     for (const auto& m : ui.messages)
         EXPECT_EQ(m.prompt, multipage::appendFailureMessage());
@@ -324,15 +319,15 @@ TEST(Recovery, AFileTheControlCannotReadIsLoadedThroughLoadPicOncePerRun)
     NullProgress progress;
     ScriptedInteraction ui;
     const QString out = QDir(dir).filePath(QStringLiteral("out.pdf"));
-    ASSERT_TRUE(fncSaveToMultiPageFile(1, {a, disguised, a}, {}, work, out, progress, options()));
+    ASSERT_TRUE(fncSaveToMultiPageFile(1, {a, disguised, a}, {}, work, out, progress, options(), kPipeline));
     EXPECT_TRUE(sameColours(colours(out), {kRed, kGreen, kRed}));
     // A second such row in the same run is not recovered: the error reaches the caller, nothing written.
     const QString out2 = QDir(dir).filePath(QStringLiteral("out2.pdf"));
-    EXPECT_THROW(fncSaveToMultiPageFile(1, {a, disguised, disguised}, {}, work, out2, progress, options()), VbError);
+    EXPECT_THROW(fncSaveToMultiPageFile(1, {a, disguised, disguised}, {}, work, out2, progress, options(), kPipeline), VbError);
     EXPECT_FALSE(QFileInfo::exists(out2));
     EXPECT_TRUE(ui.messages.empty());
     // The next run starts afresh, with no page of the failed one.
-    ASSERT_TRUE(fncSaveToMultiPageFile(1, {a}, {}, work, out2, progress, options()));
+    ASSERT_TRUE(fncSaveToMultiPageFile(1, {a}, {}, work, out2, progress, options(), kPipeline));
     EXPECT_EQ(pages(out2), 1);
 }
 
@@ -355,7 +350,7 @@ TEST(MultiPageAppend, DevicesAndPipesAreRefusedAtOnce)
             QElapsedTimer t;
             t.start();
             EXPECT_FALSE(fncAppendToMultiPageFile(rows, {}, work, progress, dir + u'/' + QLatin1String(name),
-                                                  options(0, 0, 1, output)))
+                                                  options(0, 0, 1, output), kPipeline))
                 << name;
             EXPECT_LT(t.elapsed(), 2000) << name;
             ASSERT_EQ(ui.messages.size(), 1u) << name;

@@ -1,6 +1,8 @@
 // The shared pieces of a basket run: progress and cancel, path comparison, the task replay binding.
 #include "core/Globals.h"
+#include "core/VbError.h"
 #include "output/pagerun/PageRun.h"
+#include "output/pagerun/RowPage.h"
 #include "tests/support/TestEnv.h"
 #include <QFile>
 #include <gtest/gtest.h>
@@ -54,4 +56,12 @@ TEST(PageRun, NoTaskReplayWithoutRecordsOrScratchBox)
     std::vector<TaskRecord> records;
     EXPECT_FALSE(pagerun::bindTaskReplay(nullptr, nullptr));
     EXPECT_FALSE(pagerun::bindTaskReplay(&records, nullptr));
+}
+
+TEST(AppendNewFile, CopyNames)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("copynames"));
+    EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/Report.TIF")), dir + QStringLiteral("/Report_new.tif"));
+    EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/a.b.pdf")), dir + QStringLiteral("/a.b_new.pdf"));
+    EXPECT_THROW(pagerun::fncNewFileCopyName(dir + QStringLiteral("/noext")), VbError);
 }

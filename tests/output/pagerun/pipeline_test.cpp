@@ -231,23 +231,23 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
                 s.compression = c.compression;
                 s.ProcessEditingList = c.tasks ? 1 : 0;
                 const std::vector<BasketEntry> entries = entriesOf(rows);
-                road[r].result = fncSaveSinglePage(entries, replay, work, progress, nullptr, s, &road[r].files, pipe);
+                road[r].result = fncSaveSinglePage(entries, replay, work, progress, nullptr, s, pipe, &road[r].files);
             } else {
                 SaveSettingsRecord o;
                 o.compression = c.compression;
                 o.ProcessEditingList = c.tasks ? 1 : 0;
                 const QString target = out + QStringLiteral("/basket.") + ext;
                 if (c.road == 0) {
-                    road[r].result = fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, nullptr, pipe);
+                    road[r].result = fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, pipe);
                 } else {
                     // The document inserted into: two pages written by the one-thread road.
                     ImageCore base;
                     RowsShown quiet;
                     SaveSettingsRecord plain;
-                    ASSERT_TRUE(fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows.mid(0, 2), {}, base, target, quiet, plain, nullptr,
+                    ASSERT_TRUE(fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows.mid(0, 2), {}, base, target, quiet, plain,
                                                        workers(1)));
                     o.AppendMode = 0;
-                    road[r].result = fncAppendToMultiPageFile(rows, replay, work, progress, target, o, nullptr, pipe);
+                    road[r].result = fncAppendToMultiPageFile(rows, replay, work, progress, target, o, pipe);
                 }
                 road[r].files << target;
             }
@@ -292,7 +292,7 @@ TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
         o.ProcessEditingList = 1;
         const QString target = dir + (pdf ? QStringLiteral("/cancel.pdf") : QStringLiteral("/cancel.tif"));
         EXPECT_TRUE(fncSaveToMultiPageFile(pdf ? 1 : 0, rows, pagerun::bindTaskReplay(&records, &scratch), work, target,
-                                           progress, o, nullptr, workers(8)));
+                                           progress, o, workers(8)));
         EXPECT_TRUE(validDocument(target, 2)) << target.toStdString();
     }
     {
@@ -308,7 +308,7 @@ TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
         };
         QStringList written;
         EXPECT_TRUE(fncSaveSinglePage(entries, pagerun::bindTaskReplay(&records, &scratch), work, progress, nullptr, s,
-                                      &written, workers(8)));
+                                      workers(8), &written));
         EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{"p00.tif", "p01.tif"}));
     }
     EXPECT_TRUE(takeShown().isEmpty());
@@ -351,7 +351,7 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
         RowsShown progress;
         progress.onValue = [&](int v) { started = v + 1; };
         EXPECT_TRUE(fncSaveSinglePage(entries, pagerun::bindTaskReplay(&records, &scratch), work, progress, nullptr, s,
-                                      nullptr, workers(r == 0 ? 1 : 8)));
+                                      workers(r == 0 ? 1 : 8)));
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 8);
 
         ImageCore work2, scratch2;
@@ -362,7 +362,7 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
         o.ProcessEditingList = 1;
         const QString target = dir + QStringLiteral("/crop%1.tif").arg(r);
         EXPECT_TRUE(fncSaveToMultiPageFile(0, rows, pagerun::bindTaskReplay(&records, &scratch2), work2, target,
-                                           rowsShown, o, nullptr, workers(r == 0 ? 1 : 8)));
+                                           rowsShown, o, workers(r == 0 ? 1 : 8)));
         EXPECT_TRUE(validDocument(target, 8));
         seen[r] = takeShown();
     }

@@ -33,7 +33,8 @@ QString writePdf(const QString& name, bool processTasks, ScriptedInteraction& ui
     SaveSettingsRecord options;
     options.ProcessEditingList = processTasks ? 1 : 0;
     const QString out = QDir(dir).filePath(QStringLiteral("basket.pdf"));
-    const bool ok = fncSaveToMultiPageFile(1, rows, pagerun::bindTaskReplay(&records, &scratch), work, out, progress, options);
+    const bool ok = fncSaveToMultiPageFile(1, rows, pagerun::bindTaskReplay(&records, &scratch), work, out, progress,
+                                           options, PipelineSettingsRecord{});
     EXPECT_TRUE(ok);
     EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : qPrintable(ui.messages.front().prompt));
     return out;

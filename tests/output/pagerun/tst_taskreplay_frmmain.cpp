@@ -6,7 +6,7 @@
 #include "tests/support/TestEnv.h"
 #include "mainwindow/shell/frmMain.h"
 #include "mainwindow/taskeditor/TaskEditor.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include "tests/output/pagerun/taskreplay_fixture.h"
 #include <QCheckBox>
 #include <QDir>

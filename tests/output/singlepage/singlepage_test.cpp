@@ -84,7 +84,7 @@ struct SinglePageFixture : ::testing::Test {
     bool write(const std::vector<BasketEntry>& rows, const TaskReplay& tasks = {})
     {
         written.clear();
-        return fncSaveSinglePage(rows, tasks, box, progress, nullptr, s, &written);
+        return fncSaveSinglePage(rows, tasks, box, progress, nullptr, s, PipelineSettingsRecord{}, &written);
     }
 
     ScriptedInteraction answers;

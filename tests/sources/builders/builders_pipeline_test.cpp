@@ -68,12 +68,11 @@ Built build(const QString& dir, const QString& name, const QVector<BuilderEntry>
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray(333, 'T'));
     f.close();
-    const int16_t kept = PipelineSettings.Workers;
-    PipelineSettings.Workers = int16_t(workers);
     ScriptedInteraction si;
     const QString out = dir + u'/' + name;
-    subGenerateScreenSaver(tpl, out, false, rows, 85, 0, defaultJpegConverter(), progress);
-    PipelineSettings.Workers = kept;
+    JpegConverter convert = defaultJpegConverter();
+    convert.pipeline.Workers = int16_t(workers);
+    subGenerateScreenSaver(tpl, out, false, rows, 85, 0, convert, progress);
     return {slurp(out), si.messagePrompts()};
 }
 

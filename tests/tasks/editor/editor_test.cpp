@@ -101,7 +101,8 @@ protected:
         o.ProcessEditingList = 1;
         const QString out = dir + QStringLiteral("/out.tif");
         QFile::remove(out);
-        EXPECT_TRUE(fncSaveToMultiPageFile(0, {source}, pagerun::bindTaskReplay(&records, &workScratch), work, out, progress, o));
+        EXPECT_TRUE(fncSaveToMultiPageFile(0, {source}, pagerun::bindTaskReplay(&records, &workScratch), work, out,
+                                           progress, o, PipelineSettingsRecord{}));
         return tiffFirstPage(out);
     }
 

@@ -4,8 +4,8 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
-#include "output/outputdialog/frmDialogExtension.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/frmDialogExtension.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 #include "core/Globals.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include "core/LongOperation.h"
-#include "output/multipage/MultiPageRoads.h"
+#include "mainwindow/multipage/MultiPageRoads.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "foundation/forms/frmStatus.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include <QApplication>
 #include <QDir>

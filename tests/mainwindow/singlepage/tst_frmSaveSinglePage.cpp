@@ -2,7 +2,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
-#include "output/singlepagedialog/frmSaveSinglePage.h"
+#include "mainwindow/singlepage/frmSaveSinglePage.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>

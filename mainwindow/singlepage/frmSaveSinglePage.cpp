@@ -1,4 +1,4 @@
-#include "output/singlepagedialog/frmSaveSinglePage.h"
+#include "mainwindow/singlepage/frmSaveSinglePage.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "core/Conversions.h"
 #include "foundation/files/FileHelpers.h"
@@ -376,6 +376,7 @@ void frmSaveSinglePage::cmdStarConversion_Click()
     s.ImportIPTC = chkImportIPTC->isChecked() ? 1 : 0;
     s.ProcessEditingList = chkProcessEditingList->isChecked() ? 1 : 0;
     s.save = true;
+    m_chosen = s;
     accept();
 }
 

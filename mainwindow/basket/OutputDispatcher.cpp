@@ -1,7 +1,53 @@
-#include "output/dispatcher/OutputDispatcher.h"
+#include "mainwindow/basket/OutputDispatcher.h"
 #include "core/Interaction.h"
+#include "mainwindow/acquisition/Acquisition.h"
+#include "mainwindow/builders/ExecutableBuilders.h"
+#include "mainwindow/multipage/MultiPageOutput.h"
+#include "mainwindow/singlepage/SinglePageOutput.h"
 
 OutputTargets::~OutputTargets() = default;
+
+void OutputConcerns::subSaveAsSinglePage()
+{
+    if (singlePage)
+        singlePage->subSaveAsSinglePage();
+}
+
+void OutputConcerns::subSaveAsMultiPage()
+{
+    if (multiPage)
+        multiPage->subSaveAsMultiPage();
+}
+
+void OutputConcerns::subShowScreensaverDemo(int16_t bSaveType)
+{
+    if (builders)
+        builders->subShowScreensaverDemo(bSaveType);
+}
+
+void OutputConcerns::subShowSlideShow()
+{
+    if (builders)
+        builders->subShowSlideShow();
+}
+
+void OutputConcerns::subShowTwain()
+{
+    if (acquisition)
+        acquisition->subShowTwain();
+}
+
+void OutputConcerns::subShowCapture()
+{
+    if (acquisition)
+        acquisition->subShowCapture();
+}
+
+void OutputConcerns::cmdBatchPrint_Click()
+{
+    if (singlePage)
+        singlePage->cmdBatchPrint_Click();
+}
 
 QString twoImagesNeededText()
 {

@@ -1,4 +1,4 @@
-#include "output/outputdialog/frmDialogExtension.h"
+#include "mainwindow/multipage/frmDialogExtension.h"
 #include "foundation/settings/Settings.h"
 #include "core/Twips.h"
 #include "core/VbError.h"
@@ -178,7 +178,8 @@ void frmDialogExtension::subSetUp()
     cboOutputMode->clear();
     cboOutputMode->addItems({QStringLiteral("Overwrite"), QStringLiteral("New File")});
 
-    SaveSettings = wanted;
+    m_chosen = wanted;
+    remember();
     selectIndex(cboTIFFCompression, wanted.compression);
     selectIndex(cboColorFormat, wanted.colorFormat);
     selectIndex(cboAppendMode, wanted.AppendMode);
@@ -188,7 +189,8 @@ void frmDialogExtension::subSetUp()
     case 1: chkProcessEditingList->setCheckState(Qt::Checked); break;
     default: vbRaise(vb::errInvalidPropertyValue);
     }
-    SaveSettings = wanted;
+    m_chosen = wanted;
+    remember();
     fitLists();
 }
 
@@ -211,29 +213,38 @@ void frmDialogExtension::fitLists()
 
 void frmDialogExtension::cboTIFFCompression_Click()
 {
-    if (cboTIFFCompression->currentIndex() >= 0)
-        SaveSettings.compression = int16_t(cboTIFFCompression->currentIndex());
+    if (cboTIFFCompression->currentIndex() < 0)
+        return;
+    m_chosen.compression = int16_t(cboTIFFCompression->currentIndex());
+    remember();
 }
 
 void frmDialogExtension::cboColorFormat_Click()
 {
-    if (cboColorFormat->currentIndex() >= 0)
-        SaveSettings.colorFormat = int16_t(cboColorFormat->currentIndex());
+    if (cboColorFormat->currentIndex() < 0)
+        return;
+    m_chosen.colorFormat = int16_t(cboColorFormat->currentIndex());
+    remember();
 }
 
 void frmDialogExtension::cboAppendMode_Click()
 {
-    if (cboAppendMode->currentIndex() >= 0)
-        SaveSettings.AppendMode = uint8_t(cboAppendMode->currentIndex());
+    if (cboAppendMode->currentIndex() < 0)
+        return;
+    m_chosen.AppendMode = uint8_t(cboAppendMode->currentIndex());
+    remember();
 }
 
 void frmDialogExtension::cboOutputMode_Click()
 {
-    if (cboOutputMode->currentIndex() >= 0)
-        SaveSettings.OutputMode = uint8_t(cboOutputMode->currentIndex());
+    if (cboOutputMode->currentIndex() < 0)
+        return;
+    m_chosen.OutputMode = uint8_t(cboOutputMode->currentIndex());
+    remember();
 }
 
 void frmDialogExtension::chkProcessEditingList_Click()
 {
-    SaveSettings.ProcessEditingList = chkProcessEditingList->isChecked() ? 1 : 0;
+    m_chosen.ProcessEditingList = chkProcessEditingList->isChecked() ? 1 : 0;
+    remember();
 }

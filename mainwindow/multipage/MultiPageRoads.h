@@ -1,7 +1,8 @@
 #pragma once
 // The two roads of multipage output as the main window runs them: the output file dialog with its
-// options panel, then the status window and the writer. Plain code: the main window passes its basket
-// rows, its task replay and its scratch box.
+// options panel, then the status window and the writer with the options the panel returned. Plain code:
+// the main window passes its basket rows, its task replay, its scratch box and the pipeline settings.
+#include "foundation/settings/Settings.h"
 #include "output/multipage/modMultiPage.h"
 #include <QStringList>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct BasketRun {
     QStringList pages;         // load paths of the basket rows, in basket order
     TaskReplay tasks;
     ImageCore* work = nullptr;  // the main window's scratch box ibTemp
+    PipelineSettingsRecord pipeline;      // how many workers prepare rows (the window passes the user's)
     MultiPageOutcome* outcome = nullptr;  // filled when the writer ran
 };
 

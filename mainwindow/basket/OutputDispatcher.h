@@ -1,9 +1,15 @@
 #pragma once
 // The output dispatcher: every output made from the whole image basket, and the two windows that bring
 // pages into it, start here. Outputs need at least two basket rows (pages, not files); scanning and
-// capture do not.
+// capture do not. The dispatcher sits with the basket pane and hands each index straight to the main
+// window's concern that does the work (OutputConcerns); tests hand it a recording OutputTargets.
 #include <QStringList>
 #include <cstdint>
+
+class Acquisition;
+class ExecutableBuilders;
+class MultiPageOutput;
+class SinglePageOutput;
 
 // The dispatcher's indexes (the "SaveAs" menu passes 0 to 3, the "Save Batch" menu all seven).
 namespace outputindex {
@@ -18,8 +24,8 @@ enum : int16_t {
 };
 }
 
-// What the dispatcher hands each index to; the main window implements it. Each target runs to its end
-// inside the call and reports its own failures.
+// What the dispatcher hands each index to. Each target runs to its end inside the call and reports its
+// own failures.
 class OutputTargets {
 public:
     virtual ~OutputTargets();
@@ -30,6 +36,24 @@ public:
     virtual void subShowTwain() = 0;                               // Twain
     virtual void subShowCapture() = 0;                             // Capture
     virtual void cmdBatchPrint_Click() = 0;                        // BatchPrint
+};
+
+// The targets as the main window has them: its output, builder and acquisition concerns (owned by the
+// window; a missing one makes its indexes do nothing).
+class OutputConcerns : public OutputTargets {
+public:
+    MultiPageOutput* multiPage = nullptr;
+    SinglePageOutput* singlePage = nullptr;
+    ExecutableBuilders* builders = nullptr;
+    Acquisition* acquisition = nullptr;
+
+    void subSaveAsSinglePage() override;
+    void subSaveAsMultiPage() override;
+    void subShowScreensaverDemo(int16_t bSaveType) override;
+    void subShowSlideShow() override;
+    void subShowTwain() override;
+    void subShowCapture() override;
+    void cmdBatchPrint_Click() override;
 };
 
 // The refusal shown for fewer than two rows.

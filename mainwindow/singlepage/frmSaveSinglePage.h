@@ -1,9 +1,12 @@
 #pragma once
 // The options dialog of single-page output. It shows SaveSingleSettings, stores the naming and
 // destination options as they are clicked and the rest on "Save", and sets `save` True only when "Save"
-// was accepted. Loaded afresh for every showing (subSetUp runs in the constructor).
+// was accepted; chosen() then returns the record the user chose, which the caller hands to the writer.
+// Loaded afresh for every showing (subSetUp runs in the constructor).
+#include "foundation/settings/Settings.h"
 #include <QDialog>
 #include <QList>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +23,8 @@ public:
     explicit frmSaveSinglePage(QWidget* parent = nullptr);
 
     void subSetUp();
+    // The options accepted with "Save" (as stored in SaveSingleSettings then); empty otherwise.
+    std::optional<SaveSingleSettingsRecord> chosen() const { return m_chosen; }
 
     QComboBox* cboFormat;
     QComboBox* cboTIFFCompression;
@@ -72,4 +77,5 @@ private:
     void subEnableNaming();
     QList<QObject*> m_nameKeyBoxes;
     QObject* m_countBox = nullptr;
+    std::optional<SaveSingleSettingsRecord> m_chosen;
 };

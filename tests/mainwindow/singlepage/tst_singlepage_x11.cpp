@@ -7,9 +7,9 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
-#include "output/singlepagedialog/frmSaveSinglePage.h"
+#include "mainwindow/singlepage/frmSaveSinglePage.h"
 #include "output/naming/modSaveBatch.h"
-#include "output/singlepage/modSaveSinglePage.h"
+#include "mainwindow/singlepage/SinglePageRoad.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>

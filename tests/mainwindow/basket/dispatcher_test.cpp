@@ -1,5 +1,5 @@
 // The output dispatcher's two-row rule for every index.
-#include "output/dispatcher/OutputDispatcher.h"
+#include "mainwindow/basket/OutputDispatcher.h"
 #include "tests/support/ScriptedInteraction.h"
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "output/multipage/MultiPageRoads.h"
+#include "mainwindow/multipage/MultiPageRoads.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
-#include "foundation/settings/Settings.h"
-#include "output/outputdialog/frmDialogExtension.h"
+#include "mainwindow/multipage/frmDialogExtension.h"
 #include "foundation/forms/frmStatus.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include <QFileInfo>
 #include <memory>
 
@@ -40,11 +39,13 @@ bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
         TrappingString = QStringLiteral("saving pages to a single new file");
         t.step(2);
         QString path;
+        SaveSettingsRecord options;
         {
             auto panel = std::make_unique<frmDialogExtension>();
             int32_t index = 0;
             path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
                                        QStringLiteral("Save to a multipage format"), 0, panel.get(), 0);
+            options = panel->chosen();
         }
         t.step(3);
         const QString ext = QFileInfo(path).suffix().toLower();
@@ -58,8 +59,8 @@ bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
         t.step(5);
         const auto status = showStatus(run.owner);
         t.step(6);
-        return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, SaveSettings,
-                                      run.outcome);
+        return fncSaveToMultiPageFile(uint8_t(Filter), run.pages, run.tasks, *run.work, path, *status, options,
+                                      run.pipeline, run.outcome);
     });
 }
 
@@ -72,18 +73,21 @@ bool fncAppendToFileDialog(int32_t Filter, const BasketRun& run)
         TrappingString = QStringLiteral("Saving pages to existing file!");
         t.step(2);
         QString path;
+        SaveSettingsRecord options;
         {
             auto panel = std::make_unique<frmDialogExtension>();
             int32_t index = 0;
             path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
                                        QStringLiteral("Select a multipage image or document"), -1, panel.get(), -1);
+            options = panel->chosen();
         }
         t.step(3);
         if (path.isEmpty())
             return false;
         t.step(4);
         const auto status = showStatus(run.owner);
-        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, SaveSettings, run.outcome);
+        return fncAppendToMultiPageFile(run.pages, run.tasks, *run.work, *status, path, options, run.pipeline,
+                                        run.outcome);
     });
 }
 }

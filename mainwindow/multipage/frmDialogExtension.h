@@ -1,7 +1,8 @@
 #pragma once
-// The options panel shown inside the multipage output dialog. It edits SaveSettings directly: every
-// change is stored at once (no OK button; the dialog's Cancel keeps what was changed), and the writer
-// reads the record as the panel left it.
+// The options panel shown inside the multipage output dialog. Every change is stored in SaveSettings at
+// once, so the choices are remembered (no OK button; the dialog's Cancel keeps what was changed), and
+// chosen() returns the record as the panel left it, which the caller hands to the writer.
+#include "foundation/settings/Settings.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -31,6 +32,8 @@ public:
     // 380, and the dialog is then not shown. Runs once, when the dialog first touches the panel.
     void subSetUp();
     bool isSetUp() const { return m_setUp; }
+    // The options the user chose (those of SaveSettings when the panel was made, changed by the lists).
+    SaveSettingsRecord chosen() const { return m_chosen; }
 
     void cboTIFFCompression_Click();
     void cboColorFormat_Click();
@@ -51,5 +54,8 @@ private:
     void watchHelp(QWidget* widget, const QString& text);
     void fitLabels();
     void fitLists();
+    // Stores the panel's record as the remembered choice.
+    void remember() { SaveSettings = m_chosen; }
     bool m_setUp = false;
+    SaveSettingsRecord m_chosen = SaveSettings;
 };

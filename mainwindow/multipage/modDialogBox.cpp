@@ -1,7 +1,7 @@
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Interaction.h"
-#include "output/outputdialog/frmDialogExtension.h"
+#include "mainwindow/multipage/frmDialogExtension.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>

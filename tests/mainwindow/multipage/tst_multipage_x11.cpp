@@ -2,13 +2,13 @@
 // through the output dialog, then appended to the TIFF at the beginning; the results pass qpdf --check
 // and tiffinfo.
 #include "platform/imagebox/box/ImageBox.h"
-#include "output/multipage/MultiPageRoads.h"
+#include "mainwindow/multipage/MultiPageRoads.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
-#include "output/outputdialog/frmDialogExtension.h"
+#include "mainwindow/multipage/frmDialogExtension.h"
 #include "foundation/forms/frmStatus.h"
-#include "output/outputdialog/modDialogBox.h"
+#include "mainwindow/multipage/modDialogBox.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,45 @@
+#include "output/pagerun/PipelineStart.h"
+#include "platform/imagebox/control/ImageCore.h"
+#include "tasks/processor/TaskProcessor.h"
+#include <QImage>
+#include <algorithm>
+
+namespace pagerun {
+
+namespace {
+// What one replay leaves on a box that starts from first: the settings every row after the first starts from.
+BoxSettings primedSettings(const BoxSettings& first, const std::vector<TaskRecord>& records)
+{
+    ImageCore prime, primeScratch;
+    applySettings(prime, first);
+    QImage dot(8, 8, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    prime.ImgBitmapHandle(dot);
+    (void)subProcessPagesOffThread(records, prime, primeScratch);
+    return captureSettings(prime);
+}
+}  // namespace
+
+std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& settings, const PipelineStart& run,
+                                                PrepareRow prepare)
+{
+    const bool replay = run.replay && *run.replay;
+    const int workers = workerCount(settings.Workers);
+    if (workers <= 1 || run.paths.size() < 2 || (replay && !run.replay->records()))
+        return nullptr;
+    if (run.settle)
+        run.settle();
+    const BoxSettings first = run.writerBox ? captureSettings(*run.writerBox) : BoxSettings{};
+    const std::shared_ptr<const std::vector<TaskRecord>> records =
+        replay ? std::make_shared<const std::vector<TaskRecord>>(*run.replay->records()) : nullptr;
+    const BoxSettings later = records ? primedSettings(first, *records) : first;
+    const qint64 budget = qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024;
+    return std::make_unique<PagePipeline>(
+        int(run.paths.size()), workers, budget, first, later,
+        [paths = run.paths](int row) { return estimatedPixelBytes(paths.at(row)); },
+        [records, prepare = std::move(prepare)](ImageCore& box, ImageCore& scratch, int row, PreparedPage& out) {
+            prepare(box, scratch, row, records.get(), out);
+        });
+}
+
+}  // namespace pagerun

@@ -1,0 +1,57 @@
+#include "output/pagerun/RowPage.h"
+#include "core/VbError.h"
+#include "foundation/files/FileHelpers.h"
+#include "foundation/imaging/LoadPic.h"
+#include "platform/imagebox/control/ImageCore.h"
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace pagerun {
+
+bool isDirectLoadExtension(const QString& lowerExt)
+{
+    static const QStringList direct{QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
+                                    QStringLiteral("jpg"), QStringLiteral("psd"), QStringLiteral("bmp"),
+                                    QStringLiteral("pcx"), QStringLiteral("gif"), QStringLiteral("png")};
+    return direct.contains(lowerExt);
+}
+
+bool loadPage(ImageCore& box, const QString& loadPath, bool viaLoadPic)
+{
+    if (!viaLoadPic && isDirectLoadExtension(fncGetExtension(loadPath).toLower())) {
+        box.ImgLoadFile(loadPath);
+        return true;
+    }
+    const QImage picture = LoadPic(loadPath, 0, -1, -1, 0xFFFFFF);
+    if (picture.isNull())
+        return false;
+    box.ImgBitmapHandle(picture);
+    return true;
+}
+
+QString fncNewFileCopyName(const QString& path)
+{
+    const QString stem = fncGetPathWithoutExtension(path);
+    const QString ext = fncGetExtension(path).toLower();
+    QString name = stem + QStringLiteral("_new.") + ext;
+    // A bounded number of draws: a folder that holds every numbered name is not worth hanging over.
+    for (int tries = 0; QFileInfo::exists(name); ++tries) {
+        if (tries > 100000)
+            vbRaise(vb::errFileAlreadyExists, name);
+        const int n = int(QRandomGenerator::global()->generateDouble() * 9999);
+        name = stem + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + ext;
+    }
+    return name;
+}
+
+QString softwareStamp() { return QStringLiteral("Velmora Tessivo"); }
+
+void applyPageFormat(ImageCore& box, const PageFormat& format)
+{
+    box.ImgColorFormat = format.colorFormat;
+    box.ImgTiffCompression = format.compression;
+}
+
+}  // namespace pagerun
