@@ -1,5 +1,5 @@
 set(VT_TEST_DEPS vt_output vt_tasks vt_foundation vt_platform)
 # The main-window case of the task replay drives frmMain's multipage command.
-if(n MATCHES "^tst_")
+if(qtest)
   list(APPEND VT_TEST_DEPS vt_mainwindow)
 endif()

@@ -1,0 +1,324 @@
+// Folder browsing on a real fixture folder: the rows of both views, page counts, the deferred refill,
+// cancellation, the view buttons and the file list's events.
+#include "foundation/files/FileHelpers.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "core/Globals.h"
+#include "platform/imagebox/view/ImgView.h"
+#include "platform/listview/ListView.h"
+#include "core/LongOperation.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "foundation/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "tests/mainwindow/browse/browse_fixture.h"
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+struct RecordingSink : ProgressSink {
+    int maximum = -1;
+    int value = 0;
+    bool visible = false;
+    bool everShown = false;
+    std::function<void(int)> onValue;
+    void setRange(int m) override { maximum = m; }
+    void setValue(int v) override
+    {
+        value = v;
+        if (onValue)
+            onValue(v);
+    }
+    void setBarVisible(bool v) override
+    {
+        visible = v;
+        everShown |= v;
+    }
+};
+
+struct Host : BrowseHost {
+    ImgView pages;
+    QString folderPanel;
+    QStringList shown;
+    int added = 0, menus = 0, resizes = 0;
+    QList<int> sorted;
+    std::function<void()> onPanel;
+    void setFolderPanel(const QString& t) override
+    {
+        folderPanel = t;
+        if (onPanel)
+            onPanel();
+    }
+    int32_t filePageCount(const QString& p) override { return pages.ImgFilePageCount(p); }
+    void showItem(ListItem* row) override { shown << row->Tag(); }
+    void resize() override { ++resizes; }
+    void addToQueue() override { ++added; }
+    void sortByColumn(ListView& lv, int c) override
+    {
+        sorted << c;
+        lv.setSortKey(c - 1);
+        lv.setSorted(true);
+    }
+    void popupFolderMenu() override { ++menus; }
+};
+
+struct Rig {
+    ListView lv;
+    ImageList ilFolder{QSize(55, 40)};
+    ImageList illvFolder{QSize(16, 16)};
+    RecordingSink sink;
+    FolderSettingsRecord settings;
+    Host host;
+    WindowFlags flags;
+    FolderBrowser fb{lv, ilFolder, illvFolder, sink, settings, host, flags};
+    explicit Rig(int view)
+    {
+        settings.view = view;
+        flags.bSkipPreview = true;
+    }
+};
+
+QStringList rowTitles(const ListView& lv)
+{
+    QStringList t;
+    for (int i = 1; i <= lv.Count(); ++i)
+        t << lv.Item(i)->Text();
+    return t;
+}
+
+} // namespace
+
+class tst_FolderBrowser : public QObject {
+    Q_OBJECT
+    QString dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FileSystem = filesystemobject::create();
+        dir = browsefixture::makeFolder("fixture");
+    }
+
+    void detailsRows()
+    {
+        Rig r(3);
+        r.fb.subShowFilesInFolder(dir);
+        QCOMPARE(rowTitles(r.lv), (QStringList{"A.JPG", "c.tif", "d.psd", "e.jpg"}));
+        ListItem* a = r.lv.Item(1);
+        // Key and Tag keep the capitals: the file loads from them.
+        QCOMPARE(a->Key(), dir + "/A.JPG");
+        QCOMPARE(a->Tag(), dir + "/A.JPG");
+        QCOMPARE(a->SubItem(1), QString("64 X 48 X 24"));
+        QCOMPARE(a->SubItem(2), fncFormatFileSize(QFileInfo(dir + "/A.JPG").size(), 0));
+        QCOMPARE(a->SubItem(3), QString("1"));
+        QVERIFY(!a->SubItem(4).isEmpty());
+        QVERIFY(!a->SubItem(5).isEmpty() && !a->SubItem(6).isEmpty() && !a->SubItem(7).isEmpty());
+        QCOMPARE(a->SmallIcon(), r.illvFolder.Key(1));
+        QCOMPARE(r.lv.SmallIcons(), &r.illvFolder);
+        QCOMPARE(r.lv.Item(2)->SubItem(3), QString("3"));
+        QCOMPARE(r.lv.Item(2)->SubItem(1), QString("20 X 10 X 24"));
+        QCOMPARE(r.lv.Item(3)->SubItem(1), QString());  // no header reader for PSD
+        QCOMPARE(r.ilFolder.Count(), 0);
+        QCOMPARE(r.sink.maximum, 5);  // every file of the folder, listed or not
+        QVERIFY(r.sink.everShown);
+        QVERIFY(!r.sink.visible);
+        QCOMPARE(r.host.folderPanel, "Current Folder - " + dir);
+        QCOMPARE(bCancelProcess, int16_t(0));
+        QCOMPARE(r.fb.fileMainPath(), dir);
+    }
+
+    void thumbnailRows_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("on this thread") << -1;
+        QTest::newRow("decoded ahead") << 2;
+    }
+    void thumbnailRows()
+    {
+        QFETCH(int, threads);
+        Rig r(0);
+        r.fb.setDecodeThreads(threads);
+        r.fb.subShowFilesInFolder(dir);
+        // The corrupt JPEG has no thumbnail and so no row.
+        QCOMPARE(rowTitles(r.lv), (QStringList{"A.JPG", "c.tif", "d.psd"}));
+        QCOMPARE(r.lv.Item(1)->SubItem(1), QString("64 x 48"));
+        QCOMPARE(r.lv.Item(2)->SubItem(3), QString("3"));
+        QCOMPARE(r.ilFolder.Count(), 3);
+        const QPixmap thumb = r.ilFolder.Picture(dir + "/A.JPG");
+        QCOMPARE(thumb.size(), QSize(55, 40));
+        // Drawn whole on white: 64 x 48 into 55 x 40 is 53 x 40, so the first column is the background.
+        QCOMPARE(thumb.toImage().pixelColor(0, 20), QColor(Qt::white));
+        QCOMPARE(r.lv.Item(1)->SmallIcon(), dir + "/A.JPG");
+        QCOMPARE(r.lv.SmallIcons(), &r.ilFolder);
+        QVERIFY(!r.sink.visible);
+    }
+
+    void emptyAndMissingFolders()
+    {
+        Rig r(3);
+        const QString empty = testenv::freshDir("empty");
+        bCancelProcess = -1;
+        r.fb.subShowFilesInFolder(empty);
+        QCOMPARE(r.lv.Count(), 0);
+        QCOMPARE(r.host.folderPanel, "Current Folder - " + empty);
+        QVERIFY(!r.sink.everShown);
+        QCOMPARE(bCancelProcess, int16_t(-1));  // left as it was
+        r.fb.subShowFilesInFolder(empty + "/missing");
+        QCOMPARE(r.lv.Count(), 0);
+        bCancelProcess = 0;
+    }
+
+    void threeChoicesWithin200msListOnce()
+    {
+        Rig r(3);
+        const QString one = testenv::freshDir("one"), two = testenv::freshDir("two");
+        browsefixture::writeJpeg(one + "/x.jpg", 8, 8);
+        browsefixture::writeJpeg(two + "/y.jpg", 8, 8);
+        r.fb.ftvBrowse_FolderSelected(one);
+        QTest::qWait(50);
+        r.fb.ftvBrowse_FolderSelected(two);
+        QTest::qWait(50);
+        r.fb.ftvBrowse_FolderSelected(dir);
+        QCOMPARE(bCancelProcess, int16_t(-1));
+        QCOMPARE(r.fb.listingsStarted(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(r.fb.listingsStarted(), 1, 2000);
+        QTest::qWait(300);
+        QCOMPARE(r.fb.listingsStarted(), 1);
+        QCOMPARE(r.lv.Count(), 4);
+        QCOMPARE(r.host.folderPanel, "Current Folder - " + dir);
+        // A folder that does not exist changes only the current folder.
+        r.fb.ftvBrowse_FolderSelected(dir + "/nowhere");
+        QVERIFY(!r.fb.timerShowFiles().isActive());
+        bCancelProcess = 0;
+    }
+
+    void refillWaitsForAnotherLongOperation()
+    {
+        Rig r(3);
+        {
+            LongOperation running;  // say, a basket intake yielding
+            r.fb.ftvBrowse_FolderSelected(dir);
+            QTest::qWait(500);
+            QCOMPARE(r.fb.listingsStarted(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(r.fb.listingsStarted(), 1, 2000);
+        QCOMPARE(r.lv.Count(), 4);
+    }
+
+    void cancelKeepsRowsSoFar()
+    {
+        const QString many = testenv::freshDir("many");
+        for (int i = 0; i < 10; ++i)
+            browsefixture::writeJpeg(many + QString("/p%1.jpg").arg(i), 16, 12);
+        Rig r(0);
+        r.sink.onValue = [](int v) {
+            if (v == 3)
+                bCancelProcess = -1;  // as a click on the bar does during the yield
+        };
+        r.fb.subShowFilesInFolder(many);
+        QCOMPARE(rowTitles(r.lv), (QStringList{"p0.jpg", "p1.jpg", "p2.jpg"}));
+        QCOMPARE(r.ilFolder.Count(), 3);
+        QVERIFY(!r.sink.visible);
+        QCOMPARE(bCancelProcess, int16_t(0));
+        QVERIFY(!LongOperation::busy());
+    }
+
+    void refillDueDuringListingRunsAfterIt()
+    {
+        const QString first = testenv::freshDir("first"), second = testenv::freshDir("second");
+        for (int i = 0; i < 6; ++i)
+            browsefixture::writeJpeg(first + QString("/f%1.jpg").arg(i), 8, 8);
+        browsefixture::writeJpeg(second + "/s.jpg", 8, 8);
+        Rig r(3);
+        int nested = 0, depth = 0;
+        r.host.onPanel = [&] {
+            if (depth > 0)
+                ++nested;
+        };
+        r.sink.onValue = [&](int v) {
+            if (v == 2 && r.fb.strCurrentFolder != second) {
+                ++depth;
+                r.fb.ftvBrowse_FolderSelected(second);
+                r.fb.timerShowFiles_Timer();  // the refill comes due inside the yield
+                --depth;
+            }
+        };
+        r.fb.subShowFilesInFolder(first);
+        QCOMPARE(nested, 0);
+        QCOMPARE(r.fb.listingsStarted(), 2);
+        QCOMPARE(rowTitles(r.lv), QStringList{"s.jpg"});
+        QCOMPARE(r.host.folderPanel, "Current Folder - " + second);
+        QVERIFY(!r.fb.listing());
+    }
+
+    void viewButtons()
+    {
+        Rig r(0);
+        r.fb.subShowFilesInFolder(dir);
+        r.fb.lvFolder_ColumnClick(3);  // sort by size; each row must find its own picture again
+        QCOMPARE(r.host.sorted, QList<int>{3});
+        r.fb.cmdDetailFolder_Click();
+        QCOMPARE(r.settings.view, 3);
+        QCOMPARE(r.lv.SmallIcons(), &r.illvFolder);
+        for (int i = 1; i <= r.lv.Count(); ++i)
+            QCOMPARE(r.lv.Item(i)->SmallIcon(), r.illvFolder.Key(1));
+        QCOMPARE(r.lv.Item(r.lv.find(dir + "/A.JPG")->Index())->SubItem(1), QString("64 x 48"));
+        const int before = r.fb.listingsStarted();
+        r.fb.cmdThumbnailFolder_Click();
+        QCOMPARE(r.fb.listingsStarted(), before);  // no new listing
+        QCOMPARE(r.settings.view, 0);
+        for (int i = 1; i <= r.lv.Count(); ++i)
+            QCOMPARE(r.lv.Item(i)->SmallIcon(), r.lv.Item(i)->Key());
+
+        Rig d(3);
+        d.fb.subShowFilesInFolder(dir);
+        d.fb.cmdThumbnailFolder_Click();  // a details listing has no pictures: list again
+        QCOMPARE(d.fb.listingsStarted(), 2);
+        QCOMPARE(d.ilFolder.Count(), 3);
+    }
+
+    void listEvents()
+    {
+        Rig r(3);
+        int key = 13;
+        r.fb.lvFolder_KeyPress(key);  // no rows: nothing
+        QCOMPARE(r.host.added, 0);
+        r.fb.lvFolder_MouseUp(2, 0, {});
+        QCOMPARE(r.host.menus, 0);
+
+        r.fb.subShowFilesInFolder(dir);
+        key = 1;
+        r.fb.lvFolder_KeyPress(key);
+        QCOMPARE(r.lv.SelectedCount(), 4);
+        r.fb.lvFolder_ItemClick(r.lv.Item(1));
+        QCOMPARE(r.flags.intSelectedCount, int16_t(4));
+        QVERIFY(r.flags.bSkipPreview);  // two or more selected rows keep the preview skipped
+        r.lv.clearSelection();
+        r.lv.setSelectedItem(r.lv.Item(2));
+        r.fb.lvFolder_ItemClick(r.lv.Item(2));
+        QVERIFY(!r.flags.bSkipPreview);
+        r.fb.lvFolder_KeyUp(40, 0);
+        r.fb.lvFolder_KeyUp(65, 0);  // not an arrow
+        QCOMPARE(r.host.shown, QStringList{dir + "/c.tif"});
+        r.fb.lvFolder_MouseUp(1, 0, {});
+        QCOMPARE(r.host.shown.size(), 2);
+        QCOMPARE(r.host.resizes, 2);
+        r.fb.lvFolder_MouseUp(2, 0, {});
+        QCOMPARE(r.host.menus, 1);
+        key = 13;
+        r.fb.lvFolder_KeyPress(key);
+        r.fb.lvFolder_DblClick();
+        QCOMPARE(r.host.added, 2);
+        r.fb.lvFolder_GotFocus();
+        QCOMPARE(r.flags.strActiveList, QString("lvFolder"));
+        r.fb.lvFolder_OLEDragDrop();
+        QVERIFY(r.flags.bSkipPreview);
+        r.fb.lvFolder_MouseUp(1, 0, {});
+        QCOMPARE(r.host.shown.size(), 2);  // skipped after the drop
+    }
+};
+
+VT_QTEST_MAIN(tst_FolderBrowser)
+#include "FolderBrowser_test.moc"
