@@ -24,14 +24,12 @@
 #include <vector>
 
 namespace {
-using bench::Run;
 using bench::measure;
-
+using bench::Run;
 
 QString self;
 
 void line(const char* what, const Run& r) { bench::printRun(QString::fromUtf8(what), r, 44); }
-
 
 QStringList pageFiles(const QString& dir, int n)
 {
@@ -168,8 +166,9 @@ int main(int argc, char** argv)
     // ---- P1 ----
     printf("P1: %d JPEG pages into one PDF\n", pages);
     const QString phases = work + QStringLiteral("/phases.txt");
-    const Run ours1 = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
-                               work + QStringLiteral("/all.txt"), work + QStringLiteral("/ours.pdf"), QStringLiteral("0"), phases});
+    const Run ours1 =
+        measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
+                 work + QStringLiteral("/all.txt"), work + QStringLiteral("/ours.pdf"), QStringLiteral("0"), phases});
     line("ours (ImgLoadFile + ImgPdfAddPage)", ours1);
     QFile pf(phases);
     const QList<QByteArray> split = pf.open(QIODevice::ReadOnly) ? pf.readAll().split(' ') : QList<QByteArray>();
@@ -178,18 +177,21 @@ int main(int argc, char** argv)
            ours1.seconds - split.value(0).toDouble() - split.value(1).toDouble());
     const double floor1 = durableCopy(files, work + QStringLiteral("/floor.bin"));
     printf("  %-44s %8.2f s\n", "floor: the JPEG bytes into one file + fsync", floor1);
-    const Run oursSmall1 = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
-                                    work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.pdf"), QStringLiteral("0")});
+    const Run oursSmall1 =
+        measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
+                 work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.pdf"), QStringLiteral("0")});
     line(qPrintable(QStringLiteral("ours, %1 pages (memory check)").arg(small)), oursSmall1);
-    const Run img2pdf = measure(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), work + QStringLiteral("/img2pdf.pdf")} + files);
+    const Run img2pdf = measure(
+        QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), work + QStringLiteral("/img2pdf.pdf")} + files);
     line("img2pdf", img2pdf);
-    const Run convert1 = measure(QStringList{QStringLiteral("convert")} + files.mid(0, imPages) +
-                                 QStringList{work + QStringLiteral("/convert.pdf")});
+    const Run convert1 = measure(QStringList{QStringLiteral("convert")} + files.mid(0, imPages)
+                                 + QStringList{work + QStringLiteral("/convert.pdf")});
     line(qPrintable(QStringLiteral("convert, %1 pages (decodes every page)").arg(imPages)), convert1);
     // Every JPEG stream must come out as its source file.
     const QString ex = work + QStringLiteral("/extract");
     QDir().mkpath(ex);
-    measure({QStringLiteral("pdfimages"), QStringLiteral("-j"), work + QStringLiteral("/ours.pdf"), ex + QStringLiteral("/x")});
+    measure({QStringLiteral("pdfimages"), QStringLiteral("-j"), work + QStringLiteral("/ours.pdf"),
+             ex + QStringLiteral("/x")});
     int identical = 0;
     for (int i = 0; i < pages; ++i)
         identical += sameBytes(ex + QStringLiteral("/x-%1.jpg").arg(i, 3, 10, QLatin1Char('0')), files[i]);
@@ -201,8 +203,8 @@ int main(int argc, char** argv)
     // tiffcp needs TIFF input: one uncompressed single-page TIFF per page (and a bilevel one for G4).
     const QString rgbTif = work + QStringLiteral("/one.tif"), monoTif = work + QStringLiteral("/mono.tif");
     measure({QStringLiteral("convert"), files[0], QStringLiteral("-compress"), QStringLiteral("none"), rgbTif});
-    measure({QStringLiteral("convert"), files[0], QStringLiteral("-threshold"), QStringLiteral("50%"), QStringLiteral("-monochrome"),
-             QStringLiteral("-compress"), QStringLiteral("none"), monoTif});
+    measure({QStringLiteral("convert"), files[0], QStringLiteral("-threshold"), QStringLiteral("50%"),
+             QStringLiteral("-monochrome"), QStringLiteral("-compress"), QStringLiteral("none"), monoTif});
     struct Comp {
         int code;
         const char* name;
@@ -214,20 +216,24 @@ int main(int argc, char** argv)
     ratios.push_back({QStringLiteral("P1 ours / durable copy of the same bytes"), ours1.seconds / floor1});
     ratios.push_back({QStringLiteral("P1 ours peak MB %1 pages / %2 pages (flat = 1.0)").arg(pages).arg(small),
                       double(ours1.peakMb) / std::max(1L, oursSmall1.peakMb)});
-    ratios.push_back({QStringLiteral("P1 ours / img2pdf peak memory"), double(ours1.peakMb) / std::max(1L, img2pdf.peakMb)});
-    ratios.push_back({QStringLiteral("P1 ours / convert per page"), (ours1.seconds / pages) / (convert1.seconds / imPages)});
+    ratios.push_back(
+        {QStringLiteral("P1 ours / img2pdf peak memory"), double(ours1.peakMb) / std::max(1L, img2pdf.peakMb)});
+    ratios.push_back(
+        {QStringLiteral("P1 ours / convert per page"), (ours1.seconds / pages) / (convert1.seconds / imPages)});
     for (const Comp& c : comps) {
         // Uncompressed or PackBits, 18 MB a page: past about 230 pages the document goes on as BigTIFF.
         const int n = pages;
         printf(" compression %s\n", c.name);
         writeList(work + QStringLiteral("/p2.txt"), files.mid(0, n));
-        const Run o = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("tiff"),
-                               work + QStringLiteral("/p2.txt"), work + QStringLiteral("/ours.tif"), QString::number(c.code)});
+        const Run o =
+            measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("tiff"),
+                     work + QStringLiteral("/p2.txt"), work + QStringLiteral("/ours.tif"), QString::number(c.code)});
         QFile head(work + QStringLiteral("/ours.tif"));
         const bool big = head.open(QIODevice::ReadOnly) && head.read(4).at(2) == 43;
         line(qPrintable(QStringLiteral("ours, %1 pages (%2)").arg(n).arg(big ? u"BigTIFF" : u"classic TIFF")), o);
         const Run os = measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("tiff"),
-                                work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.tif"), QString::number(c.code)});
+                                work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.tif"),
+                                QString::number(c.code)});
         line(qPrintable(QStringLiteral("ours, %1 pages").arg(small)), os);
         QStringList im{QStringLiteral("convert")};
         im << files.mid(0, imPages);
@@ -246,8 +252,12 @@ int main(int argc, char** argv)
         line(qPrintable(QStringLiteral("tiffcp, %1 TIFF pages (no JPEG decoding)").arg(n)), tp);
         ratios.push_back({QStringLiteral("P2 %1: ours / convert per page").arg(QString::fromLatin1(c.name)),
                           (o.seconds / n) / (cv.seconds / imPages)});
-        ratios.push_back({QStringLiteral("P2 %1: ours / tiffcp wall time").arg(QString::fromLatin1(c.name)), o.seconds / tp.seconds});
-        ratios.push_back({QStringLiteral("P2 %1: ours peak MB %2 pages / %3 pages (flat = 1.0)").arg(QString::fromLatin1(c.name)).arg(n).arg(small),
+        ratios.push_back({QStringLiteral("P2 %1: ours / tiffcp wall time").arg(QString::fromLatin1(c.name)),
+                          o.seconds / tp.seconds});
+        ratios.push_back({QStringLiteral("P2 %1: ours peak MB %2 pages / %3 pages (flat = 1.0)")
+                              .arg(QString::fromLatin1(c.name))
+                              .arg(n)
+                              .arg(small),
                           double(o.peakMb) / std::max(1L, os.peakMb)});
         QFile::remove(work + QStringLiteral("/ours.tif"));
         QFile::remove(work + QStringLiteral("/tiffcp.tif"));
@@ -286,24 +296,35 @@ int main(int argc, char** argv)
     };
     for (const auto& [pos, where] : {std::pair{1, "beginning"}, std::pair{0, "end"}}) {
         printf(" at the %s\n", where);
-        const Run ot = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("tiff"), fresh(bigTif), pageJpg, QString::number(pos)});
+        const Run ot = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("tiff"),
+                                fresh(bigTif), pageJpg, QString::number(pos)});
         line("ours, TIFF 1,000 pages", ot);
-        const Run ots = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("tiff"), fresh(smallTif), pageJpg, QString::number(pos)});
+        const Run ots = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("tiff"),
+                                 fresh(smallTif), pageJpg, QString::number(pos)});
         line("ours, TIFF 10 pages", ots);
         const Run tp = measure(pos == 1 ? QStringList{QStringLiteral("tiffcp"), pageTif, bigTif, out}
                                         : QStringList{QStringLiteral("tiffcp"), bigTif, pageTif, out});
         line("tiffcp (rewrites)", tp);
-        const Run op = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("pdf"), fresh(bigPdf), pageJpg, QString::number(pos)});
+        const Run op = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("pdf"),
+                                fresh(bigPdf), pageJpg, QString::number(pos)});
         line("ours, PDF 1,000 pages", op);
-        const Run ops = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("pdf"), fresh(smallPdf), pageJpg, QString::number(pos)});
+        const Run ops = measure({self, QStringLiteral("child"), QStringLiteral("insert"), QStringLiteral("pdf"),
+                                 fresh(smallPdf), pageJpg, QString::number(pos)});
         line("ours, PDF 10 pages", ops);
-        const Run qp = measure(pos == 1 ? QStringList{QStringLiteral("qpdf"), QStringLiteral("--empty"), QStringLiteral("--pages"), pagePdf, bigPdf, QStringLiteral("--"), out}
-                                        : QStringList{QStringLiteral("qpdf"), QStringLiteral("--empty"), QStringLiteral("--pages"), bigPdf, pagePdf, QStringLiteral("--"), out});
+        const Run qp =
+            measure(pos == 1 ? QStringList{QStringLiteral("qpdf"), QStringLiteral("--empty"), QStringLiteral("--pages"),
+                                           pagePdf, bigPdf, QStringLiteral("--"), out}
+                             : QStringList{QStringLiteral("qpdf"), QStringLiteral("--empty"), QStringLiteral("--pages"),
+                                           bigPdf, pagePdf, QStringLiteral("--"), out});
         line("qpdf --pages (rewrites)", qp);
-        ratios.push_back({QStringLiteral("P3 TIFF %1: ours / tiffcp").arg(QString::fromLatin1(where)), ot.seconds / tp.seconds});
-        ratios.push_back({QStringLiteral("P3 TIFF %1: ours 1,000 pages / 10 pages").arg(QString::fromLatin1(where)), ot.seconds / ots.seconds});
-        ratios.push_back({QStringLiteral("P3 PDF %1: ours / qpdf --pages").arg(QString::fromLatin1(where)), op.seconds / qp.seconds});
-        ratios.push_back({QStringLiteral("P3 PDF %1: ours 1,000 pages / 10 pages").arg(QString::fromLatin1(where)), op.seconds / ops.seconds});
+        ratios.push_back(
+            {QStringLiteral("P3 TIFF %1: ours / tiffcp").arg(QString::fromLatin1(where)), ot.seconds / tp.seconds});
+        ratios.push_back({QStringLiteral("P3 TIFF %1: ours 1,000 pages / 10 pages").arg(QString::fromLatin1(where)),
+                          ot.seconds / ots.seconds});
+        ratios.push_back({QStringLiteral("P3 PDF %1: ours / qpdf --pages").arg(QString::fromLatin1(where)),
+                          op.seconds / qp.seconds});
+        ratios.push_back({QStringLiteral("P3 PDF %1: ours 1,000 pages / 10 pages").arg(QString::fromLatin1(where)),
+                          op.seconds / ops.seconds});
     }
 
     printf("\nRatios\n");

@@ -68,8 +68,11 @@ QImage makePhoto(int seed)
 // The EXIF block of a camera (and with thumb its embedded preview), added by exiftool.
 void addExif(const QString& path, bool thumb)
 {
-    QStringList args{QStringLiteral("exiftool"), QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                     QStringLiteral("-Make=Korvane"), QStringLiteral("-Model=Bench One"),
+    QStringList args{QStringLiteral("exiftool"),
+                     QStringLiteral("-q"),
+                     QStringLiteral("-overwrite_original"),
+                     QStringLiteral("-Make=Korvane"),
+                     QStringLiteral("-Model=Bench One"),
                      QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05")};
     const QString t = path + QStringLiteral(".t.jpg");
     if (thumb) {
@@ -194,7 +197,7 @@ int listOnce(const QString& folder, int threads)
     return lv.Count() > 0 ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -204,8 +207,9 @@ int main(int argc, char** argv)
         return listOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }
     QCoreApplication app(argc, argv);
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-listing";
+    const QString work = argc > 1
+                             ? QString::fromLocal8Bit(argv[1])
+                             : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-listing";
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
     const QString mode = argc > 3 && QByteArray(argv[3]) != "plain" ? QString::fromLocal8Bit(argv[3]) : QString();
     const QString tag = mode.isEmpty() ? QString() : mode + QLatin1Char('-');

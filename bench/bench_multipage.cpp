@@ -22,11 +22,10 @@
 #include <vector>
 
 namespace {
-using bench::Run;
 using bench::measure;
+using bench::Run;
 
 void line(const QString& what, const Run& r) { bench::printRun(what, r, 52); }
-
 
 using bench::readList;
 
@@ -64,8 +63,9 @@ int childWriter(const QString& road, bool pdf, const QStringList& rows, const QS
     options.AppendMode = 1;  // end of file
     options.ProcessEditingList = 0;
     const PipelineSettingsRecord pipeline{};
-    const bool ok = road == u"new" ? fncSaveToMultiPageFile(pdf ? 1 : 0, rows, {}, box, out, progress, options, pipeline)
-                                   : fncAppendToMultiPageFile(rows, {}, box, progress, out, options, pipeline);
+    const bool ok = road == u"new"
+                        ? fncSaveToMultiPageFile(pdf ? 1 : 0, rows, {}, box, out, progress, options, pipeline)
+                        : fncAppendToMultiPageFile(rows, {}, box, progress, out, options, pipeline);
     return ok ? 0 : 1;
 }
 }  // namespace
@@ -132,7 +132,8 @@ int main(int argc, char** argv)
     line(QStringLiteral("fncAppendToMultiPageFile (end of a 1-page PDF)"), a1);
     const Run a1s = child(QStringLiteral("append"), QStringLiteral("pdf"), few, pdfOut, 0);
     line(QStringLiteral("fncAppendToMultiPageFile, %1 rows").arg(small), a1s);
-    const Run i2p = measure(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), work + QStringLiteral("/img2pdf.pdf")} + files);
+    const Run i2p = measure(
+        QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), work + QStringLiteral("/img2pdf.pdf")} + files);
     line(QStringLiteral("img2pdf"), i2p);
     ratios.push_back({QStringLiteral("P1 new document / members (goal <= 1.2)"), n1.seconds / m1.seconds});
     ratios.push_back({QStringLiteral("P1 new document / img2pdf (goal <= 0.3)"), n1.seconds / i2p.seconds});
@@ -156,12 +157,14 @@ int main(int argc, char** argv)
         line(QStringLiteral("fncAppendToMultiPageFile (end of a 1-page TIFF)"), a);
         const Run as = child(QStringLiteral("append"), QStringLiteral("tiff"), few, tifOut, comp);
         line(QStringLiteral("fncAppendToMultiPageFile, %1 rows").arg(small), as);
-        ratios.push_back({QStringLiteral("P2 %1 new document / members (goal <= 1.2)").arg(name), n.seconds / m.seconds});
+        ratios.push_back(
+            {QStringLiteral("P2 %1 new document / members (goal <= 1.2)").arg(name), n.seconds / m.seconds});
         ratios.push_back({QStringLiteral("P2 %1 append / members").arg(name), a.seconds / m.seconds});
         ratios.push_back({QStringLiteral("P2 %1 new peak MB %2 / %3 rows (flat = 1.0)").arg(name).arg(pages).arg(small),
                           double(n.peakMb) / std::max(1L, ns.peakMb)});
-        ratios.push_back({QStringLiteral("P2 %1 append peak MB %2 / %3 rows (flat = 1.0)").arg(name).arg(pages).arg(small),
-                          double(a.peakMb) / std::max(1L, as.peakMb)});
+        ratios.push_back(
+            {QStringLiteral("P2 %1 append peak MB %2 / %3 rows (flat = 1.0)").arg(name).arg(pages).arg(small),
+             double(a.peakMb) / std::max(1L, as.peakMb)});
     }
 
     printf("\nRatios\n");

@@ -46,8 +46,9 @@ const QString kText = QStringLiteral("Velmora");
 std::vector<TaskRecord> threeTasks()
 {
     return {task(3, "resize", {"False", "50"}), task(7, "sharpen", {"4"}),
-            task(10, "text", {"True", "False", "True", "0", "0", "DejaVu Sans", "48", "False", "False", "False", "255",
-                              "0", "0", "9", kText, "100", "100"})};
+            task(10, "text",
+                 {"True", "False", "True", "0", "0", "DejaVu Sans", "48", "False", "False", "False", "255", "0", "0",
+                  "9", kText, "100", "100"})};
 }
 
 // child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1>
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         int w, h;
         bool progressive;
     };
-    const Kind kinds[] = {{4000, 3000, false}, {4000, 3000, true}, {5200, 3900, false},
+    const Kind kinds[] = {{4000, 3000, false}, {4000, 3000, true},  {5200, 3900, false},
                           {5200, 3900, true},  {6000, 4000, false}, {6000, 4000, true}};
     QStringList seeds;
     for (int i = 0; i < 6; ++i) {
@@ -173,12 +174,20 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        QStringList mog{QStringLiteral("mogrify"), QStringLiteral("-resize"), QStringLiteral("50%"),
-                        QStringLiteral("-sharpen"), QStringLiteral("0x1"), QStringLiteral("-pointsize"),
-                        QStringLiteral("64"), QStringLiteral("-fill"), QStringLiteral("red"), QStringLiteral("-draw"),
+        QStringList mog{QStringLiteral("mogrify"),
+                        QStringLiteral("-resize"),
+                        QStringLiteral("50%"),
+                        QStringLiteral("-sharpen"),
+                        QStringLiteral("0x1"),
+                        QStringLiteral("-pointsize"),
+                        QStringLiteral("64"),
+                        QStringLiteral("-fill"),
+                        QStringLiteral("red"),
+                        QStringLiteral("-draw"),
                         QStringLiteral("text 100,140 '%1'").arg(kText)};
         const Run m = measure(mog + copies);
-        const Run i2p = measure(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), imDir + QStringLiteral("/im.pdf")} + copies);
+        const Run i2p = measure(
+            QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), imDir + QStringLiteral("/im.pdf")} + copies);
         Run peer;
         peer.seconds = m.seconds + i2p.seconds;
         peer.peakMb = std::max(m.peakMb, i2p.peakMb);

@@ -107,7 +107,7 @@ double pass(const std::vector<QString>& files, int threads, const std::function<
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -98,11 +98,11 @@ int main(int argc, char** argv)
         double peerSeconds = 0;
         long peerPeak = 0;
         for (int i = 0; i < 5; ++i) {
-            const bench::Run peer = bench::measure(
-                {QStringLiteral("scanimage"), QStringLiteral("-d"), QStringLiteral("test:0"),
-                 QStringLiteral("--source"), QStringLiteral("Automatic Document Feeder"),
-                 QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm"),
-                 QStringLiteral("--batch-start=") + QString::number(1 + 10 * i)});
+            const bench::Run peer =
+                bench::measure({QStringLiteral("scanimage"), QStringLiteral("-d"), QStringLiteral("test:0"),
+                                QStringLiteral("--source"), QStringLiteral("Automatic Document Feeder"),
+                                QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm"),
+                                QStringLiteral("--batch-start=") + QString::number(1 + 10 * i)});
             peerSeconds += peer.seconds;
             peerPeak = std::max(peerPeak, peer.peakMb);
         }

@@ -39,8 +39,7 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template <class F>
-double bestOfThree(const QString& outDir, F&& body)
+template <class F> double bestOfThree(const QString& outDir, F&& body)
 {
     double best = 1e9;
     for (int k = 0; k < 3; ++k) {
@@ -75,9 +74,9 @@ int main(int argc, char** argv)
     QImage img(2400, 1600, QImage::Format_RGB32);
     QPainter painter(&img);
     for (int i = 0; i < 40; ++i)
-        painter.fillRect(QRect(QRandomGenerator::global()->bounded(2400), QRandomGenerator::global()->bounded(1600),
-                               400, 300),
-                         QColor::fromRgb(QRandomGenerator::global()->generate()));
+        painter.fillRect(
+            QRect(QRandomGenerator::global()->bounded(2400), QRandomGenerator::global()->bounded(1600), 400, 300),
+            QColor::fromRgb(QRandomGenerator::global()->generate()));
     painter.end();
     for (int i = 1; i <= rows; ++i) {
         const QString path = src + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -110,8 +109,8 @@ int main(int argc, char** argv)
     const QString img2pdfDir = work + QStringLiteral("/img2pdf");
     const double img2pdf = bestOfThree(img2pdfDir, [&] {
         for (const BasketEntry& e : basket)
-            if (!runTool(QStringLiteral("img2pdf"), {e.loadPath, QStringLiteral("-o"),
-                                                     img2pdfDir + '/' + e.title + QStringLiteral(".pdf")}))
+            if (!runTool(QStringLiteral("img2pdf"),
+                         {e.loadPath, QStringLiteral("-o"), img2pdfDir + '/' + e.title + QStringLiteral(".pdf")}))
                 return false;
         return true;
     });

@@ -93,8 +93,9 @@ int main(int argc, char** argv)
     const std::vector<TaskRecord> basket{
         task(3, "resize", {"True", QString::number(kOutW), QString::number(kOutH)}),
         task(7, "sharpen", {"4"}),
-        task(10, "text", {"True", "False", "True", "0", "0", "DejaVu Sans", "48", "False", "False", "False", "255", "0",
-                          "0", "9", text, "100", "100"}),
+        task(10, "text",
+             {"True", "False", "True", "0", "0", "DejaVu Sans", "48", "False", "False", "False", "255", "0", "0", "9",
+              text, "100", "100"}),
         task(13, "frame", {"65280", "0", "0", "1"}),
     };
 
@@ -119,16 +120,33 @@ int main(int argc, char** argv)
     }
     const int left = -layout.crop[0], top = -layout.crop[1];
     const int right = layout.crop[2] - kOutW, bottom = layout.crop[3] - kOutH;
-    const QStringList args{
-        input, QStringLiteral("-resize"), QStringLiteral("%1x%2!").arg(kOutW).arg(kOutH),
-        QStringLiteral("-sharpen"), QStringLiteral("0x1"),
-        QStringLiteral("-font"), QStringLiteral("DejaVu-Sans"), QStringLiteral("-pointsize"), QStringLiteral("48"),
-        QStringLiteral("-fill"), QStringLiteral("red"),
-        QStringLiteral("-draw"), QStringLiteral("text 100,140 '%1'").arg(text),
-        QStringLiteral("-background"), QStringLiteral("#00ff00"),
-        QStringLiteral("-gravity"), QStringLiteral("northwest"), QStringLiteral("-splice"), QStringLiteral("%1x%2").arg(left).arg(top),
-        QStringLiteral("-gravity"), QStringLiteral("southeast"), QStringLiteral("-splice"), QStringLiteral("%1x%2").arg(right).arg(bottom),
-        QStringLiteral("+gravity"), QStringLiteral("-draw"), draw, peerOut};
+    const QStringList args{input,
+                           QStringLiteral("-resize"),
+                           QStringLiteral("%1x%2!").arg(kOutW).arg(kOutH),
+                           QStringLiteral("-sharpen"),
+                           QStringLiteral("0x1"),
+                           QStringLiteral("-font"),
+                           QStringLiteral("DejaVu-Sans"),
+                           QStringLiteral("-pointsize"),
+                           QStringLiteral("48"),
+                           QStringLiteral("-fill"),
+                           QStringLiteral("red"),
+                           QStringLiteral("-draw"),
+                           QStringLiteral("text 100,140 '%1'").arg(text),
+                           QStringLiteral("-background"),
+                           QStringLiteral("#00ff00"),
+                           QStringLiteral("-gravity"),
+                           QStringLiteral("northwest"),
+                           QStringLiteral("-splice"),
+                           QStringLiteral("%1x%2").arg(left).arg(top),
+                           QStringLiteral("-gravity"),
+                           QStringLiteral("southeast"),
+                           QStringLiteral("-splice"),
+                           QStringLiteral("%1x%2").arg(right).arg(bottom),
+                           QStringLiteral("+gravity"),
+                           QStringLiteral("-draw"),
+                           draw,
+                           peerOut};
     bool peerOk = true;
     const double peer = bestOf3([&] {
         QProcess p;
@@ -140,8 +158,8 @@ int main(int argc, char** argv)
     });
     const QSize oursSize = QImageReader(oursOut).size();
     const QSize peerSize = QImageReader(peerOut).size();
-    std::printf("P5 task replay (resize %dx%d -> %dx%d, sharpen, text, frame preset 0 with canvas; %zu pieces)\n",
-                kW, kH, kOutW, kOutH, layout.pieces.size());
+    std::printf("P5 task replay (resize %dx%d -> %dx%d, sharpen, text, frame preset 0 with canvas; %zu pieces)\n", kW,
+                kH, kOutW, kOutH, layout.pieces.size());
     std::printf("  ours   %.3f s  -> %dx%d\n", ours, oursSize.width(), oursSize.height());
     std::printf("  convert %.3f s  -> %dx%d%s\n", peer, peerSize.width(), peerSize.height(), peerOk ? "" : " (failed)");
     std::printf("  ratio  %.2fx (goal <= 0.5x)\n", ours / peer);

@@ -67,7 +67,7 @@ QString makePhoto()
     return path;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -61,12 +61,11 @@ double parseOrRaise(const QString& text)
     return v;
 }
 
-template <class T>
-T checked(double v)
+template <class T> T checked(double v)
 {
     const double r = roundHalfEven(v);
-    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          r <= static_cast<double>(std::numeric_limits<T>::max())))
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min())
+          && r <= static_cast<double>(std::numeric_limits<T>::max())))
         vbRaise(vb::errOverflow);
     return static_cast<T>(r);
 }

@@ -14,8 +14,7 @@ GlobalErrorHandler& handlerSlot()
 
 void setGlobalErrorHandlerHook(GlobalErrorHandler handler) { handlerSlot() = std::move(handler); }
 
-void reportToGlobalErrorHandler(const QString& description, int32_t number, int32_t line,
-                                const QString& routine)
+void reportToGlobalErrorHandler(const QString& description, int32_t number, int32_t line, const QString& routine)
 {
     if (handlerSlot()) {
         handlerSlot()(description, number, line, routine);

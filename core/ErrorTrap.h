@@ -22,8 +22,7 @@
 using GlobalErrorHandler = std::function<void(const QString&, int32_t, int32_t, const QString&)>;
 void setGlobalErrorHandlerHook(GlobalErrorHandler handler);
 // Calls the installed handler; without one, writes the error to stderr.
-void reportToGlobalErrorHandler(const QString& description, int32_t number, int32_t line,
-                                const QString& routine);
+void reportToGlobalErrorHandler(const QString& description, int32_t number, int32_t line, const QString& routine);
 
 // Number and description of any exception: VbError keeps its own, std::bad_alloc is 7, others 5... .
 void describeException(const std::exception_ptr& e, int32_t& number, QString& description);
@@ -42,8 +41,7 @@ private:
     int32_t m_step = 0;
 };
 
-template <class R, class F>
-R runTrapped(const QString& routine, R failure, F&& body)
+template <class R, class F> R runTrapped(const QString& routine, R failure, F&& body)
 {
     ErrorTrap trap(routine);
     try {
@@ -54,8 +52,7 @@ R runTrapped(const QString& routine, R failure, F&& body)
     }
 }
 
-template <class F>
-void runTrappedSub(const QString& routine, F&& body)
+template <class F> void runTrappedSub(const QString& routine, F&& body)
 {
     ErrorTrap trap(routine);
     try {
@@ -68,8 +65,7 @@ void runTrappedSub(const QString& routine, F&& body)
 // The one form of "go on past these error numbers": runs body; when it raises a VbError whose number is
 // one of numbers (any range of them, or a braced list), that error is dropped and the result is true.
 // False when body ran through; any other error goes on up as it was raised.
-template <class Numbers, class F>
-bool passOverErrors(const Numbers& numbers, F&& body)
+template <class Numbers, class F> bool passOverErrors(const Numbers& numbers, F&& body)
 {
     try {
         body();
@@ -80,15 +76,13 @@ bool passOverErrors(const Numbers& numbers, F&& body)
         return true;
     }
 }
-template <class F>
-bool passOverErrors(std::initializer_list<int32_t> numbers, F&& body)
+template <class F> bool passOverErrors(std::initializer_list<int32_t> numbers, F&& body)
 {
     return passOverErrors<std::initializer_list<int32_t>>(numbers, std::forward<F>(body));
 }
 
 // Runs the body and swallows any error (for the small handlers that ignore their errors and go on).
-template <class F>
-void ignoringErrors(F&& body)
+template <class F> void ignoringErrors(F&& body)
 {
     try {
         body();

@@ -31,10 +31,7 @@ bool syncFile(const QString& path)
 }
 
 // The new name must survive a crash as well as the content.
-void syncFolderOf(const QString& path)
-{
-    syncFile(QFileInfo(path).absolutePath());
-}
+void syncFolderOf(const QString& path) { syncFile(QFileInfo(path).absolutePath()); }
 
 // A file that replaces another takes over its mode; a new one gets a user file's mode.
 void takeMode(const QString& tmp, const QString& target)

@@ -111,11 +111,14 @@ int QtInteraction::messageBox(QWidget* owner, const QString& prompt, int style, 
     case vbInformation: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { int answer; QMessageBox::StandardButton button; };
-    static const B table[] = {
-        {vbOK, QMessageBox::Ok}, {vbCancel, QMessageBox::Cancel}, {vbAbort, QMessageBox::Abort},
-        {vbRetry, QMessageBox::Retry}, {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
-        {vbNo, QMessageBox::No}};
+    struct B {
+        int answer;
+        QMessageBox::StandardButton button;
+    };
+    static const B table[] = {{vbOK, QMessageBox::Ok},         {vbCancel, QMessageBox::Cancel},
+                              {vbAbort, QMessageBox::Abort},   {vbRetry, QMessageBox::Retry},
+                              {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+                              {vbNo, QMessageBox::No}};
     QList<int> answers;
     switch (style & 7) {
     case vbOKCancel: answers = {vbOK, vbCancel}; break;

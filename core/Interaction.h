@@ -17,10 +17,21 @@ class QAction;
 namespace vbmsg {
 // Buttons, icons and defaults of a message box, as the classic MsgBox style values.
 enum Style : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
-    vbApplicationModal = 0, vbSystemModal = 4096,
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+    vbApplicationModal = 0,
+    vbSystemModal = 4096,
 };
 // Answers.
 enum Result : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
@@ -33,8 +44,8 @@ int escapeAnswer(int style);
 struct FileDialogRequest {
     bool save = false;
     QString title;
-    QString fileName;   // start name or path
-    QString filter;     // "Description|*.ext;*.ext2|Other|*.x": pairs separated by "|"
+    QString fileName;     // start name or path
+    QString filter;       // "Description|*.ext;*.ext2|Other|*.x": pairs separated by "|"
     int filterIndex = 1;  // 1-based, as the caller chose
     int flags = 0;
     QString initialDir;
@@ -43,7 +54,7 @@ struct FileDialogRequest {
 };
 
 struct FileDialogResult {
-    QString fileName;   // "" when cancelled
+    QString fileName;  // "" when cancelled
     int filterIndex = 1;
 };
 
@@ -86,8 +97,7 @@ void setDefaultMessageTitle(const QString& title);
 const QString& defaultMessageTitle();
 
 // Message box through the seam; an empty title takes the application title.
-int MsgBox(const QString& prompt, int style = vbmsg::vbOKOnly, const QString& title = {},
-           QWidget* owner = nullptr);
+int MsgBox(const QString& prompt, int style = vbmsg::vbOKOnly, const QString& title = {}, QWidget* owner = nullptr);
 
 // Converts a "Desc|pattern|Desc|pattern" filter into Qt's ";;"-separated form ("Desc (pattern)").
 QStringList convertDialogFilter(const QString& vbFilter);

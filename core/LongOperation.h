@@ -52,11 +52,10 @@ void setRefusalNotice(std::function<void(const QString&)> notice);
 bool admit();
 // The handler behind the door: it runs only when admit() lets it. Callable with exactly the arguments
 // the handler takes, so a signal with more arguments connects as to the handler itself.
-template <class F>
-auto guarded(F handler)
+template <class F> auto guarded(F handler)
 {
-    return [handler = std::move(handler)](auto&&... args)
-               -> decltype(std::declval<const F&>()(std::forward<decltype(args)>(args)...), void()) {
+    return [handler = std::move(handler)](
+               auto&&... args) -> decltype(std::declval<const F&>()(std::forward<decltype(args)>(args)...), void()) {
         if (admit())
             handler(std::forward<decltype(args)>(args)...);
     };

@@ -78,8 +78,8 @@ QString pathWithSlash() { return path() + QLatin1Char('/'); }
 
 QString createExclusive(const QString& fileName)
 {
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("..") ||
-        fileName == QLatin1String("."))
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("..")
+        || fileName == QLatin1String("."))
         vbRaise(vb::errBadFileNameOrNumber);
     const QString full = pathWithSlash() + fileName;
     const QByteArray enc = QFile::encodeName(full);

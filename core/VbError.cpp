@@ -28,13 +28,8 @@ QString defaultDescription(int32_t number)
 }
 
 VbError::VbError(int32_t number, QString description)
-    : m_number(number),
-      m_description(description.isEmpty() ? vb::defaultDescription(number) : std::move(description)),
+    : m_number(number), m_description(description.isEmpty() ? vb::defaultDescription(number) : std::move(description)),
       m_what(m_description.toUtf8())
-{
-}
+{}
 
-void vbRaise(int32_t number, const QString& description)
-{
-    throw VbError(number, description);
-}
+void vbRaise(int32_t number, const QString& description) { throw VbError(number, description); }

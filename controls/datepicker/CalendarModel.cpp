@@ -24,10 +24,7 @@ bool CalendarModel::setHighlightedDate(const QDateTime& v)
     return true;
 }
 
-QDateTime CalendarModel::viewDate() const
-{
-    return m_view.isValid() ? m_view : QDateTime(today(), QTime(0, 0));
-}
+QDateTime CalendarModel::viewDate() const { return m_view.isValid() ? m_view : QDateTime(today(), QTime(0, 0)); }
 
 bool CalendarModel::setViewDate(const QDateTime& v)
 {
@@ -96,7 +93,7 @@ QStringList CalendarModel::dayHeaders() const
     QStringList out;
     const int first = effectiveFirstDayOfWeek();
     for (int i = 0; i < 7; ++i) {
-        const int vbDay = (first - 1 + i) % 7 + 1;   // 1 = Sunday
+        const int vbDay = (first - 1 + i) % 7 + 1;     // 1 = Sunday
         const int qtDay = vbDay == 1 ? 7 : vbDay - 1;  // 7 = Sunday
         const QString name = m_locale.dayName(qtDay, QLocale::ShortFormat);
         out << (m_shortDayNames ? name.left(1) : name);
@@ -104,10 +101,7 @@ QStringList CalendarModel::dayHeaders() const
     return out;
 }
 
-QString CalendarModel::title() const
-{
-    return formatDate(viewDate(), QStringLiteral("mmmm yyyy"), m_locale);
-}
+QString CalendarModel::title() const { return formatDate(viewDate(), QStringLiteral("mmmm yyyy"), m_locale); }
 
 QString CalendarModel::description(const QString& picture) const
 {
@@ -132,10 +126,8 @@ KeyAction CalendarModel::handleKey(int qtKey)
     switch (qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        return KeyAction::Ok;
-    case Qt::Key_Escape:
-        return KeyAction::Close;
+    case Qt::Key_Space: return KeyAction::Ok;
+    case Qt::Key_Escape: return KeyAction::Close;
     case Qt::Key_PageUp: setHighlightedDate(m_highlighted.addMonths(-1)); return KeyAction::Moved;
     case Qt::Key_PageDown: setHighlightedDate(m_highlighted.addMonths(1)); return KeyAction::Moved;
     case Qt::Key_Left: setHighlightedDate(m_highlighted.addDays(-1)); return KeyAction::Moved;
@@ -146,8 +138,7 @@ KeyAction CalendarModel::handleKey(int qtKey)
         setHighlightedDate(QDateTime(today(), QTime(0, 0)));
         showToday();
         return KeyAction::Moved;
-    default:
-        return KeyAction::None;
+    default: return KeyAction::None;
     }
 }
 

@@ -12,10 +12,10 @@
 namespace datepicker {
 
 struct DayCell {
-    QString caption;  // the day number, or empty
-    QDate date;       // the cell's value; a null date makes the cell inert
+    QString caption;    // the day number, or empty
+    QDate date;         // the cell's value; a null date makes the cell inert
     bool grey = false;  // a day of the neighbouring month (or an empty cell)
-    QString toolTip;  // the date in the locale's short format, or empty
+    QString toolTip;    // the date in the locale's short format, or empty
 };
 
 struct MonthRow {

@@ -156,8 +156,8 @@ CalendarLayout layoutCalendar(const QFontMetrics& fm, const QStringList& dayHead
     g.innerBorder = QRect(4, g.daysHeader.top() + 2, stripW, gridBottom + 5 - (g.daysHeader.top() + 2));
 
     const int buttonTop = g.innerBorder.bottom() + 4;
-    const int buttonW = qMax(44, qMax(fm.horizontalAdvance(QStringLiteral("Today")),
-                                      fm.horizontalAdvance(QStringLiteral("OK"))) + 16);
+    const int buttonW =
+        qMax(44, qMax(fm.horizontalAdvance(QStringLiteral("Today")), fm.horizontalAdvance(QStringLiteral("OK"))) + 16);
     const int buttonH = qMax(17, fm.height() + 4);
     g.today = QRect(g.innerBorder.left(), buttonTop, buttonW, buttonH);
     g.ok = QRect(g.innerBorder.right() + 1 - buttonW, buttonTop, buttonW, buttonH);
@@ -253,8 +253,8 @@ bool CalendarPanel::overHandTarget(const QPoint& pt) const
     const int cell = cellAt(pt);
     if (cell >= 0)
         return !m_model.cells()[size_t(cell)].caption.isEmpty();
-    if (m_layout.title.contains(pt) || m_layout.description.contains(pt) || m_layout.leftArrow.contains(pt) ||
-        m_layout.rightArrow.contains(pt))
+    if (m_layout.title.contains(pt) || m_layout.description.contains(pt) || m_layout.leftArrow.contains(pt)
+        || m_layout.rightArrow.contains(pt))
         return true;
     if (m_layout.monthHeader.contains(pt))
         return pt.x() < m_layout.leftArrow.right() + 10 || pt.x() > m_layout.rightArrow.left() - 10;
@@ -354,8 +354,8 @@ QSize MonthListBox::sizeHint() const
 {
     int widest = 0;
     for (int m = 1; m <= 12; ++m)
-        widest = qMax(widest, fontMetrics().horizontalAdvance(
-                                  m_model.locale().monthName(m, QLocale::LongFormat) + QStringLiteral(" 0000")));
+        widest = qMax(widest, fontMetrics().horizontalAdvance(m_model.locale().monthName(m, QLocale::LongFormat)
+                                                              + QStringLiteral(" 0000")));
     return {qMax(100, widest + 12) + 2, CalendarModel::kMonthRows * rowHeight() + 2};
 }
 

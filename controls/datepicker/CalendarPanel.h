@@ -45,8 +45,8 @@ private:
 
 // Geometry of the panel's parts in pixels, from the font.
 struct CalendarLayout {
-    QRect monthHeader;   // picMonthHeaderBackground
-    QRect title;         // lblDateTitle
+    QRect monthHeader;  // picMonthHeaderBackground
+    QRect title;        // lblDateTitle
     QRect leftArrow, rightArrow;
     QRect daysHeader;    // picDaysHeaderBackground
     QRect dayHeader[7];  // lblDOW

@@ -59,9 +59,9 @@ bool pictureHasAmPm(const QString& p)
             inQuote = !inQuote;
         } else if (!inQuote && c == u'\\') {
             ++i;
-        } else if (!inQuote && (startsWithCi(p, i, QLatin1StringView("am/pm")) ||
-                                startsWithCi(p, i, QLatin1StringView("a/p")) ||
-                                startsWithCi(p, i, QLatin1StringView("ampm")))) {
+        } else if (!inQuote
+                   && (startsWithCi(p, i, QLatin1StringView("am/pm")) || startsWithCi(p, i, QLatin1StringView("a/p"))
+                       || startsWithCi(p, i, QLatin1StringView("ampm")))) {
             return true;
         }
     }
@@ -236,9 +236,9 @@ int monthFromName(const QString& word, const QLocale& locale)
         const QString full = locale.monthName(m, QLocale::LongFormat);
         const QString abbr = locale.monthName(m, QLocale::ShortFormat);
         const QString stripped = QString(abbr).remove(u'.');
-        if (word.compare(full, Qt::CaseInsensitive) == 0 || word.compare(abbr, Qt::CaseInsensitive) == 0 ||
-            word.compare(stripped, Qt::CaseInsensitive) == 0 ||
-            (word.size() >= 3 && full.startsWith(word, Qt::CaseInsensitive)))
+        if (word.compare(full, Qt::CaseInsensitive) == 0 || word.compare(abbr, Qt::CaseInsensitive) == 0
+            || word.compare(stripped, Qt::CaseInsensitive) == 0
+            || (word.size() >= 3 && full.startsWith(word, Qt::CaseInsensitive)))
             return m;
     }
     return 0;
@@ -247,8 +247,8 @@ int monthFromName(const QString& word, const QLocale& locale)
 bool isWeekdayName(const QString& word, const QLocale& locale)
 {
     for (int d = 1; d <= 7; ++d) {
-        if (word.compare(locale.dayName(d, QLocale::LongFormat), Qt::CaseInsensitive) == 0 ||
-            word.compare(QString(locale.dayName(d, QLocale::ShortFormat)).remove(u'.'), Qt::CaseInsensitive) == 0)
+        if (word.compare(locale.dayName(d, QLocale::LongFormat), Qt::CaseInsensitive) == 0
+            || word.compare(QString(locale.dayName(d, QLocale::ShortFormat)).remove(u'.'), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -285,8 +285,8 @@ std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale)
     // Split off a time "h:mm[:ss] [am|pm]" wherever it stands.
     QTime time(0, 0);
     QString rest = text;
-    static const QRegularExpression timeRe(
-        QStringLiteral("(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([ap]\\.?m\\.?)?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression timeRe(QStringLiteral("(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([ap]\\.?m\\.?)?"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch tm = timeRe.match(text);
     if (tm.hasMatch()) {
         int h = tm.captured(1).toInt();

@@ -22,8 +22,8 @@ constexpr uint32_t kWhite = 0xFFFFFFu;
 
 bool isModifierKey(int key)
 {
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
 }
 }  // namespace
 
@@ -65,8 +65,8 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent)
         w->setToolTip(QStringLiteral("Confirm your selection"));
     for (QWidget* w : {static_cast<QWidget*>(picToday), static_cast<QWidget*>(btnToday)})
         w->setToolTip(QStringLiteral("Show today"));
-    for (QWidget* w : {static_cast<QWidget*>(picOK), static_cast<QWidget*>(picToday),
-                       static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnToday)})
+    for (QWidget* w : {static_cast<QWidget*>(picOK), static_cast<QWidget*>(picToday), static_cast<QWidget*>(btnOK),
+                       static_cast<QWidget*>(btnToday)})
         w->setFocusPolicy(Qt::StrongFocus);
     connect(picOK, &ThemedButton::clicked, this, &ucDateTimePicker::pressOK);
     connect(btnOK, &QPushButton::clicked, this, &ucDateTimePicker::pressOK);
@@ -82,9 +82,8 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent)
     TimerMonthTicker->setInterval(400);
     connect(TimerMonthTicker, &QTimer::timeout, this, &ucDateTimePicker::tickMonthList);
 
-    for (QWidget* part : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(picDrop),
-                          static_cast<QWidget*>(btnDrop), static_cast<QWidget*>(picOK),
-                          static_cast<QWidget*>(picToday), static_cast<QWidget*>(btnOK),
+    for (QWidget* part : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(picDrop), static_cast<QWidget*>(btnDrop),
+                          static_cast<QWidget*>(picOK), static_cast<QWidget*>(picToday), static_cast<QWidget*>(btnOK),
                           static_cast<QWidget*>(btnToday), static_cast<QWidget*>(picListBox)})
         part->installEventFilter(this);
 
@@ -113,10 +112,7 @@ ucDateTimePicker::~ucDateTimePicker()
 
 // ---- properties ----
 
-void ucDateTimePicker::markChanged(const char* key)
-{
-    m_propertyBag.markChanged(QString::fromLatin1(key));
-}
+void ucDateTimePicker::markChanged(const char* key) { m_propertyBag.markChanged(QString::fromLatin1(key)); }
 
 void ucDateTimePicker::setDateSelected(const QDateTime& valueIn)
 {
@@ -294,17 +290,14 @@ bool ucDateTimePicker::handlePartKey(QWidget* part, int key)
             }
             return true;
         }
-        case Qt::Key_Up:
-            closeCalendar();
-            return true;
+        case Qt::Key_Up: closeCalendar(); return true;
         case Qt::Key_Down:
             if (m_calendarOpen)
                 picDrop->setFocus(Qt::OtherFocusReason);
             else
                 openCalendar();
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
     if (part == picDrop || part == btnDrop) {
@@ -338,9 +331,7 @@ bool ucDateTimePicker::handlePartKey(QWidget* part, int key)
             else
                 pressToday();
             return true;
-        case Qt::Key_Escape:
-            closeCalendar();
-            return true;
+        case Qt::Key_Escape: closeCalendar(); return true;
         case Qt::Key_Left:
         case Qt::Key_Up:
         case Qt::Key_Right:
@@ -351,8 +342,7 @@ bool ucDateTimePicker::handlePartKey(QWidget* part, int key)
             QCoreApplication::sendEvent(part, &tab);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
     return false;
@@ -364,8 +354,7 @@ bool ucDateTimePicker::eventFilter(QObject* watched, QEvent* event)
     if (!part)
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress:
-        return handlePartKey(part, static_cast<QKeyEvent*>(event)->key());
+    case QEvent::KeyPress: return handlePartKey(part, static_cast<QKeyEvent*>(event)->key());
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (part == Text1 && Text1->isModified() && reason != Qt::PopupFocusReason)
@@ -380,8 +369,7 @@ bool ucDateTimePicker::eventFilter(QObject* watched, QEvent* event)
             picToday->update();
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -474,10 +462,7 @@ void ucDateTimePicker::prepareCalendar()
     picListBox->resize(picListBox->sizeHint());
 }
 
-void ucDateTimePicker::refreshCalendar()
-{
-    picCanvas->update();
-}
+void ucDateTimePicker::refreshCalendar() { picCanvas->update(); }
 
 void ucDateTimePicker::panelCellClicked(int cell)
 {
@@ -674,15 +659,12 @@ void ucDateTimePicker::changeEvent(QEvent* event)
         prepareCalendar();
         updateTextBox();
         break;
-    case QEvent::ParentChange:
-        hookHostWindow();
-        break;
+    case QEvent::ParentChange: hookHostWindow(); break;
     case QEvent::StyleChange:
         detectVisualStyles();
         layoutDropButton();
         break;
-    default:
-        break;
+    default: break;
     }
     QWidget::changeEvent(event);
 }
@@ -699,9 +681,7 @@ void ucDateTimePicker::zSubclass_Proc(QObject* window, QEvent* event)
                 closeCalendar();
             break;
         }
-        case QEvent::Resize:
-            closeCalendar();
-            break;
+        case QEvent::Resize: closeCalendar(); break;
         case QEvent::Move:
             closeMonthList();
             placeCalendar();
@@ -715,8 +695,7 @@ void ucDateTimePicker::zSubclass_Proc(QObject* window, QEvent* event)
             layoutDropButton();
             refreshCalendar();
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }

@@ -17,7 +17,9 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
-namespace datepicker { class DatePickerHooks; }
+namespace datepicker {
+class DatePickerHooks;
+}
 
 class ucDateTimePicker : public QWidget {
     Q_OBJECT

@@ -205,8 +205,7 @@ bool Splitter::eventFilter(QObject* watched, QEvent* event)
         Refresh();
         Q_EMIT SplitComplete();
         return true;
-    default:
-        return QWidget::eventFilter(watched, event);
+    default: return QWidget::eventFilter(watched, event);
     }
 }
 

@@ -101,7 +101,8 @@ QString Folder_Browse(QWidget* owner, const QString& prompt, int32_t /*flags*/)
 QString fncBrowseDestinationFolder(QWidget* owner, const QString& start)
 {
     startFolder() = start;
-    const QString r = Folder_Browse(owner, QStringLiteral("Please select a destination folder to save all the files!"), 68);
+    const QString r =
+        Folder_Browse(owner, QStringLiteral("Please select a destination folder to save all the files!"), 68);
     startFolder().clear();
     return r.trimmed().isEmpty() ? QString() : r;
 }

@@ -9,12 +9,12 @@
 class QWidget;
 
 // Request globals of the open and save dialogs, in their order of declaration.
-extern int32_t lngDialogOwner;       // never set by callers; the dialogs have no owner window
-extern QString strDialogFilter;      // "Description|pattern|Description|pattern", a trailing bar allowed
-extern QString strDialogFileTitle;   // out: the chosen file's name without folder
-extern int32_t lngDialogFilterIndex; // in: 1-based pair shown first (0 = first); out: the pair left selected
-extern QString strDialogFileName;    // out: the chosen full path; unchanged on Cancel
-extern QString strDialogInitDir;     // initial folder ("" = the platform's default)
+extern int32_t lngDialogOwner;        // never set by callers; the dialogs have no owner window
+extern QString strDialogFilter;       // "Description|pattern|Description|pattern", a trailing bar allowed
+extern QString strDialogFileTitle;    // out: the chosen file's name without folder
+extern int32_t lngDialogFilterIndex;  // in: 1-based pair shown first (0 = first); out: the pair left selected
+extern QString strDialogFileName;     // out: the chosen full path; unchanged on Cancel
+extern QString strDialogInitDir;      // initial folder ("" = the platform's default)
 extern QString strDialogTitle;
 extern int32_t lngDialogFlags;
 
@@ -23,7 +23,7 @@ void fncShowOpenDialog();
 void fncShowSaveDialog();
 
 struct ColorDialogResult {
-    int32_t lngColor = 0;       // 0x00BBGGRR; 0 when cancelled
+    int32_t lngColor = 0;  // 0x00BBGGRR; 0 when cancelled
     bool blnCancelled = false;
 };
 

@@ -87,12 +87,12 @@ QString fncGetWindowsVersion() { return operatingSystemText(QSysInfo::prettyProd
 void subGlobalErrorHandler(const QString& description, int32_t number, int32_t line, const QString& routine)
 {
     if (reportOpen()) {
-        qWarning().noquote() << "Error while a report is open:" << number << "-" << description << "in"
-                             << routine << "at step" << line;
+        qWarning().noquote() << "Error while a report is open:" << number << "-" << description << "in" << routine
+                             << "at step" << line;
         return;
     }
-    ErrorInfo.ApplicationVersion = applicationVersionNumber() + QStringLiteral(" (") + fncGetWindowsVersion() +
-                                   QLatin1Char(')');
+    ErrorInfo.ApplicationVersion =
+        applicationVersionNumber() + QStringLiteral(" (") + fncGetWindowsVersion() + QLatin1Char(')');
     ErrorInfo.RoutineName = routine;
     ErrorInfo.ErrorLineNumber = line;
     ErrorInfo.StringMessage = TrappingString;
@@ -110,8 +110,8 @@ void subGlobalErrorHandler(const QString& description, int32_t number, int32_t l
 QString fncBuildErrorReportAddress(const QString& email, const QString& userDescription)
 {
     const QUrl base(QStringLiteral("http://") + ReportEndpointHost.trimmed(), QUrl::StrictMode);
-    if (!base.isValid() || base.host().isEmpty() || !base.path().isEmpty() || base.hasQuery() ||
-        !base.userInfo().isEmpty() || base.hasFragment())
+    if (!base.isValid() || base.host().isEmpty() || !base.path().isEmpty() || base.hasQuery()
+        || !base.userInfo().isEmpty() || base.hasFragment())
         return {};
     const QString sender = email.trimmed().isEmpty() ? ReportPlaceholderSender : email.trimmed();
     const std::pair<const char*, QString> items[] = {
@@ -132,8 +132,7 @@ QString fncBuildErrorReportAddress(const QString& email, const QString& userDesc
         query += '=';
         query += QUrl::toPercentEncoding(value);
     }
-    return base.toString(QUrl::FullyEncoded) + QStringLiteral("/email/reportError.asp?") +
-           QString::fromLatin1(query);
+    return base.toString(QUrl::FullyEncoded) + QStringLiteral("/email/reportError.asp?") + QString::fromLatin1(query);
 }
 
 bool fncSendErrorReport(const QString& address, const QString& thankYouText)
@@ -223,7 +222,8 @@ frmErrorReport::frmErrorReport(QWidget* parent) : QDialog(parent)
     addRow("Trapping String:", lblTrappingString, "lblTrappingString");
     grid->setColumnStretch(1, 1);
     top->addLayout(grid);
-    top->addWidget(new QLabel(QStringLiteral("Your Email address [Optional, but if you want feedback, input one]"), this));
+    top->addWidget(
+        new QLabel(QStringLiteral("Your Email address [Optional, but if you want feedback, input one]"), this));
     txtEmail = new QLineEdit(this);
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
     top->addWidget(txtEmail);
@@ -251,8 +251,8 @@ frmErrorReport::frmErrorReport(QWidget* parent) : QDialog(parent)
 
 void frmErrorReport::subFillErrorDetails()
 {
-    lblHeading->setText(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                        QStringLiteral(" has encountered a problem"));
+    lblHeading->setText(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                        + QStringLiteral(" has encountered a problem"));
     lblApplication->setText(AppDisplayName + QLatin1Char(' ') + ErrorInfo.ApplicationVersion);
     lblRoutine->setText(ErrorInfo.RoutineName);
     lblLineNumber->setText(QString::number(ErrorInfo.ErrorLineNumber));
@@ -265,11 +265,10 @@ void frmErrorReport::cmdSend_Click()
     ignoringErrors([&] {
         const QString address = fncBuildErrorReportAddress(txtEmail->text(), txtUserDescription->toPlainText());
         hide();
-        const QString thanks = QStringLiteral(
-            "Report send. Thank you very much for your time.\r\n\r\n"
-            "If you had provided us with a valid email address,\r\n"
-            "one of our support staff will attend to this error report,\r\n"
-            "and you might get a responce from us");
+        const QString thanks = QStringLiteral("Report send. Thank you very much for your time.\r\n\r\n"
+                                              "If you had provided us with a valid email address,\r\n"
+                                              "one of our support staff will attend to this error report,\r\n"
+                                              "and you might get a responce from us");
         fncSendErrorReport(address, thanks);
     });
     accept();

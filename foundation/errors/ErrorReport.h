@@ -53,8 +53,8 @@ QString fncBuildErrorReportAddress(const QString& email, const QString& userDesc
 // thank-you text is shown, otherwise a message says the report could not be sent.
 bool fncSendErrorReport(const QString& address, const QString& thankYouText);
 
-extern const char* const kReportNotSentText;   // "The error report could not be sent!"
-extern const char* const kOfflineText;          // "No active internet connection detected on your system!"
+extern const char* const kReportNotSentText;  // "The error report could not be sent!"
+extern const char* const kOfflineText;        // "No active internet connection detected on your system!"
 
 class frmErrorReport : public QDialog {
     Q_OBJECT

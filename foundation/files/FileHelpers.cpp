@@ -145,11 +145,17 @@ void subCopyFileSafe(const QString& source, const QString& destination)
 void subFilterFileNameKey(int16_t& KeyAscii)
 {
     switch (KeyAscii) {
-    case 34: case 38: case 42: case 47: case 58: case 60: case 62: case 63: case 92: case 124:
-        KeyAscii = 0;
-        break;
-    default:
-        break;
+    case 34:
+    case 38:
+    case 42:
+    case 47:
+    case 58:
+    case 60:
+    case 62:
+    case 63:
+    case 92:
+    case 124: KeyAscii = 0; break;
+    default: break;
     }
 }
 

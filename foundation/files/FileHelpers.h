@@ -6,18 +6,18 @@
 #include <QStringList>
 #include <cstdint>
 
-QString fncStripTrailingSlash(const QString& path);      // drops one trailing "/"
-QString fncSystemTempPath();                             // the program's private temporary folder, ending in "/"
-QString fncGetTempFolder();                              // the same, always with a trailing "/"
+QString fncStripTrailingSlash(const QString& path);  // drops one trailing "/"
+QString fncSystemTempPath();                         // the program's private temporary folder, ending in "/"
+QString fncGetTempFolder();                          // the same, always with a trailing "/"
 QString fncTrimAtNull(const QString& text);
 // Text after the last "." of the last component; the whole text when that component has no ".".
 QString fncGetExtension(const QString& path);
 // Text before the last "." of the last component; VbError 5 when that component has no ".".
 QString fncGetPathWithoutExtension(const QString& path);
-QString fncGetFileName(const QString& path);             // last component
+QString fncGetFileName(const QString& path);  // last component
 // Last component without its last "." and what follows; VbError 5 when it has no ".".
 QString fncGetFileTitle(const QString& path);
-QString fncGetFolderPath(const QString& path);           // up to and including the last "/"; "" without one
+QString fncGetFolderPath(const QString& path);  // up to and including the last "/"; "" without one
 // "" for an empty or blank path; otherwise the path with "/" appended unless its trimmed text already ends
 // in "/" (blanks are kept). The caller's variable receives the result too.
 QString fncAddBackslash(QString& path);

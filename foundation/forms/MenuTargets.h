@@ -7,8 +7,8 @@ class MenuTargets {
 public:
     virtual ~MenuTargets();
     virtual void subGenerateDocument(int16_t index) = 0;  // output dispatcher
-    virtual void cmdPages_Click(int16_t Index) = 0;      // basket commands
-    virtual void cmdEXIFBar_Click(int16_t Index) = 0;    // EXIF list toolbar
-    virtual void cmdIPTCBar_Click(int16_t Index) = 0;    // IPTC list toolbar
-    virtual void cmdEditBar_Click(int16_t Index) = 0;    // task list toolbar
+    virtual void cmdPages_Click(int16_t Index) = 0;       // basket commands
+    virtual void cmdEXIFBar_Click(int16_t Index) = 0;     // EXIF list toolbar
+    virtual void cmdIPTCBar_Click(int16_t Index) = 0;     // IPTC list toolbar
+    virtual void cmdEditBar_Click(int16_t Index) = 0;     // task list toolbar
 };

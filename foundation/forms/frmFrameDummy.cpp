@@ -25,11 +25,12 @@ frmFrameDummy::frmFrameDummy(MenuTargets* targets, QWidget* parent) : QWidget(pa
     hide();
     mnuMetadata = new QMenu(QStringLiteral("Metatada"), this);
     mnuEXIFParent = mnuMetadata->addMenu(QStringLiteral("EXIF"));
-    mnuEXIF = fill(mnuEXIFParent,
-                   {QStringLiteral("Edit the selected tag"), QStringLiteral("Create a new editable EXIF tag"),
-                    QStringLiteral("Remove the selected EXIF tag"), QStringLiteral("Discard all EXIF tags from the image"),
-                    QStringLiteral("Import an existing EXIF file (.XIFF)"), QStringLiteral("Export to file (.XIFF)")},
-                   this, [this](int i) { mnuEXIF_Click(i); });
+    mnuEXIF =
+        fill(mnuEXIFParent,
+             {QStringLiteral("Edit the selected tag"), QStringLiteral("Create a new editable EXIF tag"),
+              QStringLiteral("Remove the selected EXIF tag"), QStringLiteral("Discard all EXIF tags from the image"),
+              QStringLiteral("Import an existing EXIF file (.XIFF)"), QStringLiteral("Export to file (.XIFF)")},
+             this, [this](int i) { mnuEXIF_Click(i); });
     mnuIPTCParent = mnuMetadata->addMenu(QStringLiteral("IPTC"));
     mnuIPTC = fill(mnuIPTCParent,
                    {QStringLiteral("Edit the selected IPTC tag"), QStringLiteral("Import an existing IPTC file (.FFO)"),

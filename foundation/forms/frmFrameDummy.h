@@ -18,11 +18,11 @@ public:
     ~frmFrameDummy() override;
     void setTargets(MenuTargets* targets) { m_targets = targets; }
 
-    QMenu* mnuMetadata;          // "Metatada", never shown; holds the EXIF and IPTC menus
+    QMenu* mnuMetadata;  // "Metatada", never shown; holds the EXIF and IPTC menus
     QMenu* mnuEXIFParent;
-    QList<QAction*> mnuEXIF;     // 0..5
+    QList<QAction*> mnuEXIF;  // 0..5
     QMenu* mnuIPTCParent;
-    QList<QAction*> mnuIPTC;     // 0..4
+    QList<QAction*> mnuIPTC;  // 0..4
     QMenu* mnuTaskBasketParent;
     QList<QAction*> mnuTaskBasket;  // 0..3
 

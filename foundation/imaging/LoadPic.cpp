@@ -23,7 +23,7 @@ std::function<void()> g_libraryMissing;
 
 const QStringList& devilList()
 {
-    static const QStringList l{"psp", "pic", "pix", "pxr", "raw", "dcx", "lif", "wal", "mdl", "oil", "lmp",
+    static const QStringList l{"psp", "pic", "pix", "pxr",  "raw", "dcx", "lif", "wal", "mdl", "oil", "lmp",
                                "sgi", "bw",  "rgb", "rgba", "act", "pal", "pbm", "pgm", "ppm", "mng", "hdr"};
     return l;
 }
@@ -55,8 +55,8 @@ struct RemoveOnExit {
 
 // The DevIL road: the file decoded by DevIL in the decoder sandbox, written as a BMP under the private
 // temporary name "thumb.jpg", read back by the picture class, and the temporary file removed again.
-QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs, int32_t fw, int32_t fh,
-                        uint32_t back, int32_t& aw, int32_t& ah)
+QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs, int32_t fw, int32_t fh, uint32_t back,
+                        int32_t& aw, int32_t& ah)
 {
     const QImage decoded = sandbox::decodeWithDevil(file, ext);
     if (decoded.isNull() || !imgcodecs::fitsAllocationLimit(decoded.size()))
@@ -68,7 +68,7 @@ QImage loadThroughDevil(const QString& file, const QString& ext, int32_t loadAs,
     return currentGdip().LoadPictureGDIPlus(temp.path, loadAs, fw, fh, back, true, aw, ah);
 }
 
-} // namespace
+}  // namespace
 
 namespace imaging {
 
@@ -81,10 +81,10 @@ void applyImageAllocationLimit()
         return;
     try {
         bool ok = false;
-        const int ms = fncRegGetSetting(QString::fromLatin1(kDecoderSettingsSection),
-                                        QString::fromLatin1(kDecoderTimeLimitKey),
-                                        QString::number(sandbox::wallClockLimitMs()))
-                           .toInt(&ok);
+        const int ms =
+            fncRegGetSetting(QString::fromLatin1(kDecoderSettingsSection), QString::fromLatin1(kDecoderTimeLimitKey),
+                             QString::number(sandbox::wallClockLimitMs()))
+                .toInt(&ok);
         if (ok && ms > 0)
             sandbox::setWallClockLimitMs(ms);
     } catch (const VbError&) {
@@ -105,8 +105,8 @@ bool isGdipExtension(const QString& lowerExt) { return gdipList().contains(lower
 
 }
 
-void subFitSize(int32_t actualWidth, int32_t actualHeight, int32_t boxWidth, int32_t boxHeight,
-                int32_t& outWidth, int32_t& outHeight)
+void subFitSize(int32_t actualWidth, int32_t actualHeight, int32_t boxWidth, int32_t boxHeight, int32_t& outWidth,
+                int32_t& outHeight)
 {
     if (boxWidth < actualWidth || boxHeight < actualHeight) {
         // The ratios are single precision, the products double: 1000 x 500 into 55 x 40 gives 27, not 28.
@@ -129,22 +129,21 @@ QImage fncResizeStdPicture(const QImage& picture, int32_t loadAs, int32_t FixedW
                            uint32_t BackColor)
 {
     try {
-        return currentGdip().ResizePicture(picture, picture.width(), picture.height(), 1, FixedWidth,
-                                           FixedHeight, loadAs, BackColor, true);
+        return currentGdip().ResizePicture(picture, picture.width(), picture.height(), 1, FixedWidth, FixedHeight,
+                                           loadAs, BackColor, true);
     } catch (...) {
         return {};
     }
 }
 
-QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
-               uint32_t BackColor)
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight, uint32_t BackColor)
 {
     int32_t w = 0, h = 0;
     return LoadPic(FileName, loadAs, FixedWidth, FixedHeight, BackColor, w, h);
 }
 
-QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
-               uint32_t BackColor, int32_t& actualWidth, int32_t& actualHeight)
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight, uint32_t BackColor,
+               int32_t& actualWidth, int32_t& actualHeight)
 {
     ErrorTrap trap(QStringLiteral("LoadPic"));
     try {
@@ -172,8 +171,8 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
 
         trap.step(4);
         if (imaging::isGdipExtension(ext)) {
-            QImage pic = currentGdip().LoadPictureGDIPlus(FileName, loadAs, FixedWidth, FixedHeight, BackColor,
-                                                          true, actualWidth, actualHeight);
+            QImage pic = currentGdip().LoadPictureGDIPlus(FileName, loadAs, FixedWidth, FixedHeight, BackColor, true,
+                                                          actualWidth, actualHeight);
             if (!pic.isNull())
                 return pic;
         }
@@ -183,9 +182,9 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         const int fif = contentFormat;
         if (!imgcodecs::freeImageCanRead(fif))
             vbRaise(vb::errInvalidPicture);
-        QImage pic = exiforientation::upright(forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false)
-                                                    : std::move(decoded),
-                                              exiforientation::ofFile(FileName));
+        QImage pic =
+            exiforientation::upright(forQt ? imgcodecs::loadWithFreeImage(FileName, fif, false) : std::move(decoded),
+                                     exiforientation::ofFile(FileName));
         if (pic.isNull())
             vbRaise(vb::errInvalidPicture);
         // Every road tells a thumbnail caller the image's own size.
@@ -206,8 +205,7 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         case vb::errOverflow:
         case -2:
         case static_cast<int32_t>(0x80020009):
-        case vb::errInvalidPicture:
-            return {};
+        case vb::errInvalidPicture: return {};
         case vb::errFileNotFound: {
             const QString title = defaultMessageTitle();
             MsgBox(QStringLiteral("An application library file is either corrupted/not registered!\n"
@@ -219,9 +217,7 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
                 g_libraryMissing();
             std::exit(1);
         }
-        default:
-            trap.report(std::current_exception());
-            return {};
+        default: trap.report(std::current_exception()); return {};
         }
     }
 }

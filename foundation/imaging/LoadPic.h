@@ -11,14 +11,13 @@
 // whole and centred on BackColor. actualWidth/actualHeight receive the image's own size (left as they
 // were on the FreeImage road in modes 0 and 1). A null image when the file cannot be loaded; never
 // raises to its caller.
-QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
-               uint32_t BackColor, int32_t& actualWidth, int32_t& actualHeight);
-QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
-               uint32_t BackColor);
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight, uint32_t BackColor,
+               int32_t& actualWidth, int32_t& actualHeight);
+QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight, uint32_t BackColor);
 
 // The fit of mode 1: the size shrunk, proportions kept, until it fits the box; a size that fits stays.
-void subFitSize(int32_t actualWidth, int32_t actualHeight, int32_t boxWidth, int32_t boxHeight,
-                int32_t& outWidth, int32_t& outHeight);
+void subFitSize(int32_t actualWidth, int32_t actualHeight, int32_t boxWidth, int32_t boxHeight, int32_t& outWidth,
+                int32_t& outHeight);
 
 // A picture brought to the requested size (mode 1 or 2) through the picture class; null on any failure.
 QImage fncResizeStdPicture(const QImage& picture, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,

@@ -21,7 +21,7 @@ int roundInt(double v) { return static_cast<int>(conv::roundHalfEven(v)); }
 std::unique_ptr<cGDIP> g_private;
 cGDIP* g_current = nullptr;
 
-} // namespace
+}  // namespace
 
 cGDIP& currentGdip()
 {
@@ -71,14 +71,26 @@ cGDIP::~cGDIP()
 
 QString cGDIP::statusText(int32_t code)
 {
-    static const char* const texts[] = {
-        "Generic Error",          "Invalid Parameter",    "Out Of Memory",
-        "Object Busy",            "Insufficient Buffer",  "Not Implemented",
-        "Win32 Error",            "Wrong State",          "Aborted",
-        "File Not Found",         "Value Overflow",       "Access Denied",
-        "Unknown Image Format",   "FontFamily Not Found", "FontStyle Not Found",
-        "Not TrueType Font",      "Unsupported Gdiplus Version", "Gdiplus Not Initialized",
-        "Property Not Found",     "Property Not Supported"};
+    static const char* const texts[] = {"Generic Error",
+                                        "Invalid Parameter",
+                                        "Out Of Memory",
+                                        "Object Busy",
+                                        "Insufficient Buffer",
+                                        "Not Implemented",
+                                        "Win32 Error",
+                                        "Wrong State",
+                                        "Aborted",
+                                        "File Not Found",
+                                        "Value Overflow",
+                                        "Access Denied",
+                                        "Unknown Image Format",
+                                        "FontFamily Not Found",
+                                        "FontStyle Not Found",
+                                        "Not TrueType Font",
+                                        "Unsupported Gdiplus Version",
+                                        "Gdiplus Not Initialized",
+                                        "Property Not Found",
+                                        "Property Not Supported"};
     if (code >= 1 && code <= 20)
         return QString::fromLatin1(texts[code - 1]);
     return QStringLiteral("Unknown GDI+ Error");
@@ -89,13 +101,9 @@ void cGDIP::Error(int32_t lGdiError, const QString& sClassName)
     Q_EMIT Error(lGdiError, statusText(lGdiError), sClassName);
 }
 
-int32_t cGDIP::ExtensionExists(const QString& sKey) const
-{
-    return m_patterns.value(sKey.toUpper(), -1);
-}
+int32_t cGDIP::ExtensionExists(const QString& sKey) const { return m_patterns.value(sKey.toUpper(), -1); }
 
-QImage cGDIP::drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, uint32_t backColor,
-                           bool retainRatio)
+QImage cGDIP::drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, uint32_t backColor, bool retainRatio)
 {
     if (w <= 0 || h <= 0 || !imgcodecs::fitsAllocationLimit(w, h))
         return {};
@@ -132,7 +140,7 @@ QImage cGDIP::drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, u
 }
 
 QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int orientation, int w, int h,
-                             uint32_t backColor, bool retainRatio)
+                            uint32_t backColor, bool retainRatio)
 {
     QSize drawn(w, h);
     if (retainRatio) {
@@ -160,9 +168,8 @@ QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize siz
     return drawOnCanvas(exiforientation::upright(picture, orientation), size, w, h, backColor, retainRatio);
 }
 
-QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth,
-                                 int32_t FixedHeight, uint32_t BackColor, bool RetainRatio,
-                                 int32_t& actualWidth, int32_t& actualHeight)
+QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
+                                 uint32_t BackColor, bool RetainRatio, int32_t& actualWidth, int32_t& actualHeight)
 {
     QImageReader reader(PicFile);
     reader.setDecideFormatFromContent(true);

@@ -29,13 +29,11 @@ public:
     // receive the image's own size. A null image when the file cannot be read or is beyond the
     // allocation bound; never raises for such a file.
     QImage LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
-                              uint32_t BackColor, bool RetainRatio, int32_t& actualWidth,
-                              int32_t& actualHeight);
+                              uint32_t BackColor, bool RetainRatio, int32_t& actualWidth, int32_t& actualHeight);
     // Redraws a picture at loadAs 1 (fit, using actualWidth x actualHeight as its size) or 2 (fixed).
     // picType: 1 bitmap, 2 metafile, 3 icon, 4 enhanced metafile; every kind is a QImage here.
     QImage ResizePicture(const QImage& Handle, int32_t actualWidth, int32_t actualHeight, int32_t picType,
-                         int32_t FixedWidth, int32_t FixedHeight, int32_t loadAs, uint32_t BackColor,
-                         bool RetainRatio);
+                         int32_t FixedWidth, int32_t FixedHeight, int32_t loadAs, uint32_t BackColor, bool RetainRatio);
 
     // Status text of a status code ("Unknown GDI+ Error" for 0 and unknown codes).
     static QString statusText(int32_t code);
@@ -48,8 +46,8 @@ Q_SIGNALS:
 private:
     // A JPEG's thumbnail (mode 2) of the upright size: the embedded preview when it fits, else the scaled
     // decode (big progressive ones within the shared decode budget); upright by the EXIF Orientation.
-    static QImage jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int orientation, int w,
-                                int h, uint32_t backColor, bool retainRatio);
+    static QImage jpegThumbnail(QImageReader& reader, const QString& path, QSize size, int orientation, int w, int h,
+                                uint32_t backColor, bool retainRatio);
     // The canvas of w x h filled with BackColor and the image drawn on it.
     static QImage drawOnCanvas(const QImage& image, QSize imageSize, int w, int h, uint32_t backColor,
                                bool retainRatio);

@@ -40,8 +40,7 @@ int16_t roundToInt16(double v)
 }
 
 // Runs one statement of the JPEG reader, which skips a failing statement and goes on.
-template <class F>
-void skipOnError(F&& statement)
+template <class F> void skipOnError(F&& statement)
 {
     try {
         statement();
@@ -49,7 +48,7 @@ void skipOnError(F&& statement)
     }
 }
 
-} // namespace
+}  // namespace
 
 QByteArray clsImageHeaderInfo::readAt(qint64 pos, qint64 count)
 {
@@ -144,12 +143,8 @@ bool clsImageHeaderInfo::readTiff()
             // The value is read as a signed 32-bit number whatever the entry's type.
             const auto value = static_cast<int32_t>(e.le32(8));
             switch (tag) {
-            case 256:
-                m_width = toInt16(value);
-                break;
-            case 257:
-                m_height = toInt16(value);
-                break;
+            case 256: m_width = toInt16(value); break;
+            case 257: m_height = toInt16(value); break;
             case 282: {
                 const QByteArray rational = readAt(static_cast<uint32_t>(value), 8);
                 const Field r{rational, 8};
@@ -164,8 +159,7 @@ bool clsImageHeaderInfo::readTiff()
                     vbRaise(vb::errOverflow);
                 unit = static_cast<uint8_t>(value);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (unit == 2)

@@ -13,7 +13,10 @@ void subKeyPressNumeric(int16_t& KeyAscii, int16_t allowed)
 
 void subGotFocusSelectEnd(QLineEdit* box)
 {
-    ignoringErrors([&] { box->setCursorPosition(int(box->text().size())); box->deselect(); });
+    ignoringErrors([&] {
+        box->setCursorPosition(int(box->text().size()));
+        box->deselect();
+    });
 }
 
 void subChangeDefault(QLineEdit* box, const QString& defaultText)
@@ -107,10 +110,7 @@ bool NumericBoxFilter::eventFilter(QObject* watched, QEvent* event)
         static_cast<QObject*>(m_box)->event(event);
         subGotFocusSelectEnd(m_box);
         return true;
-    case QEvent::FocusOut:
-        subLostFocusRange(m_box, m_min, m_max);
-        return false;
-    default:
-        return false;
+    case QEvent::FocusOut: subLostFocusRange(m_box, m_min, m_max); return false;
+    default: return false;
     }
 }

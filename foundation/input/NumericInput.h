@@ -24,8 +24,8 @@ class NumericBoxFilter : public QObject {
 public:
     NumericBoxFilter(QLineEdit* box, int16_t minimum, int16_t maximum, const QString& defaultText,
                      int16_t allowed = -1);
-    static NumericBoxFilter* install(QLineEdit* box, int16_t minimum, int16_t maximum,
-                                     const QString& defaultText, int16_t allowed = -1);
+    static NumericBoxFilter* install(QLineEdit* box, int16_t minimum, int16_t maximum, const QString& defaultText,
+                                     int16_t allowed = -1);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

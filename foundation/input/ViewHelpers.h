@@ -14,9 +14,9 @@ public:
     virtual ~PreviewBox();
     virtual QWidget* widget() = 0;
     virtual bool ImgFitToView() const = 0;
-    virtual int ImgViewWidth() const = 0;   // displayed size when fitting, for the widget's current size
+    virtual int ImgViewWidth() const = 0;  // displayed size when fitting, for the widget's current size
     virtual int ImgViewHeight() const = 0;
-    virtual int ImgWidth() const = 0;       // the image's own size
+    virtual int ImgWidth() const = 0;  // the image's own size
     virtual int ImgHeight() const = 0;
 };
 

@@ -33,10 +33,10 @@ QString fncGetSpecialFolder(int32_t folderId)
 {
     QStandardPaths::StandardLocation loc;
     switch (folderId) {
-    case 0: loc = QStandardPaths::DesktopLocation; break;        // desktop
-    case 5: loc = QStandardPaths::DocumentsLocation; break;      // my documents
-    case 13: loc = QStandardPaths::MusicLocation; break;         // my music
-    case 14: loc = QStandardPaths::MoviesLocation; break;        // my videos
+    case 0: loc = QStandardPaths::DesktopLocation; break;    // desktop
+    case 5: loc = QStandardPaths::DocumentsLocation; break;  // my documents
+    case 13: loc = QStandardPaths::MusicLocation; break;     // my music
+    case 14: loc = QStandardPaths::MoviesLocation; break;    // my videos
     case CSIDL_MYPICTURES: loc = QStandardPaths::PicturesLocation; break;
     default: return {};
     }
@@ -170,8 +170,7 @@ std::vector<Entry> table()
         {"SaveSingle", "GenericName", T::String, &SS.GenericName, "Sample"},
         {"SaveSingle", "GenericIdentityToken", T::String, &SS.GenericIdentityToken, "[Starting 1]"},
         {"SaveSingle", "OptionDestinationFolder", T::Byte, &SS.OptionDestinationFolder, "0"},
-        {"SaveSingle", "DestinationFolderPath", T::String, &SS.DestinationFolderPath, plainDefault,
-         P::PlainFolder},
+        {"SaveSingle", "DestinationFolderPath", T::String, &SS.DestinationFolderPath, plainDefault, P::PlainFolder},
         {"SaveSingle", "Overwrite", T::Byte, &SS.Overwrite, "1"},
         {"SaveSingle", "save", T::Boolean, &SS.save, "False"},
         {"SaveSingle", "ProcessEditingList", T::Byte, &SS.ProcessEditingList, "1"},
@@ -341,8 +340,7 @@ void subSaveRegistrySettings()
     for (const Entry& e : settingsstore::table()) {
         ++line;
         try {
-            subRegSaveSetting(QString::fromLatin1(e.section), QString::fromLatin1(e.key),
-                              settingsstore::fieldText(e));
+            subRegSaveSetting(QString::fromLatin1(e.section), QString::fromLatin1(e.key), settingsstore::fieldText(e));
         } catch (const VbError& err) {
             if (!reported)
                 reportToGlobalErrorHandler(err.description(), err.number(), line,

@@ -254,9 +254,9 @@ extern BuilderSettingsRecord GreetingSettings;
 extern SlideShowSettingsRecord SlideShowSettings;
 extern EditSettingsRecord EditSettings;
 extern SaveSingleSettingsRecord SaveSingleSettings;
-extern uint8_t AllowTip;      // section "General", key "allowTip"
+extern uint8_t AllowTip;  // section "General", key "allowTip"
 extern WindowSettingsRecord WindowSettings;
-extern QString BrowsePath;    // section "Browse", key "browsePath"
+extern QString BrowsePath;  // section "Browse", key "browsePath"
 extern PreviewSettingsRecord PreviewSettings;
 extern DividerSettingsRecord DividerSettings;
 extern FolderSettingsRecord FolderSettings;

@@ -90,8 +90,14 @@ frmSettings::frmSettings(SettingsFormHost* host, QWidget* parent) : QDialog(pare
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
 
-    connect(tbsSettings, &QTabBar::tabBarClicked, this, [this](int i) { if (i >= 0) tbsSettings_Click(i + 1); });
-    connect(tbsSettings, &QTabBar::currentChanged, this, [this](int i) { if (i >= 0) tbsSettings_Click(i + 1); });
+    connect(tbsSettings, &QTabBar::tabBarClicked, this, [this](int i) {
+        if (i >= 0)
+            tbsSettings_Click(i + 1);
+    });
+    connect(tbsSettings, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0)
+            tbsSettings_Click(i + 1);
+    });
     connect(cmdCaptureBrowse, &QPushButton::clicked, this, [this] { cmdCaptureBrowse_Click(); });
     connect(cmdTwainBrowse, &QPushButton::clicked, this, [this] { cmdTwainBrowse_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -111,7 +117,8 @@ void frmSettings::fill()
     txtFolderThumbnailWidth->setText(QString::number(FolderSettings.ThumbnailWidth));
     txtFolderThumbnailHeight->setText(QString::number(FolderSettings.ThumbnailHeight));
     if (FolderSettings.FileSize > 1)
-        vbRaise(vb::errControlArrayElementMissing, QStringLiteral("Control array element '%1' doesn't exist").arg(FolderSettings.FileSize));
+        vbRaise(vb::errControlArrayElementMissing,
+                QStringLiteral("Control array element '%1' doesn't exist").arg(FolderSettings.FileSize));
     optFileSize[FolderSettings.FileSize]->setChecked(true);
     chkFolderFullRowSelect->setChecked(FolderSettings.FullRowSelect);
     lvShortcuts->Clear();

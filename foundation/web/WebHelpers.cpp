@@ -14,7 +14,7 @@ void subOpenURL(const QString& address)
             return;
         // A plain path opens as a file; anything with a scheme as the address it is.
         const QUrl url = (a.startsWith(QLatin1Char('/')) || QFileInfo::exists(a)) ? QUrl::fromLocalFile(a)
-                                                                                 : QUrl(a, QUrl::StrictMode);
+                                                                                  : QUrl(a, QUrl::StrictMode);
         if (url.isValid())
             ui().openUrl(url);
     });
@@ -34,8 +34,8 @@ bool fncIsOnline()
         }
         for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
             const auto f = i.flags();
-            if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) &&
-                !(f & QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty())
+            if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning)
+                && !(f & QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty())
                 return true;
         }
     } catch (...) {
@@ -62,8 +62,8 @@ QString fncRegQueryString(reg::RootKey root, const QString& keyPath, const QStri
         if (store.openKey(root, fncTrimBackslashes(keyPath), h) != reg::ERROR_SUCCESS)
             return defaultValue;
         // The INI form keeps a key's default value under the name "Default".
-        const QString name = (valueName.isEmpty() || valueName == QLatin1String("*")) ? QStringLiteral("Default")
-                                                                                      : valueName;
+        const QString name =
+            (valueName.isEmpty() || valueName == QLatin1String("*")) ? QStringLiteral("Default") : valueName;
         long type = 0;
         QString data;
         const long rc = store.queryValue(h, name, type, data);

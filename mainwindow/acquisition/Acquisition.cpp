@@ -15,7 +15,6 @@
 
 AcquisitionHost::~AcquisitionHost() = default;
 
-
 Acquisition::Acquisition(AcquisitionControls controls, AcquisitionHost& host) : m_c(controls), m_host(host) {}
 
 Acquisition::~Acquisition()
@@ -79,12 +78,10 @@ void Acquisition::capturePicture(int16_t wnd, const QImage& picture)
     QImage grab;
     if (wnd == 0)
         grab = modCapture::fncCaptureScreen();
-    else if (wnd == 1)
-        {
+    else if (wnd == 1) {
         const QSize size = modCapture::screenSize();
         grab = modCapture::fncCaptureWindowArea(0, 0, 0, size.width(), size.height());
-    }
-    else if (wnd == 2)
+    } else if (wnd == 2)
         grab = picture;
     if (grab.isNull()) {
         MsgBox(QStringLiteral("There was an internal error! Please try again!"), vbmsg::vbInformation,

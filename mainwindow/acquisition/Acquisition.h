@@ -21,10 +21,10 @@ class QWidget;
 class AcquisitionHost {
 public:
     virtual ~AcquisitionHost();
-    virtual void relayout() {}                        // subResize
-    virtual void clearMetadataLists() {}              // lvExif and lvIPTC emptied
-    virtual void readIptcInfo(const QString& /*path*/) {}  // ReadFileIPTCInfo(ibMain, lvIPTC, path)
-    virtual void setShownFile(const QString& /*path*/) {}  // the Tags of PicTiff and ibMain
+    virtual void relayout() {}                                        // subResize
+    virtual void clearMetadataLists() {}                              // lvExif and lvIPTC emptied
+    virtual void readIptcInfo(const QString& /*path*/) {}             // ReadFileIPTCInfo(ibMain, lvIPTC, path)
+    virtual void setShownFile(const QString& /*path*/) {}             // the Tags of PicTiff and ibMain
     virtual void storeOriginalImage(const QVariant& /*snapshot*/) {}  // vntOriginalImage
 };
 
@@ -33,8 +33,8 @@ struct AcquisitionControls {
     ImageBox* ibMain = nullptr;
     ListView* lvPages = nullptr;
     ImageList* ilPages = nullptr;
-    QSize thumbSize{55, 40};  // FolderThumbWidth x FolderThumbHeight at the time of use
-    const int32_t* thumbWidth = nullptr;   // when set, read at every row (the settings may change them)
+    QSize thumbSize{55, 40};              // FolderThumbWidth x FolderThumbHeight at the time of use
+    const int32_t* thumbWidth = nullptr;  // when set, read at every row (the settings may change them)
     const int32_t* thumbHeight = nullptr;
 };
 

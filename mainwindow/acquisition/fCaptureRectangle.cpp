@@ -128,17 +128,10 @@ void fCaptureRectangle::cmdBar_Click(int16_t Index)
             editor->subClearSelection();
         intSelectionState = 1;
         break;
-    case 1:
-        subAccept();
-        break;
-    case 2:
-        Toolbar1->setVisible(!Toolbar1->isVisible());
-        break;
-    case 3:
-        subCancel();
-        break;
-    default:
-        break;
+    case 1: subAccept(); break;
+    case 2: Toolbar1->setVisible(!Toolbar1->isVisible()); break;
+    case 3: subCancel(); break;
+    default: break;
     }
 }
 
@@ -197,8 +190,8 @@ void fCaptureRectangle::OnImgDoubleClick()
 {
     // Only a hit tested now, on the outline shown now, accepts: a hover result kept from an earlier
     // selection never takes an empty region.
-    if (intSelectionState == 3 && editor->intSelectionHit == 9 &&
-        editor->hitTest(m_lastMouse.x(), m_lastMouse.y()) == 9) {
+    if (intSelectionState == 3 && editor->intSelectionHit == 9
+        && editor->hitTest(m_lastMouse.x(), m_lastMouse.y()) == 9) {
         subAccept();
         return;
     }

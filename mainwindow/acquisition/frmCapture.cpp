@@ -22,9 +22,9 @@ frmCapture::frmCapture(Acquisition& owner, QWidget* mainWindow)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
 
-    layout->addWidget(makeDialogBanner(this, QStringLiteral("Screen Capture"),
-                                       QStringLiteral("Capture any region of the screen"))
-                          .frame);
+    layout->addWidget(
+        makeDialogBanner(this, QStringLiteral("Screen Capture"), QStringLiteral("Capture any region of the screen"))
+            .frame);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 6, 12, 0);
@@ -107,9 +107,7 @@ void frmCapture::subCapture(int16_t& Index)
         subShowDesktop();
         timerCapture.start();
         break;
-    case 1:
-        capturePicture(1);
-        break;
+    case 1: capturePicture(1); break;
     case 2:
         if (m_main) {
             m_main->hide();
@@ -117,8 +115,7 @@ void frmCapture::subCapture(int16_t& Index)
         }
         timerCapture.start();
         break;
-    default:
-        break;
+    default: break;
     }
     if (m_main && Index != 1)
         m_main->show();
@@ -148,8 +145,7 @@ void frmCapture::CmdCustom_Click()
             m_main->hide();
         Timer2.start();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

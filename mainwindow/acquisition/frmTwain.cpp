@@ -28,8 +28,7 @@ namespace {
 constexpr int32_t kErrDevice = 57;
 }
 
-frmTwain::frmTwain(Acquisition& owner)
-    : QDialog(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_owner(owner)
+frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint), m_owner(owner)
 {
     setObjectName(QStringLiteral("frmTwain"));
     setWindowTitle(QStringLiteral("Acquire"));
@@ -230,16 +229,13 @@ void frmTwain::optFile_Click(int Index)
 
 void frmTwain::cmdBrowse_Click()
 {
-    QString folder = dialogfolder::folderDialog(this, QStringLiteral("Please select a destination folder to save all the files!"),
-                                       txtFolder->text());
+    QString folder = dialogfolder::folderDialog(
+        this, QStringLiteral("Please select a destination folder to save all the files!"), txtFolder->text());
     if (!folder.trimmed().isEmpty())
         txtFolder->setText(fncAddBackslash(folder));
 }
 
-void frmTwain::cmdfit_Click()
-{
-    ui().popupMenu(*mnuFitParent, cmdfit->mapToGlobal(QPoint(0, cmdfit->height())));
-}
+void frmTwain::cmdfit_Click() { ui().popupMenu(*mnuFitParent, cmdfit->mapToGlobal(QPoint(0, cmdfit->height()))); }
 
 void frmTwain::mnuFit_Click(int Index)
 {
@@ -327,8 +323,8 @@ void frmTwain::ImageBox1_OnAcquire()
             subAddItemToBasket(path);
         }
         step = 5;
-        lblSize->setText(QString::number(ImageBox1->ImgWidth()) + QStringLiteral(" X ") +
-                         QString::number(ImageBox1->ImgHeight()));
+        lblSize->setText(QString::number(ImageBox1->ImgWidth()) + QStringLiteral(" X ")
+                         + QString::number(ImageBox1->ImgHeight()));
     } catch (const VbError& e) {
         if (e.number() == vb::errUnexpected || e.number() == vb::errPathFileAccess)
             MsgBox(acquiredfiles::kPermissionMessage, vbmsg::vbInformation, {}, this);

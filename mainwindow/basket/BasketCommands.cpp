@@ -37,8 +37,9 @@ void subImageBasketCommand(int16_t Index, const BasketCommandTarget& target)
         if (LongOperation::busy() || !target.workImage)
             return;
         if (basket.Count() > 0) {
-            const int answer = MsgBox(QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"),
-                                      vbmsg::vbInformation | vbmsg::vbOKCancel);
+            const int answer =
+                MsgBox(QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"),
+                       vbmsg::vbInformation | vbmsg::vbOKCancel);
             if (answer == vbmsg::vbCancel)
                 return;
         }
@@ -85,7 +86,6 @@ void subImageBasketCommand(int16_t Index, const BasketCommandTarget& target)
         subDeleteSelectedItems(basket, target.thumbnails);
         subShowBasketCount(target.status, basket);
         break;
-    default:
-        break;
+    default: break;
     }
 }

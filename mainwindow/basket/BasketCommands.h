@@ -14,11 +14,11 @@ class StatusBar;
 
 // The controls the basket commands work on.
 struct BasketCommandTarget {
-    ListView* basket = nullptr;         // lvPages
-    ImageList* thumbnails = nullptr;    // ilPages
-    StatusBar* status = nullptr;        // sbMain ("queue" panel)
-    ImgView* workImage = nullptr;       // ibMain
-    QProgressBar* progress = nullptr;   // pbQueue
+    ListView* basket = nullptr;          // lvPages
+    ImageList* thumbnails = nullptr;     // ilPages
+    StatusBar* status = nullptr;         // sbMain ("queue" panel)
+    ImgView* workImage = nullptr;        // ibMain
+    QProgressBar* progress = nullptr;    // pbQueue
     QStringList* uniquePaths = nullptr;  // lstUniqueFiles
     BasketRowStyle style;
 };

@@ -20,8 +20,7 @@ BasketHost::~BasketHost() = default;
 
 BasketHandlers::BasketHandlers(const BasketControls& controls, WindowFlags& flags, BasketHost& host, QObject* parent)
     : QObject(parent), m_c(controls), m_flags(flags), m_host(host)
-{
-}
+{}
 
 void BasketHandlers::attach()
 {
@@ -108,14 +107,9 @@ void BasketHandlers::mnuContext_Click(int Index)
         m_host.savePreviewAs(Index);
         break;
     }
-    case basketmenu::RenameTitle:
-        lv->StartLabelEdit();
-        break;
-    case basketmenu::RemoveFromBasket:
-        cmdPages_Click(basketcmd::RemoveSelected);
-        break;
-    default:
-        break;
+    case basketmenu::RenameTitle: lv->StartLabelEdit(); break;
+    case basketmenu::RemoveFromBasket: cmdPages_Click(basketcmd::RemoveSelected); break;
+    default: break;
     }
 }
 
@@ -133,10 +127,7 @@ void BasketHandlers::lvPages_ColumnClick(int column)
     ignoringErrors([&] { subSortListViewByColumn(*m_c.lvPages, column); });
 }
 
-void BasketHandlers::lvPages_GotFocus()
-{
-    m_flags.strActiveList = QStringLiteral("lvPages");
-}
+void BasketHandlers::lvPages_GotFocus() { m_flags.strActiveList = QStringLiteral("lvPages"); }
 
 void BasketHandlers::lvPages_LostFocus() { setSkipPreview(true); }
 

@@ -48,8 +48,7 @@ struct BasketControls {
 };
 
 // The controls of a window that names them as the main window does (frmMainControls).
-template <class Window>
-BasketControls basketControlsOf(Window& w)
+template <class Window> BasketControls basketControlsOf(Window& w)
 {
     BasketControls c;
     c.lvFolder = w.lvFolder;
@@ -70,10 +69,10 @@ BasketControls basketControlsOf(Window& w)
 class BasketHost {
 public:
     virtual ~BasketHost();
-    virtual void showItem(ListItem* /*row*/) {}       // subShowItem
-    virtual void resize() {}                          // subResize
-    virtual void savePreviewAs(int /*index*/) {}      // mnuSavePreviewAs_Click
-    virtual QString listedFolder() { return {}; }     // the folder the file list shows
+    virtual void showItem(ListItem* /*row*/) {}           // subShowItem
+    virtual void resize() {}                              // subResize
+    virtual void savePreviewAs(int /*index*/) {}          // mnuSavePreviewAs_Click
+    virtual QString listedFolder() { return {}; }         // the folder the file list shows
     virtual QSize basketThumbSize() { return {55, 40}; }  // QueueThumbWidth x QueueThumbHeight
 };
 

@@ -29,13 +29,13 @@ enum : int16_t {
 class OutputTargets {
 public:
     virtual ~OutputTargets();
-    virtual void subSaveAsSinglePage() = 0;                        // SinglePage
-    virtual void subSaveAsMultiPage() = 0;                         // MultiPage
-    virtual void subShowScreensaverDemo(int16_t bSaveType) = 0;    // BasketScreensaver, with bSaveType 1
-    virtual void subShowSlideShow() = 0;                           // SlideShow
-    virtual void subShowTwain() = 0;                               // Twain
-    virtual void subShowCapture() = 0;                             // Capture
-    virtual void cmdBatchPrint_Click() = 0;                        // BatchPrint
+    virtual void subSaveAsSinglePage() = 0;                      // SinglePage
+    virtual void subSaveAsMultiPage() = 0;                       // MultiPage
+    virtual void subShowScreensaverDemo(int16_t bSaveType) = 0;  // BasketScreensaver, with bSaveType 1
+    virtual void subShowSlideShow() = 0;                         // SlideShow
+    virtual void subShowTwain() = 0;                             // Twain
+    virtual void subShowCapture() = 0;                           // Capture
+    virtual void cmdBatchPrint_Click() = 0;                      // BatchPrint
 };
 
 // The targets as the main window has them: its output, builder and acquisition concerns (owned by the

@@ -26,10 +26,10 @@ namespace browse {
 
 const QStringList& listedExtensions()
 {
-    static const QStringList l{"jpg", "jpeg", "jpe", "jfi", "jfif", "tif", "tiff", "gif", "bmp", "dib", "rle",
-                               "pcx", "png", "wap", "wbm", "wbmp", "psd", "psp", "pic", "pix", "pxr", "xpm",
-                               "dcx", "sgi", "rgb", "rgba", "bw",  "wmf", "emf", "pbm", "pgm", "ppm", "jng",
-                               "mng", "koa", "pcd", "ras", "tga", "vda", "vst", "icb", "cut", "iff", "lbm"};
+    static const QStringList l{"jpg", "jpeg", "jpe", "jfi",  "jfif", "tif", "tiff", "gif", "bmp", "dib", "rle",
+                               "pcx", "png",  "wap", "wbm",  "wbmp", "psd", "psp",  "pic", "pix", "pxr", "xpm",
+                               "dcx", "sgi",  "rgb", "rgba", "bw",   "wmf", "emf",  "pbm", "pgm", "ppm", "jng",
+                               "mng", "koa",  "pcd", "ras",  "tga",  "vda", "vst",  "icb", "cut", "iff", "lbm"};
     return l;
 }
 
@@ -54,7 +54,7 @@ QString generalDateText(const QDateTime& when)
     return loc.toString(when.date(), QLocale::ShortFormat) + u' ' + loc.toString(when.time(), timeFormat.trimmed());
 }
 
-} // namespace browse
+}  // namespace browse
 
 namespace {
 const QString kFileIconKey = QStringLiteral("file");
@@ -67,9 +67,8 @@ QString lowerExtension(const QString& name)
 }
 }
 
-FolderBrowser::FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder,
-                             ProgressSink& pbQueue, FolderSettingsRecord& settings, BrowseHost& host,
-                             WindowFlags& flags, QObject* parent)
+FolderBrowser::FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder, ProgressSink& pbQueue,
+                             FolderSettingsRecord& settings, BrowseHost& host, WindowFlags& flags, QObject* parent)
     : QObject(parent), m_lv(lvFolder), m_ilFolder(ilFolder), m_illvFolder(illvFolder), m_progress(pbQueue),
       m_settings(settings), m_host(host), m_flags(flags)
 {
@@ -104,8 +103,7 @@ void FolderBrowser::connectListSignals()
     connect(&m_lv, &ListView::ItemClick, this, &FolderBrowser::lvFolder_ItemClick);
     connect(&m_lv, &ListView::DblClick, this, &FolderBrowser::lvFolder_DblClick);
     connect(&m_lv, &ListView::KeyPress, this, &FolderBrowser::lvFolder_KeyPress);
-    connect(&m_lv, &ListView::KeyUp, this,
-            [this](int code, Qt::KeyboardModifiers m) { lvFolder_KeyUp(code, int(m)); });
+    connect(&m_lv, &ListView::KeyUp, this, [this](int code, Qt::KeyboardModifiers m) { lvFolder_KeyUp(code, int(m)); });
     connect(&m_lv, &ListView::MouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) {
         lvFolder_MouseUp(b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1, int(m), p);
     });
@@ -224,10 +222,8 @@ bool FolderBrowser::prepareListing(const QString& path)
             describeException(std::current_exception(), number, description);
             switch (number) {
             case vb::errInvalidPropertyValue:
-            case 68:
-                return false;
-            case vb::errUnexpected:
-                return true;
+            case 68: return false;
+            case vb::errUnexpected: return true;
             case vb::errOutOfMemory:
                 MsgBox(QStringLiteral("The system is low on memory!\r\nPlease free up some memory and try running "
                                       "again."),
@@ -241,11 +237,10 @@ bool FolderBrowser::prepareListing(const QString& path)
             }
         }
     };
-    return prep(1, [&] { TrappingString = QStringLiteral("Showing files from selected folder"); }) &&
-           prep(2, [&] { m_host.setFolderPanel(QStringLiteral("Current Folder - ") + path); }) &&
-           prep(3, [&] { m_lv.Clear(); }) &&
-           prep(4, [&] { m_lv.setSmallIcons(nullptr); }) &&
-           prep(5, [&] { m_ilFolder.Clear(); });
+    return prep(1, [&] { TrappingString = QStringLiteral("Showing files from selected folder"); })
+           && prep(2, [&] { m_host.setFolderPanel(QStringLiteral("Current Folder - ") + path); })
+           && prep(3, [&] { m_lv.Clear(); }) && prep(4, [&] { m_lv.setSmallIcons(nullptr); })
+           && prep(5, [&] { m_ilFolder.Clear(); });
 }
 
 // The thumbnail size read anew, the file icon of the details view, and the empty thumbnail list sized.
@@ -332,12 +327,12 @@ ListItem* FolderBrowser::addDetailRow(const QString& full, const QString& name, 
         clsImageHeaderInfo header;
         if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png") {
             header.ReadJPEG_TIFF_PNG_Header(full);
-            dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
-                            .arg(int(header.BitsPerPixel()));
+            dimension =
+                QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height()).arg(int(header.BitsPerPixel()));
         } else if (ext == u"bmp" || ext == u"gif") {
             header.ReadGIF_BMP_Header(full);
-            dimension = QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height())
-                            .arg(int(header.BitsPerPixel()));
+            dimension =
+                QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height()).arg(int(header.BitsPerPixel()));
         }
     });
     ignoringErrors([&] {
@@ -400,10 +395,7 @@ void FolderBrowser::fillRowDetails(ListItem& row, const QString& full, const QSt
 
 // ---------------------------------------------------------------- view buttons
 
-QString FolderBrowser::fileIconKey() const
-{
-    return m_illvFolder.Count() > 0 ? m_illvFolder.Key(1) : QString();
-}
+QString FolderBrowser::fileIconKey() const { return m_illvFolder.Count() > 0 ? m_illvFolder.Key(1) : QString(); }
 
 void FolderBrowser::ensureFileIcon()
 {
@@ -512,12 +504,6 @@ void FolderBrowser::lvFolder_MouseUp(int button, int, QPoint)
     });
 }
 
-void FolderBrowser::lvFolder_GotFocus()
-{
-    m_flags.strActiveList = QStringLiteral("lvFolder");
-}
+void FolderBrowser::lvFolder_GotFocus() { m_flags.strActiveList = QStringLiteral("lvFolder"); }
 
-void FolderBrowser::lvFolder_OLEDragDrop()
-{
-    m_flags.bSkipPreview = true;
-}
+void FolderBrowser::lvFolder_OLEDragDrop() { m_flags.bSkipPreview = true; }

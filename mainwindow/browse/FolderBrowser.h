@@ -36,11 +36,11 @@ public:
     virtual void setFolderPanel(const QString& /*text*/) {}
     // Pages of a file on disk (the preview box's ImgFilePageCount); may raise.
     virtual int32_t filePageCount(const QString& path);
-    virtual void showItem(ListItem* /*row*/) {}   // subShowItem
-    virtual void resize() {}                      // subResize
-    virtual void addToQueue() {}                  // cmdAddToQueue_Click
+    virtual void showItem(ListItem* /*row*/) {}                       // subShowItem
+    virtual void resize() {}                                          // subResize
+    virtual void addToQueue() {}                                      // cmdAddToQueue_Click
     virtual void sortByColumn(ListView& /*list*/, int /*column*/) {}  // subSortListViewByColumn
-    virtual void popupFolderMenu() {}             // mnuContextFolderParent at the pointer
+    virtual void popupFolderMenu() {}                                 // mnuContextFolderParent at the pointer
 };
 
 namespace browse {
@@ -58,8 +58,7 @@ class FolderBrowser : public QObject {
     Q_OBJECT
 public:
     FolderBrowser(ListView& lvFolder, ImageList& ilFolder, ImageList& illvFolder, ProgressSink& pbQueue,
-                  FolderSettingsRecord& settings, BrowseHost& host, WindowFlags& flags,
-                  QObject* parent = nullptr);
+                  FolderSettingsRecord& settings, BrowseHost& host, WindowFlags& flags, QObject* parent = nullptr);
     ~FolderBrowser() override;
 
     // Thumbnail size of the rows (FolderThumbWidth x FolderThumbHeight).
@@ -107,10 +106,9 @@ private:
     void listFile(const QString& folder, const QString& name, int i, int count, bool thumbnails, int aheadIndex);
     ListItem* addDetailRow(const QString& full, const QString& name, const QString& ext, FileObject* file,
                            QString& dimension);
-    bool addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex,
-                         QString& dimension, ListItem*& row);
-    void fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file,
-                        int32_t pages);
+    bool addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex, QString& dimension,
+                         ListItem*& row);
+    void fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file, int32_t pages);
     void ensureFileIcon();
     QString fileIconKey() const;
 

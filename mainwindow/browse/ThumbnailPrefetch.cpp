@@ -24,8 +24,7 @@ class JobRunner : public QRunnable {
 public:
     JobRunner(std::shared_ptr<ThumbnailPrefetch::Job> job, cGDIP* gdip, int w, int h, uint32_t back)
         : m_job(std::move(job)), m_gdip(gdip), m_w(w), m_h(h), m_back(back)
-    {
-    }
+    {}
     void run() override
     {
         ThumbnailPrefetch::Result r;
@@ -61,7 +60,7 @@ private:
     uint32_t m_back;
 };
 
-} // namespace
+}  // namespace
 
 ThumbnailPrefetch::ThumbnailPrefetch(int threads)
 {

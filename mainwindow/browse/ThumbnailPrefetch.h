@@ -46,7 +46,7 @@ private:
     QStringList m_paths;
     int m_width = 0, m_height = 0;
     uint32_t m_back = 0xFFFFFF;
-    int m_next = 0;      // next path to queue
-    int m_window = 4;    // pictures in flight at most
+    int m_next = 0;                           // next path to queue
+    int m_window = 4;                         // pictures in flight at most
     std::deque<std::shared_ptr<Job>> m_jobs;  // queued or done, in path order
 };

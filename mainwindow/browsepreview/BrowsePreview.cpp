@@ -42,8 +42,16 @@ void setChecks(const QList<QAction*>& actions, int index)
 class FolderBar : public ProgressSink {
 public:
     explicit FolderBar(QProgressBar* bar) : pb(bar) {}
-    void setRange(int m) override { if (pb) pb->setRange(0, std::max(1, m)); }
-    void setValue(int v) override { if (pb) pb->setValue(v); }
+    void setRange(int m) override
+    {
+        if (pb)
+            pb->setRange(0, std::max(1, m));
+    }
+    void setValue(int v) override
+    {
+        if (pb)
+            pb->setValue(v);
+    }
     void setBarVisible(bool on) override
     {
         if (!pb)
@@ -195,16 +203,15 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 struct BrowsePreview::Parts {
     Parts(const BrowsePreviewControls& controls, WindowFlags& flags, BrowsePreviewHost& host)
         : c(controls), hosts(c, host), bar(c.pbQueue),
-          browser(*c.lvFolder, *c.ilFolder, *c.illvFolder, bar, FolderSettings, hosts,
-                  flags),
-          preview(PreviewControls{c.ibMain, c.PicViewImage, c.hsbView, c.vsbView, c.lvFolder, c.lvPages,
-                                  &c.PicTiff->Tag},
-                  flags, hosts),
+          browser(*c.lvFolder, *c.ilFolder, *c.illvFolder, bar, FolderSettings, hosts, flags),
+          preview(
+              PreviewControls{c.ibMain, c.PicViewImage, c.hsbView, c.vsbView, c.lvFolder, c.lvPages, &c.PicTiff->Tag},
+              flags, hosts),
           mouse(*c.ibMain, *c.outline, flags, hosts)
     {
         hosts.preview = &preview;
@@ -231,9 +238,12 @@ BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, WindowFlags&
     subReadMenuChecks();
 
     ImageBox* box = b.c.ibMain;
-    connect(box, &ImageBox::MouseDown, this, [this](int bt, int sh, int x, int y) { m_p->mouse.ibMain_MouseDown(bt, sh, x, y); });
-    connect(box, &ImageBox::MouseMove, this, [this](int bt, int, int x, int y) { m_p->mouse.ibMain_MouseMove(bt, x, y); });
-    connect(box, &ImageBox::MouseUp, this, [this](int bt, int sh, int x, int y) { m_p->mouse.ibMain_MouseUp(bt, sh, x, y); });
+    connect(box, &ImageBox::MouseDown, this,
+            [this](int bt, int sh, int x, int y) { m_p->mouse.ibMain_MouseDown(bt, sh, x, y); });
+    connect(box, &ImageBox::MouseMove, this,
+            [this](int bt, int, int x, int y) { m_p->mouse.ibMain_MouseMove(bt, x, y); });
+    connect(box, &ImageBox::MouseUp, this,
+            [this](int bt, int sh, int x, int y) { m_p->mouse.ibMain_MouseUp(bt, sh, x, y); });
     if (QScrollBar* v = b.c.vsbView) {
         connect(v, &QScrollBar::valueChanged, this, [this] { m_p->preview.vsbView_Change(); });
         connect(v, &QScrollBar::sliderMoved, this, [this] { m_p->preview.vsbView_Scroll(); });

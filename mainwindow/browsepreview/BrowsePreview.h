@@ -53,7 +53,7 @@ struct BrowsePreviewControls {
     TabStrip* tbsMetadata = nullptr;
     ListView* lvExif = nullptr;
     ListView* lvIPTC = nullptr;
-    ListView* lvEditBatch = nullptr;  // the task records replayed by the "Optimized" preview
+    ListView* lvEditBatch = nullptr;    // the task records replayed by the "Optimized" preview
     const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
     ListView* lvEdit = nullptr;
     ListView* lvEditPreview = nullptr;
@@ -72,8 +72,8 @@ struct BrowsePreviewControls {
 class BrowsePreviewHost {
 public:
     virtual ~BrowsePreviewHost();
-    virtual void resize() = 0;        // subResize
-    virtual void addToQueue() = 0;    // cmdAddToQueue_Click
+    virtual void resize() = 0;      // subResize
+    virtual void addToQueue() = 0;  // cmdAddToQueue_Click
     virtual void tbsMetadata_Click() = 0;
     // FolderThumbWidth x FolderThumbHeight, read at the start of every listing.
     virtual QSize folderThumbSize() = 0;

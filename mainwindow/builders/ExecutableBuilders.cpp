@@ -40,8 +40,7 @@ private:
 
 ExecutableBuilders::ExecutableBuilders(const BuilderControls& controls, BuildersHost& host)
     : m_c(controls), m_host(host)
-{
-}
+{}
 
 BuilderInputs ExecutableBuilders::fncBuilderInputs(ProgressSink* progress)
 {

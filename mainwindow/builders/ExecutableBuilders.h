@@ -16,14 +16,14 @@ class QWidget;
 class TaskBasket;
 
 struct BuilderControls {
-    QWidget* owner = nullptr;          // parent of the dialogs
-    PictureBox* PicTiff = nullptr;     // Tag = the shown file
-    ListView* lvPages = nullptr;       // the basket
-    ListView* lvEditBatch = nullptr;   // the task records
+    QWidget* owner = nullptr;           // parent of the dialogs
+    PictureBox* PicTiff = nullptr;      // Tag = the shown file
+    ListView* lvPages = nullptr;        // the basket
+    ListView* lvEditBatch = nullptr;    // the task records
     const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
-    ListView* lvEdit = nullptr;        // the task lists of the two editor views: their selection ends
-    ListView* lvEditPreview = nullptr; // the preview-mode replay
-    ImageBox* ibTemp = nullptr;        // the window's hidden work box
+    ListView* lvEdit = nullptr;         // the task lists of the two editor views: their selection ends
+    ListView* lvEditPreview = nullptr;  // the preview-mode replay
+    ImageBox* ibTemp = nullptr;         // the window's hidden work box
 };
 
 // What the dialogs ask of the main window.
@@ -40,10 +40,10 @@ class ExecutableBuilders {
 public:
     ExecutableBuilders(const BuilderControls& controls, BuildersHost& host);
 
-    void subShowSettings();                           // frmSettings, modal
-    void subShowGreetingDemo();                       // frmGreetingDemo, modal
-    void subShowScreensaverDemo(int16_t bSaveType);   // frmScreensaverDemo, modal
-    void subShowSlideShow();                          // frmSlideShow, modal
+    void subShowSettings();                          // frmSettings, modal
+    void subShowGreetingDemo();                      // frmGreetingDemo, modal
+    void subShowScreensaverDemo(int16_t bSaveType);  // frmScreensaverDemo, modal
+    void subShowSlideShow();                         // frmSlideShow, modal
     // The shown file, the basket rows, the status window and the picture converter for a builder.
     BuilderInputs fncBuilderInputs(ProgressSink* progress);
 

@@ -9,13 +9,17 @@ namespace mainmenus {
 
 const MenuTable& previewMenu()
 {
-    static const MenuTable t{"mnuPreviewParent", "Preview", "mnuPreview",
+    static const MenuTable t{"mnuPreviewParent",
+                             "Preview",
+                             "mnuPreview",
                              {"Edit/Enhance image", "-", "Previous file", "Next file", "Print", "-"}};
     return t;
 }
 const MenuTable& savePreviewAsMenu()
 {
-    static const MenuTable t{"mnuSavePreviewAsParent", "Save Preview As", "mnuSavePreviewAs",
+    static const MenuTable t{"mnuSavePreviewAsParent",
+                             "Save Preview As",
+                             "mnuSavePreviewAs",
                              {"Image document", "Save As greeting image", "Save as single-image screensaver"}};
     return t;
 }
@@ -36,20 +40,26 @@ const MenuTable& contextFolderMenu()
 }
 const MenuTable& contextBasketMenu()
 {
-    static const MenuTable t{"mnuContextBasket", "Context Basket", "mnuContext",
+    static const MenuTable t{"mnuContextBasket",
+                             "Context Basket",
+                             "mnuContext",
                              {"Save as image document", "Save as greeting image", "Save as single-image screensaver",
                               "-", "Rename title", "Remove from basket"}};
     return t;
 }
 const MenuTable& saveAsMenu()
 {
-    static const MenuTable t{"mnuSaveAsParent", "SaveAs", "mnuSaveAs",
+    static const MenuTable t{"mnuSaveAsParent",
+                             "SaveAs",
+                             "mnuSaveAs",
                              {"Single Page files (batch mode)", "Multi-page file ", "Screensaver", "Slide Show"}};
     return t;
 }
 const MenuTable& aboutMenu()
 {
-    static const MenuTable t{"mnuAboutParent", "About", "mnuAbout",
+    static const MenuTable t{"mnuAboutParent",
+                             "About",
+                             "mnuAbout",
                              {"Online tutorials", "Visit homepage", "-", "Help Manual", "About Velmora Tessivo"}};
     return t;
 }
@@ -96,4 +106,5 @@ QString helpManualPath(const QString& programFolder)
     // One separator between folder and name, also for the root folder, which already ends in one.
     QString folder = programFolder;
     return fncAddBackslash(folder) + QStringLiteral("Help.chm");
-}}
+}
+}

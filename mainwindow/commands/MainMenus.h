@@ -12,9 +12,9 @@ class QWidget;
 namespace mainmenus {
 
 struct MenuTable {
-    const char* objectName;    // the anchor's name, e.g. "mnuPreviewParent"
-    const char* caption;       // the anchor's caption
-    const char* entryName;     // name of the entries' control array, e.g. "mnuPreview"
+    const char* objectName;            // the anchor's name, e.g. "mnuPreviewParent"
+    const char* caption;               // the anchor's caption
+    const char* entryName;             // name of the entries' control array, e.g. "mnuPreview"
     std::vector<const char*> entries;  // "-" is a separator
 };
 
@@ -29,8 +29,7 @@ const MenuTable& aboutMenu();          // mnuAboutParent
 
 // Builds the menu: every entry becomes an action named "<entryName>_<index>" and is appended to
 // entries; triggering entry i calls onClick(i). Separators never trigger.
-template <class F>
-QMenu* buildMenu(QWidget* parent, const MenuTable& table, QList<QAction*>& entries, F onClick);
+template <class F> QMenu* buildMenu(QWidget* parent, const MenuTable& table, QList<QAction*>& entries, F onClick);
 QMenu* buildMenuImpl(QWidget* parent, const MenuTable& table, QList<QAction*>& entries,
                      const std::function<void(int)>& onClick);
 

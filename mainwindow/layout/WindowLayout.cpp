@@ -81,9 +81,7 @@ PreviewPane previewPane(Layout layout, const PreviewIn& in)
         p.picView = QRect(QPoint(0, 0), in.splView);
         p.PicViewImage = QRect(0, in.B, in.W - in.V - 10, in.H - in.B - in.S);
         break;
-    case Layout::Explorer:
-        p.PicViewImage = QRect(1, in.B + 1, in.W - in.V - 1, in.H - in.B - in.S - 2);
-        break;
+    case Layout::Explorer: p.PicViewImage = QRect(1, in.B + 1, in.W - in.V - 1, in.H - in.B - in.S - 2); break;
     }
     const QRect& v = p.PicViewImage;
     p.vsbView = QRect(v.left() + v.width(), v.top(), in.V, v.height());

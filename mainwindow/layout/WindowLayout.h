@@ -58,7 +58,7 @@ struct PreviewIn {
 struct PreviewPane {
     bool setSplitters = false;  // edit view: splRight and splView cover their parents
     QRect splRight, splView;
-    bool setPicView = false;    // edit view and preview without metadata pane place picView themselves
+    bool setPicView = false;  // edit view and preview without metadata pane place picView themselves
     QRect picView;
     QRect PicViewImage, vsbView, hsbView;
     bool ebVisible = false;

@@ -34,10 +34,7 @@ QStringList entriesOf(const QListWidget& list)
 
 QString lowerExtension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
-int question(const QString& prompt)
-{
-    return MsgBox(prompt, vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle);
-}
+int question(const QString& prompt) { return MsgBox(prompt, vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle); }
 }
 
 MetadataPanel::MetadataPanel(MetadataPanelControls controls, MetadataPanelHost& host)
@@ -65,15 +62,9 @@ void MetadataPanel::clearLists()
     m_c.lvIPTC->Clear();
 }
 
-void MetadataPanel::readExifInfo(const QString& path)
-{
-    ReadFileEXIFInfo(shownImage(), *m_c.lvExif, path);
-}
+void MetadataPanel::readExifInfo(const QString& path) { ReadFileEXIFInfo(shownImage(), *m_c.lvExif, path); }
 
-void MetadataPanel::readIptcInfo(const QString& path)
-{
-    ReadFileIPTCInfo(shownImage(), *m_c.lvIPTC, path);
-}
+void MetadataPanel::readIptcInfo(const QString& path) { ReadFileIPTCInfo(shownImage(), *m_c.lvIPTC, path); }
 
 void MetadataPanel::tbsMetadata_Click()
 {
@@ -99,8 +90,14 @@ void MetadataPanel::lvIPTC_ColumnClick(int column)
     ignoringErrors([&] { m_host.sortByColumn(*m_c.lvIPTC, column); });
 }
 
-void MetadataPanel::lvExif_DblClick() { ignoringErrors([&] { subEditAttribute(); }); }
-void MetadataPanel::lvIPTC_DblClick() { ignoringErrors([&] { subEditAttribute(); }); }
+void MetadataPanel::lvExif_DblClick()
+{
+    ignoringErrors([&] { subEditAttribute(); });
+}
+void MetadataPanel::lvIPTC_DblClick()
+{
+    ignoringErrors([&] { subEditAttribute(); });
+}
 
 // ---- toolbars
 
@@ -208,8 +205,8 @@ void MetadataPanel::subAddExifAttribute()
             return;
         t.step(2);
         const QString ext = lowerExtension(shown);
-        if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") && ext != QLatin1String("tif") &&
-            ext != QLatin1String("tiff"))
+        if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") && ext != QLatin1String("tif")
+            && ext != QLatin1String("tiff"))
             return;
         t.step(3);
         {
@@ -258,8 +255,8 @@ void MetadataPanel::subDeleteAttribute()
         t.step(3);
         strEditAttributeName = row->Text();
         bool ok = false;
-        if (strEditAttributeName == QLatin1String("Keywords") ||
-            strEditAttributeName == QLatin1String("Supplemental Categories")) {
+        if (strEditAttributeName == QLatin1String("Keywords")
+            || strEditAttributeName == QLatin1String("Supplemental Categories")) {
             ok = fncDeleteIPTC_Keywords_suppCat(shown, strEditAttributeName, shownImage());
         } else {
             bool raw = false;
@@ -284,7 +281,8 @@ void MetadataPanel::subClearAllAttributes()
             if (m_c.lvExif->Count() == 0)
                 return;
             if (question(QStringLiteral("All EXIF metadata available in the current image will be deleted!\n"
-                                        "Do you want to continue?")) != vbmsg::vbYes)
+                                        "Do you want to continue?"))
+                != vbmsg::vbYes)
                 return;
             t.step(2);
             box.ImgExifClear();
@@ -294,7 +292,8 @@ void MetadataPanel::subClearAllAttributes()
             if (m_c.lvIPTC->Count() == 0)
                 return;
             if (question(QStringLiteral("All IPTC metadata available in the current image will be deleted!\n"
-                                        "Do you want to continue?")) != vbmsg::vbYes)
+                                        "Do you want to continue?"))
+                != vbmsg::vbYes)
                 return;
             t.step(3);
             box.ImgIptcClear();
@@ -317,9 +316,10 @@ void MetadataPanel::subLoadIptcFile()
         if (m_c.lvIPTC->Count() == 0)
             return;
         ImageCore& box = shownImage();
-        if (box.ImgHasImage() && box.ImgHasIptc() &&
-            question(QStringLiteral("Loading a .ffo file will replace all IPTC metadata of the current image.\n"
-                                    "Do you want to continue?")) == vbmsg::vbNo)
+        if (box.ImgHasImage() && box.ImgHasIptc()
+            && question(QStringLiteral("Loading a .ffo file will replace all IPTC metadata of the current image.\n"
+                                       "Do you want to continue?"))
+                   == vbmsg::vbNo)
             return;
         t.step(2);
         const QString chosen =

@@ -38,8 +38,8 @@ struct MetadataPanelControls {
     TabStrip* tbsMetadata = nullptr;  // may be null
     QWidget* picEXIFBar = nullptr;
     QWidget* picIPTCBar = nullptr;
-    QList<QPushButton*> cmdEXIFBar;  // 0..5
-    QList<QPushButton*> cmdIPTCBar;  // 0..4
+    QList<QPushButton*> cmdEXIFBar;     // 0..5
+    QList<QPushButton*> cmdIPTCBar;     // 0..4
     uint8_t* bytMetadataTab = nullptr;  // 0 EXIF, 1 IPTC
 };
 

@@ -14,15 +14,9 @@ PreviewMouseTools::PreviewMouseTools(ImageBox& ibMain, SelectionOutline& outline
     m_editor.setPointer = [this](Qt::CursorShape s) { m_host.setPointer(s); };
 }
 
-QString PreviewMouseTools::regionText(int X, int Y)
-{
-    return QStringLiteral("X : %1 ; Y : %2").arg(X).arg(Y);
-}
+QString PreviewMouseTools::regionText(int X, int Y) { return QStringLiteral("X : %1 ; Y : %2").arg(X).arg(Y); }
 
-QString PreviewMouseTools::locationText(int X, int Y)
-{
-    return QStringLiteral("X-%1; Y-%2").arg(X).arg(Y);
-}
+QString PreviewMouseTools::locationText(int X, int Y) { return QStringLiteral("X-%1; Y-%2").arg(X).arg(Y); }
 
 QPoint PreviewMouseTools::clampToView(int X, int Y) const
 {

@@ -7,8 +7,7 @@
 SelectionEditor::SelectionEditor(SelectionOutline& outline, ImgView& view, int16_t& intSelectionState,
                                  int32_t& lngMouseMode)
     : m_outline(outline), m_view(view), m_state(intSelectionState), m_mode(lngMouseMode)
-{
-}
+{}
 
 void SelectionEditor::subSetSelectionHandles() { m_outline.subSetSelectionHandles(); }
 
@@ -85,21 +84,15 @@ Qt::CursorShape SelectionEditor::pointerFor(int hit) const
     const bool forward = r.x2 > r.x1 && r.y2 > r.y1;
     switch (hit) {
     case 1:
-    case 4:
-        return forward ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    case 4: return forward ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     case 2:
-    case 3:
-        return forward ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor;
+    case 3: return forward ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor;
     case 5:
-    case 6:
-        return Qt::SizeVerCursor;
+    case 6: return Qt::SizeVerCursor;
     case 7:
-    case 8:
-        return Qt::SizeHorCursor;
-    case 9:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
+    case 8: return Qt::SizeHorCursor;
+    case 9: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
     }
 }
 
@@ -129,8 +122,7 @@ void SelectionEditor::mouseDown(int X, int Y)
             m_state = 4;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -138,9 +130,7 @@ void SelectionEditor::mouseMove(int X, int Y)
 {
     SelectionRectangle& r = m_outline.SelectionRect;
     switch (m_state) {
-    case 1:
-        pointer(Qt::CrossCursor);
-        break;
+    case 1: pointer(Qt::CrossCursor); break;
     case 2:
         pointer(Qt::CrossCursor);
         drawOutline();
@@ -155,10 +145,22 @@ void SelectionEditor::mouseMove(int X, int Y)
     case 4:
         drawOutline();
         switch (intSelectionHit) {
-        case 1: r.x1 = int16_t(X); r.y1 = int16_t(Y); break;
-        case 2: r.x2 = int16_t(X); r.y1 = int16_t(Y); break;
-        case 3: r.x1 = int16_t(X); r.y2 = int16_t(Y); break;
-        case 4: r.x2 = int16_t(X); r.y2 = int16_t(Y); break;
+        case 1:
+            r.x1 = int16_t(X);
+            r.y1 = int16_t(Y);
+            break;
+        case 2:
+            r.x2 = int16_t(X);
+            r.y1 = int16_t(Y);
+            break;
+        case 3:
+            r.x1 = int16_t(X);
+            r.y2 = int16_t(Y);
+            break;
+        case 4:
+            r.x2 = int16_t(X);
+            r.y2 = int16_t(Y);
+            break;
         case 5: r.y1 = int16_t(Y); break;
         case 6: r.y2 = int16_t(Y); break;
         case 7: r.x1 = int16_t(X); break;
@@ -177,8 +179,7 @@ void SelectionEditor::mouseMove(int X, int Y)
         drawOutline();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -29,7 +29,9 @@ multipage::BasketRun basketRun(const MultiPageControls& c, MultiPageHost& host)
     auto records = std::make_shared<const std::vector<TaskRecord>>(taskRecordsOf(c.tasks, c.lvEditBatch));
     ImageCore* scratch = host.taskScratchBox();
     if (!records->empty() && scratch)
-        run.tasks = [records, scratch](ImageCore& box) { subProcessPages(nullptr, *records, box, nullptr, true, *scratch); };
+        run.tasks = [records, scratch](ImageCore& box) {
+            subProcessPages(nullptr, *records, box, nullptr, true, *scratch);
+        };
     return run;
 }
 }
@@ -44,14 +46,17 @@ QString fncCancelledRunText(const MultiPageOutcome& outcome, bool inserted)
                         : QStringLiteral("Cancelled before the first page: nothing was written.");
     if (inserted)
         return QStringLiteral("Cancelled: %1 of the basket's %2 pages were inserted into '%3'.")
-            .arg(outcome.pagesPlaced).arg(outcome.basketPages).arg(name);
+            .arg(outcome.pagesPlaced)
+            .arg(outcome.basketPages)
+            .arg(name);
     return QStringLiteral("Cancelled: '%1' holds %2 of the basket's %3 pages.")
-        .arg(name).arg(outcome.pagesPlaced).arg(outcome.basketPages);
+        .arg(name)
+        .arg(outcome.pagesPlaced)
+        .arg(outcome.basketPages);
 }
 
 MultiPageOutput::MultiPageOutput(const MultiPageControls& controls, MultiPageHost& host) : m_c(controls), m_host(host)
-{
-}
+{}
 
 void MultiPageOutput::subSaveAsMultiPage()
 {

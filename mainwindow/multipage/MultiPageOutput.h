@@ -18,13 +18,13 @@ class StatusBar;
 class TaskBasket;
 
 struct MultiPageControls {
-    QWidget* owner = nullptr;        // parent of the output dialogs
-    ListView* lvPages = nullptr;     // the basket
-    ListView* lvEditBatch = nullptr; // the task records
+    QWidget* owner = nullptr;           // parent of the output dialogs
+    ListView* lvPages = nullptr;        // the basket
+    ListView* lvEditBatch = nullptr;    // the task records
     const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
-    ImageBox* ibTemp = nullptr;      // the window's hidden work box
+    ImageBox* ibTemp = nullptr;         // the window's hidden work box
     QPushButton* cmdsaveAppend = nullptr;
-    StatusBar* sbMain = nullptr;     // a cancelled run says there what the document holds
+    StatusBar* sbMain = nullptr;  // a cancelled run says there what the document holds
 };
 
 // The status text after a cancelled run ("" when the run was not cancelled); inserted: the append road.

@@ -15,7 +15,7 @@ struct BasketRun {
     QWidget* owner = nullptr;  // the main window: owner of the status window
     QStringList pages;         // load paths of the basket rows, in basket order
     TaskReplay tasks;
-    ImageCore* work = nullptr;  // the main window's scratch box ibTemp
+    ImageCore* work = nullptr;            // the main window's scratch box ibTemp
     PipelineSettingsRecord pipeline;      // how many workers prepare rows (the window passes the user's)
     MultiPageOutcome* outcome = nullptr;  // filled when the writer ran
 };

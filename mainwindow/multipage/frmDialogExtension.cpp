@@ -10,8 +10,7 @@
 
 namespace {
 // Places a control by its twips rectangle (left, top, width, height).
-template <class W>
-W* placed(W* w, int left, int top, int width, int height)
+template <class W> W* placed(W* w, int left, int top, int width, int height)
 {
     w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
     return w;
@@ -172,7 +171,8 @@ void frmDialogExtension::subSetUp()
                               QStringLiteral("16 Color"), QStringLiteral("16 Grayscale"), QStringLiteral("Mono"),
                               QStringLiteral("Mono BW")});
     cboTIFFCompression->clear();
-    cboTIFFCompression->addItems({QStringLiteral("None"), QStringLiteral("PackBits (RLE)"), QStringLiteral("CCITT Group 4")});
+    cboTIFFCompression->addItems(
+        {QStringLiteral("None"), QStringLiteral("PackBits (RLE)"), QStringLiteral("CCITT Group 4")});
     cboAppendMode->clear();
     cboAppendMode->addItems({QStringLiteral("Beginning of file"), QStringLiteral("End of file")});
     cboOutputMode->clear();

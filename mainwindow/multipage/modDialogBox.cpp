@@ -58,10 +58,7 @@ QString stripTypedExtension(const QString& typed)
     return typed.left(typed.size() - 5 + dot);
 }
 
-QString defaultExtensionOf(const QString& pattern)
-{
-    return pattern.size() > 2 ? pattern.mid(2) : QString();
-}
+QString defaultExtensionOf(const QString& pattern) { return pattern.size() > 2 ? pattern.mid(2) : QString(); }
 
 QString withTypeExtension(const QString& path, const QString& pattern)
 {
@@ -206,7 +203,8 @@ void OutputFileDialog::accept()
         const QStringList files = selectedFiles();
         const QFileInfo info(files.value(0));
         if (!files.isEmpty() && info.isFile()) {
-            const QString prompt = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName());
+            const QString prompt =
+                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName());
             if (MsgBox(prompt, vbmsg::vbYesNo | vbmsg::vbExclamation, windowTitle(), this) != vbmsg::vbYes)
                 return;
         }

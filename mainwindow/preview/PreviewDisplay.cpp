@@ -16,18 +16,14 @@ PreviewHost::~PreviewHost() = default;
 
 namespace {
 
-
-QString lowerExtension(const QString& path)
-{
-    return fncGetExtension(fncGetFileName(path)).toLower();
-}
+QString lowerExtension(const QString& path) { return fncGetExtension(fncGetFileName(path)).toLower(); }
 
 bool isExifType(const QString& ext)
 {
     return ext == u"tif" || ext == u"tiff" || ext == u"jpg" || ext == u"jpeg" || ext == u"jpe";
 }
 
-} // namespace
+}  // namespace
 
 PreviewDisplay::PreviewDisplay(PreviewControls controls, WindowFlags& flags, PreviewHost& host)
     : m_c(controls), m_flags(flags), m_host(host)
@@ -102,8 +98,8 @@ void PreviewDisplay::subShowItem(ListItem* row)
             return;
         const QString res = row->SubItem(1);
         if (res.isEmpty() || res == u"0 X 0 X 0") {
-            row->setSubItem(1, QStringLiteral("%1 X %2 X %3").arg(box.ImgWidth()).arg(box.ImgHeight())
-                                   .arg(box.ImgColorDepth()));
+            row->setSubItem(
+                1, QStringLiteral("%1 X %2 X %3").arg(box.ImgWidth()).arg(box.ImgHeight()).arg(box.ImgColorDepth()));
             // The panel was filled from this row before its text was completed.
             if (!m_c.picTiffTag->isEmpty() && row->list() == m_c.lvFolder)
                 m_host.setStatusPanel(QStringLiteral("resolution"),
@@ -164,7 +160,8 @@ void PreviewDisplay::updateFilePanels(ListItem* row, const QString& name)
         resolution = row->SubItem(1);
         size = row->SubItem(2);
     }
-    m_host.setStatusPanel(QStringLiteral("filename"), shownName + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
+    m_host.setStatusPanel(QStringLiteral("filename"),
+                          shownName + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
     m_host.setStatusPanel(QStringLiteral("resolution"), resolution + QStringLiteral("     ") + size);
 }
 

@@ -55,8 +55,8 @@ struct PreviewControls {
     QScrollBar* hsbView = nullptr;
     QScrollBar* vsbView = nullptr;
     ListView* lvFolder = nullptr;
-    ListView* lvPages = nullptr;      // may be null
-    QString* picTiffTag = nullptr;    // PicTiff's Tag
+    ListView* lvPages = nullptr;    // may be null
+    QString* picTiffTag = nullptr;  // PicTiff's Tag
 };
 
 class PreviewDisplay {

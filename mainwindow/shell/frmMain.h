@@ -117,8 +117,8 @@ public:
     virtual void subSavePreviewAsDocument();  // the imaging control's own save dialog
 
     // --- acquisition: screen capture and scanning (frmMain_Acquisition.cpp; mainwindow/acquisition)
-    virtual void subShowCapture();            // frmCapture, modal, owned by the main window
-    virtual void subShowTwain();              // frmTwain, modal
+    virtual void subShowCapture();  // frmCapture, modal, owned by the main window
+    virtual void subShowTwain();    // frmTwain, modal
 
     // --- the metadata panel (frmMain_MetadataPanel.cpp; mainwindow/metadatapanel)
     void subSetupMetadataPanel();
@@ -174,10 +174,10 @@ public:
     virtual void cmdBatchPrint_Click();
 
     // --- settings dialog and executable builders (frmMain_Builders.cpp; mainwindow/builders)
-    virtual void subShowSettings();                        // frmSettings, modal
-    virtual void subShowGreetingDemo();                    // frmGreetingDemo, modal
-    virtual void subShowScreensaverDemo(int16_t bSaveType);   // frmScreensaverDemo, modal
-    virtual void subShowSlideShow();                       // frmSlideShow, modal
+    virtual void subShowSettings();                          // frmSettings, modal
+    virtual void subShowGreetingDemo();                      // frmGreetingDemo, modal
+    virtual void subShowScreensaverDemo(int16_t bSaveType);  // frmScreensaverDemo, modal
+    virtual void subShowSlideShow();                         // frmSlideShow, modal
     BuilderInputs fncBuilderInputs(ProgressSink* progress);
 
 protected:
@@ -254,7 +254,6 @@ private:
     QPointer<frmFrameDummy> m_frameDummy;
     QPointer<frmDummy> m_dummy;
     bool m_inResize = false;
-
 
 private:
     void Form_Load();

@@ -30,11 +30,11 @@ class TabStrip;
 
 struct frmMainControls {
     // --- window
-    StatusBar* sbMain = nullptr;  // panels "filename", "pages", "resolution", "queue", "metadata", "folder", "status"
-    Splitter* splMain = nullptr;  // horizontal bar: splRight above, splLeft below
-    Splitter* splRight = nullptr; // picBrowse | splView
-    Splitter* splView = nullptr;  // picView | PicMetadata
-    Splitter* splLeft = nullptr;  // picFolder | PicQueue
+    StatusBar* sbMain = nullptr;   // panels "filename", "pages", "resolution", "queue", "metadata", "folder", "status"
+    Splitter* splMain = nullptr;   // horizontal bar: splRight above, splLeft below
+    Splitter* splRight = nullptr;  // picBrowse | splView
+    Splitter* splView = nullptr;   // picView | PicMetadata
+    Splitter* splLeft = nullptr;   // picFolder | PicQueue
 
     // --- browse pane
     PictureBox* picBrowse = nullptr;
@@ -60,11 +60,11 @@ struct frmMainControls {
     QPushButton* CmdPreviewEdit = nullptr;
     PictureBox* PicViewImage = nullptr;
     ImageBox* ibMain = nullptr;
-    ImageBox* ibTemp = nullptr;   // hidden scratch box of the writers and builders
+    ImageBox* ibTemp = nullptr;     // hidden scratch box of the writers and builders
     PictureBox* PicTiff = nullptr;  // hidden; Tag = the shown file
     QScrollBar* hsbView = nullptr;
     QScrollBar* vsbView = nullptr;
-    ExplorerBar* eb = nullptr;      // task pane, edit view only
+    ExplorerBar* eb = nullptr;             // task pane, edit view only
     PictureBox* picDialog = nullptr;       // host of the task option panels and the edit buttons
     PictureBox* picEditPreview = nullptr;  // edit-view task list and its bar
     ListView* lvEditPreview = nullptr;
@@ -147,7 +147,7 @@ struct frmMainControls {
     QLabel* imgQueue = nullptr;
     QLabel* imgMetadata = nullptr;
     QLabel* imgFolder = nullptr;
-    ImageList* ilEdit = nullptr;      // task icons by task key
+    ImageList* ilEdit = nullptr;  // task icons by task key
 
     // --- pictures of the picture buttons (hidden holders)
     QLabel* picSaveMultiPage = nullptr;
@@ -169,30 +169,30 @@ struct frmMainControls {
     QLabel* picTwainAcquire = nullptr;
     QLabel* picCapture = nullptr;
     QLabel* picSaveAppend = nullptr;
-    QLabel* picMultiPage = nullptr;   // the task pane's special-group picture
-    QList<QLabel*> IconEditbar;       // 0..3
+    QLabel* picMultiPage = nullptr;  // the task pane's special-group picture
+    QList<QLabel*> IconEditbar;      // 0..3
     QLabel* IconReset = nullptr;
     QLabel* IconOriginalImage = nullptr;
 
     // --- pop-up menus (never in a menu bar)
     QMenu* mnuPreviewParent = nullptr;
-    QList<QAction*> mnuPreview;        // 0..5, separators at 1 and 5
+    QList<QAction*> mnuPreview;  // 0..5, separators at 1 and 5
     QMenu* mnuSavePreviewAsParent = nullptr;
     QList<QAction*> mnuSavePreviewAs;  // 0..2
     QMenu* mnuPreviewFitParent = nullptr;
-    QList<QAction*> mnuPreviewFit;     // 0 "Best Fit", 1 "Actual Size"
+    QList<QAction*> mnuPreviewFit;  // 0 "Best Fit", 1 "Actual Size"
     QMenu* mnuPreviewTypeParent = nullptr;
-    QList<QAction*> mnuPreviewType;    // 0 "Original", 1 "Optimized"
+    QList<QAction*> mnuPreviewType;  // 0 "Original", 1 "Optimized"
     QMenu* mnuContextFolderParent = nullptr;
     QAction* mnuContextFolder = nullptr;
     QMenu* mnuContextBasket = nullptr;
-    QList<QAction*> mnuContext;        // 0..5, separator at 3
+    QList<QAction*> mnuContext;  // 0..5, separator at 3
     QMenu* mnuSaveAsParent = nullptr;
-    QList<QAction*> mnuSaveAs;         // 0..3
+    QList<QAction*> mnuSaveAs;  // 0..3
     QMenu* mnuAboutParent = nullptr;
-    QList<QAction*> mnuAbout;          // 0..4, separator at 2
+    QList<QAction*> mnuAbout;  // 0..4, separator at 2
 
     // --- fields
-    WindowFlags flags;               // the ones the concerns share, handed to each by reference
-    bool bSnapshotShown = false;     // the preview shows the last confirmed image
+    WindowFlags flags;            // the ones the concerns share, handed to each by reference
+    bool bSnapshotShown = false;  // the preview shows the last confirmed image
 };

@@ -87,7 +87,10 @@ PreviewMouseTools* frmMain::fncMouseTools() { return &m_browsePreview->mouse(); 
 
 void frmMain::subShowItem(ListItem* row) { m_browsePreview->subShowItem(row); }
 void frmMain::subFixedSizeTiff() { m_browsePreview->subFixedSizeTiff(); }
-void frmMain::subShowViewPanes(bool showPreview, bool showMetadata) { m_browsePreview->subShowViewPanes(showPreview, showMetadata); }
+void frmMain::subShowViewPanes(bool showPreview, bool showMetadata)
+{
+    m_browsePreview->subShowViewPanes(showPreview, showMetadata);
+}
 void frmMain::ftvBrowse_FolderSelected(const QString& path) { m_browsePreview->ftvBrowse_FolderSelected(path); }
 void frmMain::cmdThumbnailFolder_Click() { m_browsePreview->cmdThumbnailFolder_Click(); }
 void frmMain::cmdDetailFolder_Click() { m_browsePreview->cmdDetailFolder_Click(); }

@@ -76,8 +76,8 @@ void frmMain::subConnectCommands()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == pbQueue && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (watched == pbQueue && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         pbQueue_Click();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -214,7 +214,10 @@ void frmMain::cmdSaveAs_Click()
 
 // --- caption labels
 
-void frmMain::Label4_Click() { ignoringErrors([&] { subPopupBelow(mnuPreviewParent, Label4); }); }
+void frmMain::Label4_Click()
+{
+    ignoringErrors([&] { subPopupBelow(mnuPreviewParent, Label4); });
+}
 
 void frmMain::lblBrowse_Click()
 {
@@ -232,6 +235,9 @@ void frmMain::lblMetadata_Click()
     });
 }
 
-void frmMain::lblQueue_Click() { ignoringErrors([&] { subPopupBelow(fncDummy()->mnuBatchParent, lblQueue); }); }
+void frmMain::lblQueue_Click()
+{
+    ignoringErrors([&] { subPopupBelow(fncDummy()->mnuBatchParent, lblQueue); });
+}
 
 void frmMain::pbQueue_Click() { bCancelProcess = -1; }

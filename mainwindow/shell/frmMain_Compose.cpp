@@ -210,7 +210,8 @@ void frmMain::subComposeBrowsePane()
     lvEdit->hide();
     picEditBar = hiddenBox(QStringLiteral("picEditBar"), picBrowse);
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditBar);
+        QPushButton* b =
+            pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditBar);
         b->move(i * 30, 0);
         cmdEditBar << b;
     }
@@ -224,13 +225,20 @@ void frmMain::subComposePreviewPane()
     picView->setAutoFillBackground(true);  // covers the panes below it in the layouts that enlarge it
     Label4 = caption(QStringLiteral("Label4"), QStringLiteral("Preview"), picView);
     picToolbarPreview = new FlowBar(QStringLiteral("picToolbarPreview"), picView);
-    cmdPreviewSave = pictureButton(QStringLiteral("cmdPreviewSave"), QStringLiteral("    Save"), QStringLiteral("Save preview as"), picToolbarPreview);
-    cmdPreviewType = pictureButton(QStringLiteral("cmdPreviewType"), QStringLiteral("    Optimized"), QStringLiteral("Preview selection"), picToolbarPreview);
-    cmdPreviewPrint = pictureButton(QStringLiteral("cmdPreviewPrint"), QStringLiteral("    Print"), QStringLiteral("Print the previewed image"), picToolbarPreview);
-    cmdPreviewView = pictureButton(QStringLiteral("cmdPreviewView"), QStringLiteral("  Actual Size"), QStringLiteral("Preview zoom"), picToolbarPreview);
-    cmdPreviewPrevious = pictureButton(QStringLiteral("cmdPreviewPrevious"), {}, QStringLiteral("Previous file"), picToolbarPreview);
-    cmdPreviewNext = pictureButton(QStringLiteral("cmdPreviewNext"), {}, QStringLiteral("Next file"), picToolbarPreview);
-    CmdPreviewEdit = pictureButton(QStringLiteral("CmdPreviewEdit"), QStringLiteral("    Edit"), QStringLiteral("Edit/Enhance image"), picToolbarPreview);
+    cmdPreviewSave = pictureButton(QStringLiteral("cmdPreviewSave"), QStringLiteral("    Save"),
+                                   QStringLiteral("Save preview as"), picToolbarPreview);
+    cmdPreviewType = pictureButton(QStringLiteral("cmdPreviewType"), QStringLiteral("    Optimized"),
+                                   QStringLiteral("Preview selection"), picToolbarPreview);
+    cmdPreviewPrint = pictureButton(QStringLiteral("cmdPreviewPrint"), QStringLiteral("    Print"),
+                                    QStringLiteral("Print the previewed image"), picToolbarPreview);
+    cmdPreviewView = pictureButton(QStringLiteral("cmdPreviewView"), QStringLiteral("  Actual Size"),
+                                   QStringLiteral("Preview zoom"), picToolbarPreview);
+    cmdPreviewPrevious =
+        pictureButton(QStringLiteral("cmdPreviewPrevious"), {}, QStringLiteral("Previous file"), picToolbarPreview);
+    cmdPreviewNext =
+        pictureButton(QStringLiteral("cmdPreviewNext"), {}, QStringLiteral("Next file"), picToolbarPreview);
+    CmdPreviewEdit = pictureButton(QStringLiteral("CmdPreviewEdit"), QStringLiteral("    Edit"),
+                                   QStringLiteral("Edit/Enhance image"), picToolbarPreview);
     for (QPushButton* b : {cmdPreviewSave, cmdPreviewType, cmdPreviewPrint, cmdPreviewView, cmdPreviewPrevious,
                            cmdPreviewNext, CmdPreviewEdit})
         picToolbarPreview->addWidget(b);
@@ -264,12 +272,12 @@ void frmMain::subComposeTaskPane()
     eb->hide();
     picDialog = new PictureBox(QStringLiteral("picDialog"), picView);
     picDialog->setMinimumHeight(150);
-    PictureBox** panels16[] = {&picContrast, &picBrightness, &picSharpen, &picBlur, &picFlip, &picResize,
-                               &picRotate, &picCrop, &picWatermark, &picText, &picNothing, &picCanvas,
-                               &picFrame, &picMask, &picShadow, &picRedEye};
-    const char* const panelNames[] = {"picContrast", "picBrightness", "picSharpen", "picBlur", "picFlip", "picResize",
-                                      "picRotate", "picCrop", "picWatermark", "picText", "picNothing", "picCanvas",
-                                      "picFrame", "picMask", "picShadow", "picRedEye"};
+    PictureBox** panels16[] = {&picContrast, &picBrightness, &picSharpen,   &picBlur,  &picFlip,    &picResize,
+                               &picRotate,   &picCrop,       &picWatermark, &picText,  &picNothing, &picCanvas,
+                               &picFrame,    &picMask,       &picShadow,    &picRedEye};
+    const char* const panelNames[] = {
+        "picContrast",  "picBrightness", "picSharpen", "picBlur",   "picFlip",  "picResize", "picRotate", "picCrop",
+        "picWatermark", "picText",       "picNothing", "picCanvas", "picFrame", "picMask",   "picShadow", "picRedEye"};
     for (int i = 0; i < 16; ++i) {
         *panels16[i] = new PictureBox(QString::fromLatin1(panelNames[i]), picDialog);
         (*panels16[i])->resize(210, 100);
@@ -295,8 +303,10 @@ void frmMain::subComposeTaskPane()
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdOK = new QPushButton(QStringLiteral("Confirm"), picEditButtons);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdReset = pictureButton(QStringLiteral("cmdReset"), QStringLiteral("    Reset"), QStringLiteral("Reset the options"), picEditButtons);
-    cmdOriginalImage = pictureButton(QStringLiteral("cmdOriginalImage"), QStringLiteral("    Original"), QStringLiteral("Back to the original image"), picEditButtons);
+    cmdReset = pictureButton(QStringLiteral("cmdReset"), QStringLiteral("    Reset"),
+                             QStringLiteral("Reset the options"), picEditButtons);
+    cmdOriginalImage = pictureButton(QStringLiteral("cmdOriginalImage"), QStringLiteral("    Original"),
+                                     QStringLiteral("Back to the original image"), picEditButtons);
     cmdApply->setGeometry(0, 0, 100, 24);
     cmdOK->setGeometry(106, 0, 100, 24);
     cmdReset->move(0, 28);
@@ -312,7 +322,8 @@ void frmMain::subComposeTaskPane()
     lvEditPreview->setSmallIcons(ilEdit);
     lvEditPreview->setGeometry(0, 28, 210, 120);
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdEditPreview_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditPreview);
+        QPushButton* b = pictureButton(QStringLiteral("cmdEditPreview_%1").arg(i), {},
+                                       QString::fromLatin1(kEditTips[i]), picEditPreview);
         b->move(i * 30, 0);
         cmdEditPreview << b;
     }
@@ -336,7 +347,8 @@ void frmMain::subComposeMetadataPane()
     lvIPTC->hide();
     picEXIFBar = new FlowBar(QStringLiteral("picEXIFBar"), PicMetadata, true);
     picIPTCBar = new FlowBar(QStringLiteral("picIPTCBar"), PicMetadata, true);
-    const char* const exifTips[] = {"Edit the selected EXIF tag", "Create a new editable EXIF tag",
+    const char* const exifTips[] = {"Edit the selected EXIF tag",
+                                    "Create a new editable EXIF tag",
                                     "Remove the selected EXIF tag from the image",
                                     "Empty all EXIF tags from the image ( all EXIF tags will be discarded)",
                                     "Open an existing EXIF file (.XIFF)",
@@ -346,13 +358,15 @@ void frmMain::subComposeMetadataPane()
                                     "Delete the selected IPTC tag from the image",
                                     "Empty all IPTC tags from the image (all tags will be discarded)"};
     for (int i = 0; i < 6; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdEXIFBar_%1").arg(i), {}, QString::fromLatin1(exifTips[i]), picEXIFBar);
+        QPushButton* b =
+            pictureButton(QStringLiteral("cmdEXIFBar_%1").arg(i), {}, QString::fromLatin1(exifTips[i]), picEXIFBar);
         b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picEXIFBar->addWidget(b);
         cmdEXIFBar << b;
     }
     for (int i = 0; i < 5; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdIPTCBar_%1").arg(i), {}, QString::fromLatin1(iptcTips[i]), picIPTCBar);
+        QPushButton* b =
+            pictureButton(QStringLiteral("cmdIPTCBar_%1").arg(i), {}, QString::fromLatin1(iptcTips[i]), picIPTCBar);
         b->setFixedSize(mainlayout::kMetadataBarWidth, 22);
         picIPTCBar->addWidget(b);
         cmdIPTCBar << b;
@@ -366,10 +380,14 @@ void frmMain::subComposeFolderPane()
     picFolder = new PictureBox(QStringLiteral("picFolder"), splLeft);
     lblFolder = caption(QStringLiteral("lblFolder"), QStringLiteral(" Folder view"), picFolder);
     PicToolbarFolder = new FlowBar(QStringLiteral("PicToolbarFolder"), picFolder);
-    cmdBrowseSettings = pictureButton(QStringLiteral("cmdBrowseSettings"), QStringLiteral("     Settings"), QStringLiteral("Adjust setting"), PicToolbarFolder);
-    cmdBrowseAbout = pictureButton(QStringLiteral("cmdBrowseAbout"), QStringLiteral("      Help"), QStringLiteral("Help and other resources"), PicToolbarFolder);
-    cmdThumbnailFolder = pictureButton(QStringLiteral("cmdThumbnailFolder"), {}, QStringLiteral("Thumbnail view of files"), PicToolbarFolder);
-    cmdDetailFolder = pictureButton(QStringLiteral("cmdDetailFolder"), {}, QStringLiteral("Detail view of files"), PicToolbarFolder);
+    cmdBrowseSettings = pictureButton(QStringLiteral("cmdBrowseSettings"), QStringLiteral("     Settings"),
+                                      QStringLiteral("Adjust setting"), PicToolbarFolder);
+    cmdBrowseAbout = pictureButton(QStringLiteral("cmdBrowseAbout"), QStringLiteral("      Help"),
+                                   QStringLiteral("Help and other resources"), PicToolbarFolder);
+    cmdThumbnailFolder = pictureButton(QStringLiteral("cmdThumbnailFolder"), {},
+                                       QStringLiteral("Thumbnail view of files"), PicToolbarFolder);
+    cmdDetailFolder =
+        pictureButton(QStringLiteral("cmdDetailFolder"), {}, QStringLiteral("Detail view of files"), PicToolbarFolder);
     for (QPushButton* b : {cmdBrowseSettings, cmdBrowseAbout, cmdThumbnailFolder, cmdDetailFolder})
         PicToolbarFolder->addWidget(b);
     lvFolder = listView(QStringLiteral("lvFolder"), picFolder,
@@ -389,13 +407,16 @@ void frmMain::subComposeBasketPane()
     PicQueue = new PictureBox(QStringLiteral("PicQueue"), splLeft);
     lblQueue = caption(QStringLiteral("lblQueue"), QStringLiteral(" Basket"), PicQueue);
     picLiveBar = new FlowBar(QStringLiteral("picLiveBar"), PicQueue, true);
-    cmdAddToQueue = pictureButton(QStringLiteral("cmdAddToQueue"), {}, QStringLiteral("Add the selected files from the folder view to the image basket."), picLiveBar);
+    cmdAddToQueue =
+        pictureButton(QStringLiteral("cmdAddToQueue"), {},
+                      QStringLiteral("Add the selected files from the folder view to the image basket."), picLiveBar);
     picLiveBar->addWidget(cmdAddToQueue);
     const char* const pagesTips[] = {"Create a new image basket", "Open an existing image basket from file (.IBF)",
-                                       "Save the current image basket to file (.IBF)",
-                                       "Remove the selected file items from the image basket"};
+                                     "Save the current image basket to file (.IBF)",
+                                     "Remove the selected file items from the image basket"};
     for (int i = 0; i < 4; ++i) {
-        QPushButton* b = pictureButton(QStringLiteral("cmdPages_%1").arg(i), {}, QString::fromLatin1(pagesTips[i]), picLiveBar);
+        QPushButton* b =
+            pictureButton(QStringLiteral("cmdPages_%1").arg(i), {}, QString::fromLatin1(pagesTips[i]), picLiveBar);
         picLiveBar->addWidget(b);
         cmdPages << b;
     }
@@ -403,11 +424,18 @@ void frmMain::subComposeBasketPane()
                        {QStringLiteral("File Name"), QStringLiteral("Resolution"), QStringLiteral("Size"),
                         QStringLiteral("Type"), QStringLiteral("Path")});
     PicToolBarQueue = new FlowBar(QStringLiteral("PicToolBarQueue"), PicQueue);
-    cmdBatchPrint = pictureButton(QStringLiteral("cmdBatchPrint"), QStringLiteral("    Print"), QStringLiteral("Print all images in basket"), PicToolBarQueue);
-    cmdsaveAppend = pictureButton(QStringLiteral("cmdsaveAppend"), QStringLiteral("      Append"), QStringLiteral("Append an existing TIFF/PDF file with the files from the basket"), PicToolBarQueue);
-    cmdCapture = pictureButton(QStringLiteral("cmdCapture"), {}, QStringLiteral("Source raw images from capture utility"), PicToolBarQueue);
-    cmdTwainAcquire = pictureButton(QStringLiteral("cmdTwainAcquire"), {}, QStringLiteral("Source raw images from twain devices"), PicToolBarQueue);
-    cmdSaveAs = pictureButton(QStringLiteral("cmdSaveAs"), QStringLiteral("       Save As"), QStringLiteral("Save the files in the basket into a multi-page file (TIFF/PDF)"), PicToolBarQueue);
+    cmdBatchPrint = pictureButton(QStringLiteral("cmdBatchPrint"), QStringLiteral("    Print"),
+                                  QStringLiteral("Print all images in basket"), PicToolBarQueue);
+    cmdsaveAppend = pictureButton(QStringLiteral("cmdsaveAppend"), QStringLiteral("      Append"),
+                                  QStringLiteral("Append an existing TIFF/PDF file with the files from the basket"),
+                                  PicToolBarQueue);
+    cmdCapture = pictureButton(QStringLiteral("cmdCapture"), {},
+                               QStringLiteral("Source raw images from capture utility"), PicToolBarQueue);
+    cmdTwainAcquire = pictureButton(QStringLiteral("cmdTwainAcquire"), {},
+                                    QStringLiteral("Source raw images from twain devices"), PicToolBarQueue);
+    cmdSaveAs = pictureButton(QStringLiteral("cmdSaveAs"), QStringLiteral("       Save As"),
+                              QStringLiteral("Save the files in the basket into a multi-page file (TIFF/PDF)"),
+                              PicToolBarQueue);
     for (QPushButton* b : {cmdBatchPrint, cmdsaveAppend, cmdCapture, cmdTwainAcquire, cmdSaveAs})
         PicToolBarQueue->addWidget(b);
     pbQueue = new QProgressBar(PicQueue);
@@ -444,7 +472,8 @@ void frmMain::subComposeMenus()
     mnuSavePreviewAsParent = buildMenu(this, savePreviewAsMenu(), mnuSavePreviewAs,
                                        commandgate::guarded([this](int i) { mnuSavePreviewAs_Click(i); }));
     mnuPreviewFitParent = buildMenu(this, previewFitMenu(), mnuPreviewFit, [this](int i) { mnuPreviewFit_Click(i); });
-    mnuPreviewTypeParent = buildMenu(this, previewTypeMenu(), mnuPreviewType, [this](int i) { mnuPreviewType_Click(i); });
+    mnuPreviewTypeParent =
+        buildMenu(this, previewTypeMenu(), mnuPreviewType, [this](int i) { mnuPreviewType_Click(i); });
     for (QAction* a : mnuPreviewFit + mnuPreviewType)
         a->setCheckable(true);
     mnuPreviewParent->addMenu(mnuSavePreviewAsParent);
@@ -456,8 +485,9 @@ void frmMain::subComposeMenus()
     mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries,
                                        commandgate::guarded([this](int) { mnuContextFolder_Click(); }));
     mnuContextFolder = folderEntries.value(0);
-    mnuContextBasket = buildMenu(this, contextBasketMenu(), mnuContext,
-                                 commandgate::guarded([this](int i) { mnuContext_Click(i); }));
-    mnuSaveAsParent = buildMenu(this, saveAsMenu(), mnuSaveAs, commandgate::guarded([this](int i) { mnuSaveAs_Click(i); }));
+    mnuContextBasket =
+        buildMenu(this, contextBasketMenu(), mnuContext, commandgate::guarded([this](int i) { mnuContext_Click(i); }));
+    mnuSaveAsParent =
+        buildMenu(this, saveAsMenu(), mnuSaveAs, commandgate::guarded([this](int i) { mnuSaveAs_Click(i); }));
     mnuAboutParent = buildMenu(this, aboutMenu(), mnuAbout, [this](int i) { mnuAbout_Click(i); });
 }

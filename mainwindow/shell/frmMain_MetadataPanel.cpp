@@ -52,7 +52,10 @@ void frmMain::lvExif_ColumnClick(int column) { m_metadata->lvExif_ColumnClick(co
 void frmMain::lvIPTC_ColumnClick(int column) { m_metadata->lvIPTC_ColumnClick(column); }
 void frmMain::lvExif_DblClick() { m_metadata->lvExif_DblClick(); }
 void frmMain::lvIPTC_DblClick() { m_metadata->lvIPTC_DblClick(); }
-void frmMain::subUpdateIPTC_Keywords(const QListWidget& lstKeywords) { m_metadata->subUpdateIPTC_Keywords(lstKeywords); }
+void frmMain::subUpdateIPTC_Keywords(const QListWidget& lstKeywords)
+{
+    m_metadata->subUpdateIPTC_Keywords(lstKeywords);
+}
 void frmMain::subUpdateIPTC_Category(const QListWidget& lstSupCats, const QString& Urgency)
 {
     m_metadata->subUpdateIPTC_Category(lstSupCats, Urgency);

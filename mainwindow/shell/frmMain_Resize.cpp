@@ -110,8 +110,8 @@ void frmMain::subResize()
     const Layout layout = currentLayout();
     ignoringErrors([&] {
         for (Splitter* s : {splMain, splRight, splView})
-            s->picSplitter()->setVisible(layout == Layout::Explorer ||
-                                         (layout == Layout::PreviewWithoutMetadata && s != splView));
+            s->picSplitter()->setVisible(layout == Layout::Explorer
+                                         || (layout == Layout::PreviewWithoutMetadata && s != splView));
     });
     ignoringErrors([&] { subLayoutPaneBars(); });
     subResizeBrowsePane();
@@ -128,8 +128,8 @@ void frmMain::subResizeBrowsePane()
 {
     // 4. Browse pane.
     ignoringErrors([&] {
-        const BrowsePane b = browsePane(picBrowse->width(), picBrowse->height(), lblBrowse->height(),
-                                        tbsBrowse->TabRowHeight());
+        const BrowsePane b =
+            browsePane(picBrowse->width(), picBrowse->height(), lblBrowse->height(), tbsBrowse->TabRowHeight());
         lblBrowse->setGeometry(b.lblBrowse);
         tbsBrowse->setGeometry(b.tbsBrowse);
         picFileSystem->setGeometry(b.picFileSystem);
@@ -238,7 +238,8 @@ void frmMain::subResizeBasketPane()
 {
     // 9. Basket pane.
     ignoringErrors([&] {
-        const BasketPane q = basketPane(PicQueue->width(), PicQueue->height(), lblQueue->height(), picLiveBar->geometry());
+        const BasketPane q =
+            basketPane(PicQueue->width(), PicQueue->height(), lblQueue->height(), picLiveBar->geometry());
         lblQueue->setGeometry(q.lblQueue);
         lvPages->setGeometry(q.lvPages);
         PicToolBarQueue->raise();
@@ -302,4 +303,3 @@ void frmMain::tbsBrowse_Click()
         }
     });
 }
-

@@ -216,7 +216,8 @@ void frmMain::subSetupButtonPictures()
         subSetButtonPicture(cmdEditBar[i], IconEditbar[i]);
         subSetButtonPicture(cmdEditPreview[i], IconEditbar[i]);
     }
-    QLabel* const exif[] = {picMetadataEdit, picMetadataAdd, IconEditbar[3], IconEditbar[0], IconEditbar[1], IconEditbar[2]};
+    QLabel* const exif[] = {picMetadataEdit, picMetadataAdd, IconEditbar[3],
+                            IconEditbar[0],  IconEditbar[1], IconEditbar[2]};
     for (int i = 0; i < 6; ++i)
         subSetButtonPicture(cmdEXIFBar[i], exif[i]);
     QLabel* const iptc[] = {picMetadataEdit, IconEditbar[1], IconEditbar[2], IconEditbar[3], IconEditbar[0]};
@@ -263,4 +264,3 @@ void frmMain::subFillOptionLists()
         comboFontSize->addItem(QString::number(i));
     fncFillFontsCombo(ComboFontFamily, true);
 }
-

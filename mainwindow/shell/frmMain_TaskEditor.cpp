@@ -89,7 +89,10 @@ void frmMain::subSetupTaskBar() { m_taskEditor->subSetupTaskBar(); }
 void frmMain::cmdEditBar_Click(int16_t Index) { m_taskEditor->cmdEditBar_Click(Index); }
 void frmMain::CmdPreviewEdit_Click() { m_taskEditor->CmdPreviewEdit_Click(); }
 void frmMain::cmdEditPreview_Click(int16_t Index) { m_taskEditor->cmdEditPreview_Click(Index); }
-void frmMain::eb_ItemClick(const QString& sGroup, const QString& sItemKey) { m_taskEditor->eb_ItemClick(sGroup, sItemKey); }
+void frmMain::eb_ItemClick(const QString& sGroup, const QString& sItemKey)
+{
+    m_taskEditor->eb_ItemClick(sGroup, sItemKey);
+}
 void frmMain::cmdApply_Click() { m_taskEditor->cmdApply_Click(); }
 void frmMain::cmdOK_Click() { m_taskEditor->cmdOK_Click(); }
 void frmMain::cmdReset_Click() { m_taskEditor->cmdReset_Click(); }

@@ -33,12 +33,12 @@ class MainPrintHost : public BatchPrintHost {
 public:
     MainPrintHost(const SinglePageControls& c, SinglePageHost& host, const std::vector<BasketEntry>& rows)
         : m_c(c), m_host(host), m_rows(rows)
-    {
-    }
+    {}
     void showItem(int row) override
     {
         // The row is shown as a click on it would show it, while it is still in the basket.
-        if (m_c.lvPages && row <= m_c.lvPages->Count() && m_c.lvPages->Item(row)->Tag() == m_rows[size_t(row - 1)].loadPath) {
+        if (m_c.lvPages && row <= m_c.lvPages->Count()
+            && m_c.lvPages->Item(row)->Tag() == m_rows[size_t(row - 1)].loadPath) {
             m_host.showItem(m_c.lvPages->Item(row));
             return;
         }
@@ -67,8 +67,7 @@ private:
 
 SinglePageOutput::SinglePageOutput(const SinglePageControls& controls, SinglePageHost& host)
     : m_c(controls), m_host(host)
-{
-}
+{}
 
 void SinglePageOutput::subSaveAsSinglePage()
 {

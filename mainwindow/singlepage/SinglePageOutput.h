@@ -22,12 +22,12 @@ std::vector<TaskRecord> taskRecords(const ListView* lvEditBatch);
 class TaskBasket;
 
 struct SinglePageControls {
-    QWidget* owner = nullptr;         // parent of the dialogs and the status window
-    ListView* lvPages = nullptr;      // the basket
-    ListView* lvEditBatch = nullptr;  // the task records
+    QWidget* owner = nullptr;           // parent of the dialogs and the status window
+    ListView* lvPages = nullptr;        // the basket
+    ListView* lvEditBatch = nullptr;    // the task records
     const TaskBasket* tasks = nullptr;  // the task basket the lists show; read in place of lvEditBatch
-    ImageBox* ibMain = nullptr;       // the preview box: shows each row while it is printed
-    ImageBox* ibTemp = nullptr;       // the window's hidden work box
+    ImageBox* ibMain = nullptr;         // the preview box: shows each row while it is printed
+    ImageBox* ibTemp = nullptr;         // the window's hidden work box
 };
 
 // What the commands ask of the main window.

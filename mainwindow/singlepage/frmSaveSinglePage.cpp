@@ -29,8 +29,7 @@ QComboBox* makeCombo(QWidget* parent, const char* name, bool editable)
     return c;
 }
 
-template <class W>
-W* named(W* w, const char* name)
+template <class W> W* named(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -41,8 +40,8 @@ frmSaveSinglePage::frmSaveSinglePage(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSaveSinglePage"));
     setWindowTitle(QStringLiteral("Save single-page files"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     QWidget* formatBox = buildFormat();
@@ -88,14 +87,14 @@ QWidget* frmSaveSinglePage::buildFormat()
 // The metadata templates imported into every output file (TIFF only).
 void frmSaveSinglePage::buildMetadata()
 {
-    frameMetadata = named(new QGroupBox(QStringLiteral("Import Metadata EXIF/IPTC to all output files "), this),
-                          "frameMetadata");
-    chkImportEXIF = named(new QCheckBox(QStringLiteral("Import a .XIFF (EXIF file info)"), frameMetadata),
-                          "chkImportEXIF");
+    frameMetadata =
+        named(new QGroupBox(QStringLiteral("Import Metadata EXIF/IPTC to all output files "), this), "frameMetadata");
+    chkImportEXIF =
+        named(new QCheckBox(QStringLiteral("Import a .XIFF (EXIF file info)"), frameMetadata), "chkImportEXIF");
     cmdImportEXIF = named(new QPushButton(QStringLiteral("Browse"), frameMetadata), "cmdImportEXIF");
     txtImportEXIF = named(new QLineEdit(frameMetadata), "txtImportEXIF");
-    chkImportIPTC = named(new QCheckBox(QStringLiteral("Import a .FFO (IPTC file info)"), frameMetadata),
-                          "chkImportIPTC");
+    chkImportIPTC =
+        named(new QCheckBox(QStringLiteral("Import a .FFO (IPTC file info)"), frameMetadata), "chkImportIPTC");
     cmdImportIPTC = named(new QPushButton(QStringLiteral("Browse"), frameMetadata), "cmdImportIPTC");
     txtImportIPTC = named(new QLineEdit(frameMetadata), "txtImportIPTC");
     auto* mg = new QGridLayout(frameMetadata);
@@ -117,15 +116,16 @@ void frmSaveSinglePage::buildMetadata()
 QGroupBox* frmSaveSinglePage::buildDestination()
 {
     auto* destBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
-    optDestinationFolder << named(new QRadioButton(QStringLiteral("Place the output files to the source folder"),
-                                                   destBox), "optDestinationFolder0")
-                         << named(new QRadioButton(QStringLiteral("Place the output files to the following folder"),
-                                                   destBox), "optDestinationFolder1");
+    optDestinationFolder
+        << named(new QRadioButton(QStringLiteral("Place the output files to the source folder"), destBox),
+                 "optDestinationFolder0")
+        << named(new QRadioButton(QStringLiteral("Place the output files to the following folder"), destBox),
+                 "optDestinationFolder1");
     txtDestinationFolder = named(new QLineEdit(destBox), "txtDestinationFolder");
     cmdBrowseFolder = named(new QPushButton(QStringLiteral("Browse"), destBox), "cmdBrowseFolder");
     chkOverwrite = named(new QCheckBox(QStringLiteral("Overwrite existing files"), destBox), "chkOverwrite");
-    chkProcessEditingList = named(new QCheckBox(QStringLiteral("Process Tasks Basket"), destBox),
-                                  "chkProcessEditingList");
+    chkProcessEditingList =
+        named(new QCheckBox(QStringLiteral("Process Tasks Basket"), destBox), "chkProcessEditingList");
     auto* dg = new QGridLayout(destBox);
     dg->addWidget(optDestinationFolder[0], 0, 0, 1, 2);
     dg->addWidget(optDestinationFolder[1], 1, 0, 1, 2);
@@ -140,8 +140,8 @@ QGroupBox* frmSaveSinglePage::buildDestination()
 QGroupBox* frmSaveSinglePage::buildFileName()
 {
     auto* nameBox = new QGroupBox(QStringLiteral("File name"), this);
-    OptName << named(new QRadioButton(QStringLiteral("Retain the original filename (extension will differ)"),
-                                      nameBox), "OptName0")
+    OptName << named(new QRadioButton(QStringLiteral("Retain the original filename (extension will differ)"), nameBox),
+                     "OptName0")
             << named(new QRadioButton(QStringLiteral("Hybrid"), nameBox), "OptName1")
             << named(new QRadioButton(QStringLiteral("Generic "), nameBox), "OptName2");
     cboRenamePrefix = makeCombo(nameBox, "cboRenamePrefix", true);
@@ -195,7 +195,6 @@ void frmSaveSinglePage::filterNameKeys()
         o->installEventFilter(this);
     m_countBox = cboRenameGeneric->lineEdit();
     m_countBox->installEventFilter(this);
-
 }
 
 void frmSaveSinglePage::connectHandlers()
@@ -223,8 +222,8 @@ void frmSaveSinglePage::subSetUp()
     frameMetadata->setVisible(s.FileType == 0);
 
     cboTIFFCompression->clear();
-    cboTIFFCompression->addItems({QStringLiteral("None"), QStringLiteral("PackBits (RLE)"),
-                                  QStringLiteral("CCITT Group 4")});
+    cboTIFFCompression->addItems(
+        {QStringLiteral("None"), QStringLiteral("PackBits (RLE)"), QStringLiteral("CCITT Group 4")});
     cboTIFFCompression->setCurrentIndex(s.compression);
     cboColorFormat->clear();
     cboColorFormat->addItems({QStringLiteral("24 bit"), QStringLiteral("256 Color"), QStringLiteral("256 Grayscale"),
@@ -363,8 +362,8 @@ void frmSaveSinglePage::cmdStarConversion_Click()
         MsgBox(QStringLiteral("The count variable cannot be empty!"), vbmsg::vbInformation, {}, this);
         return;
     }
-    if (!(trimmed == QLatin1String("[Starting 1]") || trimmed == QLatin1String("[Starting 1001]") ||
-          conv::isNumeric(count))) {
+    if (!(trimmed == QLatin1String("[Starting 1]") || trimmed == QLatin1String("[Starting 1001]")
+          || conv::isNumeric(count))) {
         MsgBox(QStringLiteral("Count should be numeric!"), vbmsg::vbInformation, {}, this);
         return;
     }

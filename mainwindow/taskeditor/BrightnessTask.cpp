@@ -9,8 +9,8 @@ using namespace panelbuild;
 
 void BrightnessTask::buildPanel()
 {
-    levelPanel(c.picBrightness, c.sldBrightness, "sldBrightness", c.lblBrightessValue, "lblBrightessValue",
-               c.chkBrRed, "chkBrRed", c.chkBrGreen, "chkBrGreen", c.chkBrBlue, "chkBrBlue");
+    levelPanel(c.picBrightness, c.sldBrightness, "sldBrightness", c.lblBrightessValue, "lblBrightessValue", c.chkBrRed,
+               "chkBrRed", c.chkBrGreen, "chkBrGreen", c.chkBrBlue, "chkBrBlue");
 }
 
 void BrightnessTask::connectHandlers()

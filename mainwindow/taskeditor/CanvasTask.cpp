@@ -14,8 +14,7 @@ void CanvasTask::buildPanel()
     g->addWidget(label(QStringLiteral("Enter a new Canvas Size"), p), 0, 0, 1, 4);
     const char* names[] = {"Y1", "X1", "X2", "Y2"};
     for (int i = 0; i < 4; ++i) {
-        auto* e =
-            box(QStringLiteral("txtCanvasCustom_%1").arg(i).toLatin1().constData(), p, QStringLiteral("0"));
+        auto* e = box(QStringLiteral("txtCanvasCustom_%1").arg(i).toLatin1().constData(), p, QStringLiteral("0"));
         c.txtCanvasCustom << e;
         g->addWidget(label(QString::fromLatin1(names[i]), p), 1 + i / 2, (i % 2) * 2);
         g->addWidget(e, 1 + i / 2, (i % 2) * 2 + 1);
@@ -39,10 +38,7 @@ void CanvasTask::txtCanvasCustom_Change(int Index)
 {
     numericBoxChange(c.txtCanvasCustom[Index], NumericBox::CanvasCustom);
 }
-void CanvasTask::txtCanvasCustom_LostFocus(int Index)
-{
-    clampBox(c.txtCanvasCustom[Index], NumericBox::CanvasCustom);
-}
+void CanvasTask::txtCanvasCustom_LostFocus(int Index) { clampBox(c.txtCanvasCustom[Index], NumericBox::CanvasCustom); }
 
 bool CanvasTask::resetOptions(const EditSettingsRecord& s)
 {

@@ -9,8 +9,8 @@ using namespace panelbuild;
 
 void ContrastTask::buildPanel()
 {
-    levelPanel(c.picContrast, c.sldContrast, "sldContrast", c.lblContrastValue, "lblContrastValue",
-               c.chkConRed, "chkConRed", c.chkConGreen, "chkConGreen", c.chkConBlue, "chkConBlue");
+    levelPanel(c.picContrast, c.sldContrast, "sldContrast", c.lblContrastValue, "lblContrastValue", c.chkConRed,
+               "chkConRed", c.chkConGreen, "chkConGreen", c.chkConBlue, "chkConBlue");
 }
 
 void ContrastTask::connectHandlers()

@@ -42,9 +42,9 @@ void CropTask::buildPanel()
     c.frameCropMouse = pane("frameCropMouse", p);
     auto* mg = grid(c.frameCropMouse);
     c.chkCropMouse = check("chkCropMouse", QStringLiteral("Select region"), c.frameCropMouse);
-    mg->addWidget(label(QStringLiteral("Click the button below and select the crop region from the image."),
-                        c.frameCropMouse),
-                  0, 0, 1, 2);
+    mg->addWidget(
+        label(QStringLiteral("Click the button below and select the crop region from the image."), c.frameCropMouse), 0,
+        0, 1, 2);
     mg->addWidget(c.chkCropMouse, 1, 0, 1, 2);
     mg->addWidget(label(QStringLiteral("Starting:"), c.frameCropMouse), 2, 0);
     c.lblSelectRegionStart = label({}, c.frameCropMouse, "lblSelectRegionStart");
@@ -131,10 +131,7 @@ void CropTask::chkCropMouse_Click()
     }
 }
 
-bool CropTask::txtCropTop_KeyPress(QChar KeyAscii) const
-{
-    return fncNumericKeyPasses(NumericBox::CropTop, KeyAscii);
-}
+bool CropTask::txtCropTop_KeyPress(QChar KeyAscii) const { return fncNumericKeyPasses(NumericBox::CropTop, KeyAscii); }
 bool CropTask::txtCropLeft_KeyPress(QChar KeyAscii) const
 {
     return fncNumericKeyPasses(NumericBox::CropLeft, KeyAscii);

@@ -45,8 +45,7 @@ void FrameTask::buildPanel()
 
 void FrameTask::connectHandlers()
 {
-    connect(c.chkFrameImageResizeCanvas, &QCheckBox::toggled, this,
-            &FrameTask::chkFrameImageResizeCanvas_Click);
+    connect(c.chkFrameImageResizeCanvas, &QCheckBox::toggled, this, &FrameTask::chkFrameImageResizeCanvas_Click);
     connectOptions(c.OptFrameStyle, &FrameTask::OptFrameStyle_Click);
     connectOptions(c.OptFrameImage, &FrameTask::OptFrameImage_Click);
     connectNumericBox(c.txtFrameSize, &FrameTask::txtFrameSize_KeyPress, &FrameTask::txtFrameSize_Change,

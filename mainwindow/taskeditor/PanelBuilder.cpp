@@ -112,8 +112,8 @@ void sliderRow(QGridLayout* g, int r, QSlider* s, QLabel*& value, const char* va
     g->addWidget(value, r + 1, 1);
 }
 
-void levelPanel(QWidget* p, QSlider*& s, const char* sn, QLabel*& value, const char* vn, QCheckBox*& r,
-                const char* rn, QCheckBox*& gr, const char* gn, QCheckBox*& b, const char* bn)
+void levelPanel(QWidget* p, QSlider*& s, const char* sn, QLabel*& value, const char* vn, QCheckBox*& r, const char* rn,
+                QCheckBox*& gr, const char* gn, QCheckBox*& b, const char* bn)
 {
     auto* lg = grid(p);
     s = slider(sn, p, 0, 100, 5);
@@ -128,4 +128,4 @@ void levelPanel(QWidget* p, QSlider*& s, const char* sn, QLabel*& value, const c
     h->addWidget(b);
     lg->addWidget(rowW, 2, 0, 1, 2);
 }
-} // namespace panelbuild
+}  // namespace panelbuild

@@ -38,6 +38,6 @@ QHBoxLayout* row(QWidget* w);
 void sliderRow(QGridLayout* g, int r, QSlider* s, QLabel*& value, const char* valueName, QWidget* parent,
                const QString& caption = {});
 // A level slider (0 to 100) with its value label, and the "Red", "Green" and "Blue" channel boxes.
-void levelPanel(QWidget* p, QSlider*& s, const char* sn, QLabel*& value, const char* vn, QCheckBox*& r,
-                const char* rn, QCheckBox*& gr, const char* gn, QCheckBox*& b, const char* bn);
-} // namespace panelbuild
+void levelPanel(QWidget* p, QSlider*& s, const char* sn, QLabel*& value, const char* vn, QCheckBox*& r, const char* rn,
+                QCheckBox*& gr, const char* gn, QCheckBox*& b, const char* bn);
+}  // namespace panelbuild

@@ -20,10 +20,7 @@ void RedEyeTask::buildPanel()
     g->addWidget(c.chkRedEye, 1, 0);
 }
 
-void RedEyeTask::connectHandlers()
-{
-    connect(c.chkRedEye, &QCheckBox::toggled, this, &RedEyeTask::chkRedEye_Click);
-}
+void RedEyeTask::connectHandlers() { connect(c.chkRedEye, &QCheckBox::toggled, this, &RedEyeTask::chkRedEye_Click); }
 
 // Checked, the confirmed image comes back and the user marks the eye region inside the preview box.
 void RedEyeTask::chkRedEye_Click()

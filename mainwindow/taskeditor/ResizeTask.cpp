@@ -59,10 +59,7 @@ void ResizeTask::optResize_Click(int Index)
     (Index == 0 ? c.frameResize : c.FrameScale)->show();
 }
 
-bool ResizeTask::txtResizeWidth_KeyPress(QChar KeyAscii)
-{
-    return KeyAscii.isDigit() && KeyAscii.unicode() < 128;
-}
+bool ResizeTask::txtResizeWidth_KeyPress(QChar KeyAscii) { return KeyAscii.isDigit() && KeyAscii.unicode() < 128; }
 bool ResizeTask::txtResizeHeight_KeyPress(QChar KeyAscii) { return txtResizeWidth_KeyPress(KeyAscii); }
 
 // The boxes keep the ratio of the image the edit view was entered with.
@@ -76,8 +73,7 @@ void ResizeTask::txtResizeHeight_Change()
     resizeBoxChanged(c.txtResizeHeight, c.txtResizeWidth, ed.bUpdatingWidth, ed.bUpdatingHeight, false);
 }
 
-void ResizeTask::resizeBoxChanged(QLineEdit* self, QLineEdit* other, bool& ownFlag, bool& otherFlag,
-                                  bool width)
+void ResizeTask::resizeBoxChanged(QLineEdit* self, QLineEdit* other, bool& ownFlag, bool& otherFlag, bool width)
 {
     if (self->text().isEmpty()) {
         self->setText(QStringLiteral("0"));

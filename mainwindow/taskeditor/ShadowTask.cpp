@@ -33,7 +33,4 @@ bool ShadowTask::resetOptions(const EditSettingsRecord& s)
     return true;
 }
 
-void ShadowTask::storeOptions(EditSettingsRecord& s) const
-{
-    s.Shadow.ShadowIndex = int16_t(ed.intPresetIndex - 8);
-}
+void ShadowTask::storeOptions(EditSettingsRecord& s) const { s.Shadow.ShadowIndex = int16_t(ed.intPresetIndex - 8); }

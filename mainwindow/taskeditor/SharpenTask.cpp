@@ -27,10 +27,7 @@ void SharpenTask::sldSharpen_Change()
     markChanged();
 }
 
-void SharpenTask::sldSharpen_Scroll()
-{
-    c.lblSharpen->setText(QString::number(c.sldSharpen->sliderPosition()));
-}
+void SharpenTask::sldSharpen_Scroll() { c.lblSharpen->setText(QString::number(c.sldSharpen->sliderPosition())); }
 
 bool SharpenTask::resetOptions(const EditSettingsRecord& s)
 {
@@ -39,9 +36,6 @@ bool SharpenTask::resetOptions(const EditSettingsRecord& s)
     return true;
 }
 
-void SharpenTask::storeOptions(EditSettingsRecord& s) const
-{
-    s.Sharpen.Value = uint8_t(c.sldSharpen->value());
-}
+void SharpenTask::storeOptions(EditSettingsRecord& s) const { s.Sharpen.Value = uint8_t(c.sldSharpen->value()); }
 
 void SharpenTask::readValues(TaskPanelValues& v) const { v.sharpen = c.sldSharpen->value(); }

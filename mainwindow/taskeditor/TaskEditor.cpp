@@ -20,8 +20,7 @@
 
 TaskEditorHost::~TaskEditorHost() = default;
 
-TaskEditor::TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host,
-                       QObject* parent)
+TaskEditor::TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host, QObject* parent)
     : QObject(parent), m_controls(controls), f(flags), m_host(host), m_ownScratch(std::make_unique<ImageCore>())
 {
     static_cast<TaskPanelBoxes&>(c) = controls;
@@ -34,9 +33,11 @@ TaskEditor::TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, T
     if (controls.lvEdit)
         m_bindings.push_back(std::make_unique<TaskListBinding>(m_basket, *controls.lvEdit, TaskListBinding::Display));
     if (controls.lvEditPreview)
-        m_bindings.push_back(std::make_unique<TaskListBinding>(m_basket, *controls.lvEditPreview, TaskListBinding::Display));
+        m_bindings.push_back(
+            std::make_unique<TaskListBinding>(m_basket, *controls.lvEditPreview, TaskListBinding::Display));
     if (controls.lvEditBatch)
-        m_bindings.push_back(std::make_unique<TaskListBinding>(m_basket, *controls.lvEditBatch, TaskListBinding::Master));
+        m_bindings.push_back(
+            std::make_unique<TaskListBinding>(m_basket, *controls.lvEditBatch, TaskListBinding::Master));
     connectHandlers();
 }
 
@@ -226,8 +227,6 @@ void TaskEditor::colourPick(ColourSwatch* swatch, bool mark)
     if (mark)
         markChanged();
 }
-
-
 
 // --- the common panel's panes
 

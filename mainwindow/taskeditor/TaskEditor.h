@@ -57,8 +57,7 @@ class TaskEditor : public QObject {
 public:
     // Reads and writes bTaskChanged, bNoPreviewYet, intSelectionState and lngMouseMode of the window's
     // flags (shared with the preview's mouse tools) and reads bOptimizedPreview.
-    TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host,
-               QObject* parent = nullptr);
+    TaskEditor(const TaskEditorControls& controls, WindowFlags& flags, TaskEditorHost& host, QObject* parent = nullptr);
     ~TaskEditor() override;
 
     TaskBasket& basket() { return m_basket; }

@@ -43,7 +43,8 @@ void TaskEditor::cmdEditBar_Click(int16_t Index)
             return;
         // The file is read whole before anything changes: a bad file leaves the basket as it was.
         if (!fncOpenTaskBasket(strDialogFileName, m_basket)) {
-            MsgBox(QStringLiteral("Error opening task basket!\r\nPlease select a valid task basket file."), vbmsg::vbInformation);
+            MsgBox(QStringLiteral("Error opening task basket!\r\nPlease select a valid task basket file."),
+                   vbmsg::vbInformation);
             return;
         }
         if (hasImage()) {
@@ -107,7 +108,8 @@ void TaskEditor::cmdOriginalImage_Click()
     c.cmdOriginalImage->update();
     if (m_basket.count() == 0)
         return;
-    const int answer = MsgBox(QStringLiteral("Resetting to original image will erase all editing functions from the batch list!\r\n Do you want to continue?"),
+    const int answer = MsgBox(QStringLiteral("Resetting to original image will erase all editing functions from the "
+                                             "batch list!\r\n Do you want to continue?"),
                               vbmsg::vbInformation | vbmsg::vbYesNo);
     if (answer != vbmsg::vbYes)
         return;

@@ -33,13 +33,16 @@ const PaneItem kItems[] = {
     {"Contrast", "Contrast", 5, &TaskPanelBoxes::picContrast, "Task Option - Contrast", QStyle::SP_MediaVolume},
     {"Sharpen", "Sharpen", 7, &TaskPanelBoxes::picSharpen, "Task Option - Sharpen", QStyle::SP_FileDialogDetailedView},
     {"Blur", "Blur", 4, &TaskPanelBoxes::picBlur, "Task Option - Blur", QStyle::SP_FileDialogContentsView},
-    {"Brightness", "Brightness", 6, &TaskPanelBoxes::picBrightness, "Task Option - Brightness", QStyle::SP_DialogYesButton},
+    {"Brightness", "Brightness", 6, &TaskPanelBoxes::picBrightness, "Task Option - Brightness",
+     QStyle::SP_DialogYesButton},
     {"Text", "Text", 10, &TaskPanelBoxes::picText, "Task Option - Add Text", QStyle::SP_FileDialogInfoView},
-    {"Watermark", "Watermark/Merge", 9, &TaskPanelBoxes::picWatermark, "Task Option - Watermark/merge", QStyle::SP_FileLinkIcon},
+    {"Watermark", "Watermark/Merge", 9, &TaskPanelBoxes::picWatermark, "Task Option - Watermark/merge",
+     QStyle::SP_FileLinkIcon},
     {"Mask", "Mask", 14, &TaskPanelBoxes::picMask, "Task Option - Mask", QStyle::SP_DirIcon},
     {"Shadow", "Shadow", 15, &TaskPanelBoxes::picShadow, "Task Option - Shadow", QStyle::SP_DesktopIcon},
     {"Frame", "Frame", 13, &TaskPanelBoxes::picFrame, "Task Option - Frame", QStyle::SP_FileDialogListView},
-    {"RedEye", "Red-Eye Correction", 16, &TaskPanelBoxes::picRedEye, "Red-Eye Correction", QStyle::SP_MessageBoxWarning},
+    {"RedEye", "Red-Eye Correction", 16, &TaskPanelBoxes::picRedEye, "Red-Eye Correction",
+     QStyle::SP_MessageBoxWarning},
 };
 
 // A fixed-size picture button grows with a longer caption, so "     Finish" is never cut.
@@ -85,8 +88,9 @@ void TaskEditor::subSetupTaskBar()
 void TaskEditor::eb_ItemClick(const QString& sGroup, const QString& sItemKey)
 {
     if (blnPreviewed) {
-        const int answer = MsgBox(QStringLiteral("The image has been modified!\r\nDo you want to confirm the changes made to the image?"),
-                                  vbmsg::vbInformation | vbmsg::vbYesNoCancel);
+        const int answer = MsgBox(
+            QStringLiteral("The image has been modified!\r\nDo you want to confirm the changes made to the image?"),
+            vbmsg::vbInformation | vbmsg::vbYesNoCancel);
         if (answer == vbmsg::vbYes)
             cmdOK_Click();
         else if (answer == vbmsg::vbNo)
@@ -112,7 +116,8 @@ void TaskEditor::eb_ItemClick(const QString& sGroup, const QString& sItemKey)
         if (sItemKey == kNothing) {
             if (m_controls.eb)
                 m_controls.eb->SetGroupCaption(QStringLiteral("Dialog"), QStringLiteral("Options"));
-            c.lblNothing->setText(QStringLiteral("Select a task from above, or click finish button to exit edit mode."));
+            c.lblNothing->setText(
+                QStringLiteral("Select a task from above, or click finish button to exit edit mode."));
             c.picNothing->show();
         }
         for (const PaneItem& it : kItems) {
@@ -122,7 +127,8 @@ void TaskEditor::eb_ItemClick(const QString& sGroup, const QString& sItemKey)
             if (m_controls.eb)
                 m_controls.eb->SetGroupCaption(QStringLiteral("Dialog"), QString::fromLatin1(it.groupCaption));
             if (it.id == taskid::Negative)
-                c.lblNothing->setText(QStringLiteral("No Options Available. Click 'Preview' or 'Confirm' below to continue."));
+                c.lblNothing->setText(
+                    QStringLiteral("No Options Available. Click 'Preview' or 'Confirm' below to continue."));
             (c.*it.panel)->show();
         }
     }

@@ -96,9 +96,9 @@ void stackTaskPanels(TaskPanelControls& c)
     auto* v = new QVBoxLayout(c.picDialog);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    for (PictureBox* p : {c.picFlip, c.picRotate, c.picResize, c.picBlur, c.picSharpen, c.picContrast,
-                          c.picBrightness, c.picCrop, c.picWatermark, c.picText, c.picCanvas, c.picFrame, c.picMask,
-                          c.picShadow, c.picRedEye, c.picNothing})
+    for (PictureBox* p :
+         {c.picFlip, c.picRotate, c.picResize, c.picBlur, c.picSharpen, c.picContrast, c.picBrightness, c.picCrop,
+          c.picWatermark, c.picText, c.picCanvas, c.picFrame, c.picMask, c.picShadow, c.picRedEye, c.picNothing})
         v->addWidget(p);
     v->addWidget(c.picEditButtons);
     c.picDialog->setMinimumHeight(0);

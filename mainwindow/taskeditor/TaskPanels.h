@@ -123,4 +123,3 @@ void stackTaskPanels(TaskPanelControls& c);
 int checkedIndex(const QList<QRadioButton*>& group);
 // Checks button index of a group (its handlers run when it becomes checked).
 void checkIndex(const QList<QRadioButton*>& group, int index);
-

@@ -11,10 +11,7 @@ namespace {
 // Drops the characters a numeric box does not take; editing keys pass.
 class KeyFilter : public QObject {
 public:
-    KeyFilter(QObject* parent, std::function<bool(QChar)> passes)
-        : QObject(parent), m_passes(std::move(passes))
-    {
-    }
+    KeyFilter(QObject* parent, std::function<bool(QChar)> passes) : QObject(parent), m_passes(std::move(passes)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -32,7 +29,7 @@ protected:
 private:
     std::function<bool(QChar)> m_passes;
 };
-} // namespace
+}  // namespace
 
 uint8_t checkValue(const QCheckBox* b) { return b->isChecked() ? 1 : 0; }
 
@@ -41,7 +38,7 @@ int16_t boxNumber(const QLineEdit* b)
     try {
         return conv::toInteger(b->text());
     } catch (...) {
-        return 0; // a stored record stays valid whatever the box held
+        return 0;  // a stored record stays valid whatever the box held
     }
 }
 
@@ -66,8 +63,8 @@ int32_t& TaskUnit::lngMouseMode() const { return ed.f.lngMouseMode; }
 int16_t& TaskUnit::intSelectionState() const { return ed.f.intSelectionState; }
 bool TaskUnit::inReset() const { return ed.m_inReset; }
 
-void TaskUnit::connectNumericBox(QLineEdit* box, std::function<bool(QChar)> keyPress,
-                                 std::function<void()> change, std::function<void()> lostFocus)
+void TaskUnit::connectNumericBox(QLineEdit* box, std::function<bool(QChar)> keyPress, std::function<void()> change,
+                                 std::function<void()> lostFocus)
 {
     filterKeys(box, std::move(keyPress));
     connect(box, &QLineEdit::textChanged, this, std::move(change));

@@ -80,8 +80,7 @@ protected:
     TaskPanelControls& c;
 };
 
-template <class Unit>
-void TaskUnit::connectOptions(const QList<QRadioButton*>& group, void (Unit::*handler)(int))
+template <class Unit> void TaskUnit::connectOptions(const QList<QRadioButton*>& group, void (Unit::*handler)(int))
 {
     for (int i = 0; i < group.size(); ++i)
         connect(group[i], &QRadioButton::toggled, this, [this, handler, i](bool on) {
@@ -96,8 +95,8 @@ void TaskUnit::connectNumericBox(QLineEdit* box, bool (Unit::*keyPress)(QChar) c
 {
     auto* unit = static_cast<Unit*>(this);
     connectNumericBox(
-        box, [unit, keyPress](QChar ch) { return (unit->*keyPress)(ch); },
-        [unit, change] { (unit->*change)(); }, [unit, lostFocus] { (unit->*lostFocus)(); });
+        box, [unit, keyPress](QChar ch) { return (unit->*keyPress)(ch); }, [unit, change] { (unit->*change)(); },
+        [unit, lostFocus] { (unit->*lostFocus)(); });
 }
 
 // A check box's value as the stored options keep it: 1 checked, 0 cleared.

@@ -63,16 +63,15 @@ void TextTask::buildPanel()
     }
     c.picTextOrientation = pane("picTextOrientation", p);
     c.OptTextOrientation =
-        options("OptTextOrientation", {QStringLiteral("Horizontal"), QStringLiteral("Vertical")},
-                c.picTextOrientation);
+        options("OptTextOrientation", {QStringLiteral("Horizontal"), QStringLiteral("Vertical")}, c.picTextOrientation);
     auto* oh = row(c.picTextOrientation);
     for (QRadioButton* b : c.OptTextOrientation)
         oh->addWidget(b);
     g->addWidget(c.picTextOrientation, 7, 0, 1, 3);
     c.picTextAlignment = pane("picTextAlignment", p);
-    c.OptTextAlignment = options("OptTextAlignment",
-                                 {QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right")},
-                                 c.picTextAlignment);
+    c.OptTextAlignment =
+        options("OptTextAlignment", {QStringLiteral("Left"), QStringLiteral("Centre"), QStringLiteral("Right")},
+                c.picTextAlignment);
     auto* ah = row(c.picTextAlignment);
     for (QRadioButton* b : c.OptTextAlignment)
         ah->addWidget(b);
@@ -268,8 +267,7 @@ void TextTask::storeOptions(EditSettingsRecord& s) const
     s.Text.AllowTransparent = checkValue(c.chkTransparent);
     s.Text.Backgroundcolor = int32_t(c.cmdTextBackground->colour());
     s.Text.fontFamily = int16_t(c.ComboFontFamily ? std::max(0, c.ComboFontFamily->currentIndex()) : 0);
-    s.Text.Fontsize =
-        c.comboFontSize && c.comboFontSize->lineEdit() ? boxNumber(c.comboFontSize->lineEdit()) : 12;
+    s.Text.Fontsize = c.comboFontSize && c.comboFontSize->lineEdit() ? boxNumber(c.comboFontSize->lineEdit()) : 12;
     s.Text.TextPosition = int16_t(c.cboPosition ? std::max(0, c.cboPosition->currentIndex()) : 0);
     s.Text.OptTextOrientation = uint8_t(checkedIndex(c.OptTextOrientation) == 0 ? 0 : 1);
     s.Text.FontColor = int32_t(c.cmdTextColor->colour());

@@ -61,14 +61,11 @@ void WatermarkTask::connectHandlers()
         connect(c.cboMergeStyle, &QComboBox::currentIndexChanged, this, &WatermarkTask::cboMergeStyle_Click);
         connect(c.cboMergeStyle, &QComboBox::currentIndexChanged, this, &WatermarkTask::cboMergeStyle_Change);
     }
-    connect(c.chkWatermarkTransparent, &QCheckBox::toggled, this,
-            &WatermarkTask::chkWatermarkTransparent_Click);
+    connect(c.chkWatermarkTransparent, &QCheckBox::toggled, this, &WatermarkTask::chkWatermarkTransparent_Click);
     connect(c.chkWatermarkTransparentColor, &QCheckBox::toggled, this,
             &WatermarkTask::chkWatermarkTransparentColor_Click);
-    connect(c.sldWatermarkTransparency, &QSlider::valueChanged, this,
-            &WatermarkTask::sldWatermarkTransparency_Change);
-    connect(c.sldWatermarkTransparency, &QSlider::sliderMoved, this,
-            &WatermarkTask::sldWatermarkTransparency_Scroll);
+    connect(c.sldWatermarkTransparency, &QSlider::valueChanged, this, &WatermarkTask::sldWatermarkTransparency_Change);
+    connect(c.sldWatermarkTransparency, &QSlider::sliderMoved, this, &WatermarkTask::sldWatermarkTransparency_Scroll);
     connect(c.picWatermarkTransparentColor, &ColourSwatch::Click, this,
             &WatermarkTask::picWatermarkTransparentColor_Click);
     connect(c.cmdSelectMerge, &QPushButton::clicked, this, &WatermarkTask::cmdSelectMerge_Click);
@@ -102,9 +99,9 @@ void WatermarkTask::subLoadWatermarkImage(const QString& path)
 {
     ed.strWatermarkFile = path;
     int32_t w = 0, h = 0;
-    const QImage thumb = path.isEmpty() ? QImage()
-                                        : LoadPic(path, 2, c.picWatermarkImage->width(),
-                                                  c.picWatermarkImage->height(), 0xFFFFFF, w, h);
+    const QImage thumb =
+        path.isEmpty() ? QImage()
+                       : LoadPic(path, 2, c.picWatermarkImage->width(), c.picWatermarkImage->height(), 0xFFFFFF, w, h);
     c.picWatermarkImage->setPixmap(QPixmap::fromImage(thumb));
     c.watermarkImageTag = path;
     c.lblWatermarkResolution->setText(thumb.isNull() ? QString() : QStringLiteral("%1 x %2").arg(w).arg(h));

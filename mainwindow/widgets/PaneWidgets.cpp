@@ -92,8 +92,8 @@ int FlowBar::arrange(int width, bool apply) const
     int x = 0, y = 0, rowHeight = 0, maxWidth = 0;
     for (QWidget* w : m_items) {
         // A fixed-size item keeps its size (a picture button's padded caption would widen its hint).
-        const QSize s = w->minimumSize() == w->maximumSize() ? w->minimumSize()
-                                                             : w->sizeHint().expandedTo(w->minimumSize());
+        const QSize s =
+            w->minimumSize() == w->maximumSize() ? w->minimumSize() : w->sizeHint().expandedTo(w->minimumSize());
         if (m_vertical) {
             if (apply)
                 w->setGeometry(0, y, width, s.height());

@@ -93,10 +93,7 @@ QString fncPermissionMessage()
                           "Please select a folder with write permission or run this application as administrator.");
 }
 
-void subWriteMetadataBack(ImageCore& box, const QString& path)
-{
-    box.ImgSaveMetadataToFile(path);
-}
+void subWriteMetadataBack(ImageCore& box, const QString& path) { box.ImgSaveMetadataToFile(path); }
 
 bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& value, ImageCore& box, bool raw)
 {
@@ -120,8 +117,8 @@ bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& valu
     return true;
 }
 
-bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value,
-                        ImageCore& box, bool& raw)
+bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value, ImageCore& box,
+                        bool& raw)
 {
     TrappingString = QStringLiteral("Updating metadata attribute");
     return runTrapped(QStringLiteral("modMetadata.fncUpdateAttribute"), false, [&](ErrorTrap& t) {

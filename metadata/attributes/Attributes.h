@@ -25,8 +25,8 @@ bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& valu
 
 // fncSetAttributeInBox, then the write-back into path. A refused write shows the permission message;
 // other errors are reported as "modMetadata.fncUpdateAttribute". True when set and written.
-bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value,
-                        ImageCore& box, bool& raw);
+bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value, ImageCore& box,
+                        bool& raw);
 // Deletes an EXIF tag, stamps "Software", writes path and removes the list's selected row. Errors are
 // reported as "modMetadata.fncDeleteAttribute".
 bool fncDeleteAttribute(const QString& path, const QString& name, ImageCore& box, ListView& list);

@@ -12,26 +12,17 @@ const QLocale& cLocale()
 }
 }
 
-QString listDateTime(const QDateTime& d)
-{
-    return shortDate(d.date()) + QLatin1Char(' ') + timeOfDay(d.time());
-}
+QString listDateTime(const QDateTime& d) { return shortDate(d.date()) + QLatin1Char(' ') + timeOfDay(d.time()); }
 
-QString shortDate(const QDate& d)
-{
-    return cLocale().toString(d, QStringLiteral("M/d/yyyy"));
-}
+QString shortDate(const QDate& d) { return cLocale().toString(d, QStringLiteral("M/d/yyyy")); }
 
-QString timeOfDay(const QTime& t)
-{
-    return cLocale().toString(t, QStringLiteral("h:mm:ss AP"));
-}
+QString timeOfDay(const QTime& t) { return cLocale().toString(t, QStringLiteral("h:mm:ss AP")); }
 
 QDateTime parse(const QString& text)
 {
     const QString t = text.simplified();
-    static const char* const forms[] = {"M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss",
-                                        "M/d/yyyy H:mm", "yyyy:MM:dd HH:mm:ss"};
+    static const char* const forms[] = {"M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss", "M/d/yyyy H:mm",
+                                        "yyyy:MM:dd HH:mm:ss"};
     for (const char* form : forms) {
         const QDateTime d = cLocale().toDateTime(t, QString::fromLatin1(form));
         if (d.isValid())

@@ -69,10 +69,7 @@ void frmExifNewAttribute::txtValue_Change()
         cmdOK->setEnabled(!txtValue->text().trimmed().isEmpty());
 }
 
-void frmExifNewAttribute::ucDateTime_DateChanged()
-{
-    m_timeOfDay = mddates::timeOfDay(QTime::currentTime());
-}
+void frmExifNewAttribute::ucDateTime_DateChanged() { m_timeOfDay = mddates::timeOfDay(QTime::currentTime()); }
 
 void frmExifNewAttribute::cmdOK_Click()
 {

@@ -4,8 +4,9 @@
 QString strAppTitle = QStringLiteral("Velmora Tessivo");
 
 const std::array<const char*, 11> arrEditableEXIF = {
-    "Make", "Model", "DateTime", "ImageDescription", "Artist", "Copyright", "DateTimeOriginal",
-    "DateTimeDigitized", "UserComment", "PixelXDimension", "PixelYDimension"};
+    "Make",        "Model",           "DateTime",         "ImageDescription",
+    "Artist",      "Copyright",       "DateTimeOriginal", "DateTimeDigitized",
+    "UserComment", "PixelXDimension", "PixelYDimension"};
 const std::array<const char*, 3> arrEXIFDateAttributes = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
 const std::array<const char*, 5> arrIPTCDateAttributes = {"Date Created", "Date Released", "Time Released",
                                                           "Reference Date", "Time Created"};
@@ -22,8 +23,7 @@ QString trimBlanks(const QString& s)
     return s.mid(b, e - b);
 }
 
-template <size_t N>
-bool inTable(const std::array<const char*, N>& table, const QString& name)
+template <size_t N> bool inTable(const std::array<const char*, N>& table, const QString& name)
 {
     const QString key = trimBlanks(name).toLower();
     for (const char* entry : table)
@@ -33,10 +33,7 @@ bool inTable(const std::array<const char*, N>& table, const QString& name)
 }
 }
 
-void subInitMetadataTables()
-{
-    strAppTitle = QStringLiteral("Velmora Tessivo");
-}
+void subInitMetadataTables() { strAppTitle = QStringLiteral("Velmora Tessivo"); }
 
 bool fncIsEditableEXIF(const QString& name) { return inTable(arrEditableEXIF, name); }
 bool fncIsEXIFDateAttribute(const QString& name) { return inTable(arrEXIFDateAttributes, name); }

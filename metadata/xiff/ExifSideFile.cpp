@@ -44,8 +44,8 @@ void fncSaveEXIF2(const QString& path, ImageCore& box)
             file.closefile();
         }
         if (file.hasError())
-            MsgBox(QStringLiteral("The EXIF file could not be written:\n") + path + QStringLiteral("\n\n") +
-                       file.errorText(),
+            MsgBox(QStringLiteral("The EXIF file could not be written:\n") + path + QStringLiteral("\n\n")
+                       + file.errorText(),
                    vbmsg::vbOKOnly | vbmsg::vbExclamation, strAppTitle);
     });
 }
@@ -54,10 +54,11 @@ bool fncOpenEXIF(ListView& list, ImageCore& box, const QString& shownPath)
 {
     return runTrapped(QStringLiteral("modMetadata.fncOpenEXIF"), false, [&](ErrorTrap& t) {
         t.step(1);
-        if (list.Count() > 0 &&
-            MsgBox(QStringLiteral("Loading a .xiff will only overwrite user editable EXIF attributes!\n"
-                                  "Do you want to continue?"),
-                   vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle) == vbmsg::vbNo)
+        if (list.Count() > 0
+            && MsgBox(QStringLiteral("Loading a .xiff will only overwrite user editable EXIF attributes!\n"
+                                     "Do you want to continue?"),
+                      vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle)
+                   == vbmsg::vbNo)
             return false;
         t.step(2);
         const QString sideFile =

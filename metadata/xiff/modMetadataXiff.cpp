@@ -12,8 +12,8 @@ const QString kAppTitle = QStringLiteral("Velmora Tessivo");
 bool isExifDateAttribute(const QString& name)
 {
     const QString key = name.trimmed().toLower();
-    return key == QLatin1String("datetime") || key == QLatin1String("datetimeoriginal") ||
-           key == QLatin1String("datetimedigitized");
+    return key == QLatin1String("datetime") || key == QLatin1String("datetimeoriginal")
+           || key == QLatin1String("datetimedigitized");
 }
 
 // A side file's date text as a date: the EXIF form, ISO 8601 or the list's "m/d/yyyy h:mm:ss AM/PM".
@@ -24,8 +24,8 @@ QDateTime toDate(const ImgMetadata& box, const QString& text)
     } catch (const VbError&) {
     }
     const QString t = text.trimmed();
-    for (const QString& form : {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("M/d/yyyy h:mm:ss AP"),
-                                QStringLiteral("M/d/yyyy")}) {
+    for (const QString& form :
+         {QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("M/d/yyyy h:mm:ss AP"), QStringLiteral("M/d/yyyy")}) {
         const QDateTime d = QDateTime::fromString(t, form);
         if (d.isValid())
             return d;

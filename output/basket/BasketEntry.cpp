@@ -18,8 +18,7 @@ bool basketHasPath(const ListView& basket, const QString& loadPath)
     return false;
 }
 
-ListItem* appendBasketRow(ListView& basket, ImageList& thumbnails, const BasketEntry& entry,
-                          const QImage& thumbnail)
+ListItem* appendBasketRow(ListView& basket, ImageList& thumbnails, const BasketEntry& entry, const QImage& thumbnail)
 {
     if (basket.find(entry.loadPath))
         vbRaise(vb::errKeyNotUnique, QStringLiteral("Key is not unique in collection"));

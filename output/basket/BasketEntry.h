@@ -34,8 +34,7 @@ bool basketHasPath(const ListView& basket, const QString& loadPath);
 // Appends the row: its thumbnail goes into the thumbnail list under the load path first and the list is
 // (re)bound to the basket; then the row. A null thumbnail leaves the row without a picture. Raises 35602
 // when the basket already holds the path. Returns the new row.
-ListItem* appendBasketRow(ListView& basket, ImageList& thumbnails, const BasketEntry& entry,
-                          const QImage& thumbnail);
+ListItem* appendBasketRow(ListView& basket, ImageList& thumbnails, const BasketEntry& entry, const QImage& thumbnail);
 
 // The row's fields back as an entry.
 BasketEntry basketEntryOf(const ListItem& row);

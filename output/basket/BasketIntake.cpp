@@ -108,8 +108,8 @@ public:
             [paths = m_paths, gdip, t](ImageCore& core, ImageCore&, int row, const std::vector<TaskRecord>*,
                                        pagerun::PreparedPage& out) {
                 const QString& file = paths.at(row);
-                if (!imaging::isGdipExtension(lowerExtensionOf(file)) ||
-                    imgcodecs::freeImageFormatFromContent(file) < 0)
+                if (!imaging::isGdipExtension(lowerExtensionOf(file))
+                    || imgcodecs::freeImageFormatFromContent(file) < 0)
                     return;
                 int32_t w = 0, h = 0;
                 QImage pic = gdip->LoadPictureGDIPlus(file, 2, t.width(), t.height(), kWhite, true, w, h);
@@ -147,8 +147,7 @@ private:
 };
 
 // Whole file: one row. Returns the row, or nullptr when no thumbnail could be made.
-ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow, Road road, ThumbsAhead& ahead,
-                       int at)
+ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow, Road road, ThumbsAhead& ahead, int at)
 {
     const QSize t = in.basketThumbSize;
     const bool thumbView = in.fileThumbs && in.fileThumbs->Count() > 0;
@@ -240,8 +239,7 @@ ListItem* addSplitFile(const BasketIntake& in, const FileRow& f, Road road)
                     return;  // a page without a picture is left out, as the add command does
             }
             BasketEntry e;
-            e.title = road == Road::Intake ? base + QString::number(p)
-                                           : base + u'(' + QString::number(p) + u')';
+            e.title = road == Road::Intake ? base + QString::number(p) : base + u'(' + QString::number(p) + u')';
             e.loadPath = pageFile;
             e.resolution = basketResolutionText(w, h);
             e.size = fncFormatFileSize(QFileInfo(pageFile).size(), in.fileSizeMode);

@@ -20,9 +20,9 @@ class ImgView;
 class QProgressBar;
 
 struct BasketIntake {
-    ListView* fileList = nullptr;     // lvFolder
-    ImageList* fileThumbs = nullptr;  // ilFolder
-    ListView* basket = nullptr;       // lvPages
+    ListView* fileList = nullptr;       // lvFolder
+    ImageList* fileThumbs = nullptr;    // ilFolder
+    ListView* basket = nullptr;         // lvPages
     ImageList* basketThumbs = nullptr;  // ilPages
     QProgressBar* progress = nullptr;   // pbAddToBasket for the add command, pbQueue for the drop
     StatusBar* status = nullptr;        // sbMain with its panels "folder" and "queue"

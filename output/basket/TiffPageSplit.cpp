@@ -51,8 +51,7 @@ TIFF* openQuiet(const QString& path, const char* mode)
     vbRaise(vb::errUnexpected, QStringLiteral("Cannot copy the TIFF page: %1").arg(QLatin1String(what)));
 }
 
-template <class T>
-void copyScalar(TIFF* in, TIFF* out, ttag_t tag)
+template <class T> void copyScalar(TIFF* in, TIFF* out, ttag_t tag)
 {
     T v;
     if (TIFFGetField(in, tag, &v))
@@ -86,16 +85,15 @@ void copyTags(TIFF* in, TIFF* out)
         copyScalar<uint32_t>(in, out, TIFFTAG_GROUP3OPTIONS);
     if (compression == COMPRESSION_CCITTFAX4)
         copyScalar<uint32_t>(in, out, TIFFTAG_GROUP4OPTIONS);
-    for (ttag_t t : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC,
-                     TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_RESOLUTIONUNIT,
-                     TIFFTAG_SAMPLEFORMAT, TIFFTAG_THRESHHOLDING, TIFFTAG_INKSET,
-                     TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_YCBCRPOSITIONING})
+    for (ttag_t t :
+         {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER,
+          TIFFTAG_ORIENTATION, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_SAMPLEFORMAT, TIFFTAG_THRESHHOLDING, TIFFTAG_INKSET,
+          TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_YCBCRPOSITIONING})
         copyScalar<uint16_t>(in, out, t);
     for (ttag_t t : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION})
         copyScalar<float>(in, out, t);
     for (ttag_t t : {TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,
-                     TIFFTAG_MODEL, TIFFTAG_DOCUMENTNAME, TIFFTAG_PAGENAME, TIFFTAG_HOSTCOMPUTER,
-                     TIFFTAG_COPYRIGHT})
+                     TIFFTAG_MODEL, TIFFTAG_DOCUMENTNAME, TIFFTAG_PAGENAME, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT})
         copyString(in, out, t);
     for (ttag_t t : {TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP, TIFFTAG_XMLPACKET})
         copyBlob(in, out, t);
@@ -125,8 +123,8 @@ void copyTags(TIFF* in, TIFF* out)
     float* ref = nullptr;
     if (TIFFGetField(in, TIFFTAG_REFERENCEBLACKWHITE, &ref) && ref)
         TIFFSetField(out, TIFFTAG_REFERENCEBLACKWHITE, ref);
-    if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
-        compression == COMPRESSION_DEFLATE)
+    if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE
+        || compression == COMPRESSION_DEFLATE)
         copyScalar<uint16_t>(in, out, TIFFTAG_PREDICTOR);
     if (compression == COMPRESSION_JPEG)
         copyBlob(in, out, TIFFTAG_JPEGTABLES);
@@ -145,12 +143,12 @@ void copyData(TIFF* in, TIFF* out)
         if (n > uint64_t(1) << 31)
             fail("strip too large");
         buf.resize(size_t(n ? n : 1));
-        const tmsize_t got = tiled ? TIFFReadRawTile(in, i, buf.data(), tmsize_t(n))
-                                   : TIFFReadRawStrip(in, i, buf.data(), tmsize_t(n));
+        const tmsize_t got =
+            tiled ? TIFFReadRawTile(in, i, buf.data(), tmsize_t(n)) : TIFFReadRawStrip(in, i, buf.data(), tmsize_t(n));
         if (got < 0)
             fail("unreadable strip");
-        const tmsize_t put = tiled ? TIFFWriteRawTile(out, i, buf.data(), got)
-                                   : TIFFWriteRawStrip(out, i, buf.data(), got);
+        const tmsize_t put =
+            tiled ? TIFFWriteRawTile(out, i, buf.data(), got) : TIFFWriteRawStrip(out, i, buf.data(), got);
         if (put != got)
             fail("strip not written");
     }
@@ -165,8 +163,7 @@ QString createPageFile(const QString& stem, int page)
     const int start = int(QRandomGenerator::global()->bounded(9999));
     for (int attempt = 0; attempt < 64 + 9999; ++attempt) {
         const int n = attempt < 64 ? int(QRandomGenerator::global()->bounded(9999)) : (start + attempt - 64) % 9999;
-        const QString path = folder + stem + QString::number(page) + u'_' + QString::number(n) +
-                             QStringLiteral(".tif");
+        const QString path = folder + stem + QString::number(page) + u'_' + QString::number(n) + QStringLiteral(".tif");
         const QByteArray native = QFile::encodeName(path);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -97,9 +97,7 @@ bool clsFile::gatherRecord()
                 if (c == '"')
                     state = quoteSeen;
                 break;
-            case quoteSeen:
-                state = c == '"' ? quoted : (c == ',' ? fieldStart : afterQuoted);
-                break;
+            case quoteSeen: state = c == '"' ? quoted : (c == ',' ? fieldStart : afterQuoted); break;
             }
         }
         if (state != quoted && line.endsWith('\n')) {

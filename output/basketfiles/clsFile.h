@@ -55,10 +55,10 @@ private:
     bool m_open = false;
     QString m_name;
     std::unique_ptr<QFile> m_in;
-    bool m_utf8 = true;       // the whole file is valid UTF-8 (else it is read as Windows-1252)
+    bool m_utf8 = true;  // the whole file is valid UTF-8 (else it is read as Windows-1252)
     bool m_firstRecord = true;
     bool m_haveRecord = false;
-    QByteArray m_record;      // the next record's bytes, gathered by gatherRecord
+    QByteArray m_record;  // the next record's bytes, gathered by gatherRecord
     bool m_lastQuoted = false;
     std::unique_ptr<QSaveFile> m_out;
 };

@@ -85,8 +85,8 @@ bool fncSaveImageBasket(int kind, QString& fileName, const ListView& basket, QSt
     });
 }
 
-QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, ImgView& workImage,
-                                       ImageList& thumbnails, const BasketRowStyle& style)
+QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, ImgView& workImage, ImageList& thumbnails,
+                                       const BasketRowStyle& style)
 {
     QList<ListItem*> added;
     runTrappedSub(QStringLiteral("subAddEntryToListView"), [&](ErrorTrap& t) {
@@ -125,9 +125,9 @@ QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, Im
             workImage.ImgPageIndex = n;
             workImage.ImgLoadFile(path);
             t.step(7);
-            const QImage thumb = currentGdip().ResizePicture(workImage.ImgPicture(), workImage.ImgWidth(),
-                                                             workImage.ImgHeight(), 1, ts.width(), ts.height(), 2,
-                                                             kWhite, true);
+            const QImage thumb =
+                currentGdip().ResizePicture(workImage.ImgPicture(), workImage.ImgWidth(), workImage.ImgHeight(), 1,
+                                            ts.width(), ts.height(), 2, kWhite, true);
             if (thumb.isNull())
                 continue;
             t.step(8);

@@ -36,8 +36,8 @@ bool fncOpenImageBasket(const QString& fileName, ListView& basket, ImageList& th
                         QProgressBar* progress, const BasketRowStyle& style = {});
 
 // Appends the rows of one file: one row, or one row per page of a multipage TIFF. Returns the rows added.
-QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, ImgView& workImage,
-                                       ImageList& thumbnails, const BasketRowStyle& style = {});
+QList<ListItem*> subAddEntryToListView(const QString& path, ListView& basket, ImgView& workImage, ImageList& thumbnails,
+                                       const BasketRowStyle& style = {});
 
 // The text without its first and last character; VbError 5 for a text shorter than two characters.
 QString fncStripQuotes(const QString& text);

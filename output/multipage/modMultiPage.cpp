@@ -84,9 +84,9 @@ public:
         start.replay = replay ? &tasks : nullptr;
         m_pipe = pagerun::startPagePipeline(
             pipeline, start,
-            [pages, pdf, format = pagerun::pageFormatOf(options), newDocument](
-                ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
-                pagerun::PreparedPage& out) {
+            [pages, pdf, format = pagerun::pageFormatOf(options),
+             newDocument](ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
+                          pagerun::PreparedPage& out) {
                 const QString& file = pages.at(row);
                 if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                     out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
@@ -111,8 +111,7 @@ public:
     }
 
     // Row i (1-based) loaded, replayed and handed to place(); false when it was skipped.
-    template <class Place>
-    bool run(int i, bool& recovered, Place&& place)
+    template <class Place> bool run(int i, bool& recovered, Place&& place)
     {
         const QString& file = m_pages.at(i - 1);
         if (!m_pipe)

@@ -62,8 +62,8 @@ QString firstExifDate(ImageCore& box, bool withTime)
 }
 
 // The value of a token; nullopt-like flag for free text.
-bool tokenValue(ImageCore& box, const QString& token, const QString& sourcePath, const QString& outputExt,
-                QString& out, ErrorTrap& t)
+bool tokenValue(ImageCore& box, const QString& token, const QString& sourcePath, const QString& outputExt, QString& out,
+                ErrorTrap& t)
 {
     const int32_t w = box.ImgWidth();
     const int32_t h = box.ImgHeight();
@@ -127,8 +127,7 @@ bool tokenValue(ImageCore& box, const QString& token, const QString& sourcePath,
         out = box.ImgHasIptc() ? fncFormatNamingDateTime(box.ImgIptcDateReleased()) : QString();
     } else if (token == QLatin1String("[IPTC Ref. Date]") || token == QLatin1String("[IPTC Reference Date]")) {
         out = box.ImgHasIptc() ? fncFormatNamingDateTime(box.ImgIptcReferenceDate()) : QString();
-    } else if (token == QLatin1String("[IPTC Ref. Number]") ||
-               token == QLatin1String("[IPTC Reference Number]")) {
+    } else if (token == QLatin1String("[IPTC Ref. Number]") || token == QLatin1String("[IPTC Reference Number]")) {
         out = box.ImgHasIptc() ? box.ImgIptcReferenceNumber() : QString();
     } else {
         return false;
@@ -194,9 +193,16 @@ const QStringList& namingTokens()
 const QStringList& separatorEntries()
 {
     static const QStringList entries = {
-        QStringLiteral("_"), QStringLiteral("-"), QStringLiteral("="), QStringLiteral(","),
-        QStringLiteral("."), QStringLiteral(";"), QStringLiteral("!"), QStringLiteral("AND"),
-        QStringLiteral("[WhiteSpace]"), QStringLiteral("[No Separator]"),
+        QStringLiteral("_"),
+        QStringLiteral("-"),
+        QStringLiteral("="),
+        QStringLiteral(","),
+        QStringLiteral("."),
+        QStringLiteral(";"),
+        QStringLiteral("!"),
+        QStringLiteral("AND"),
+        QStringLiteral("[WhiteSpace]"),
+        QStringLiteral("[No Separator]"),
     };
     return entries;
 }
@@ -289,23 +295,18 @@ QString fncNamingCounterProblem(const QString& identityToken, int rowCount)
     return {};
 }
 
-QString fncAssemblePageFileName(const SaveSingleSettingsRecord& s, const QString& title,
-                                const QString& prefixText, const QString& suffixText, int32_t counter,
-                                const QString& outputExt)
+QString fncAssemblePageFileName(const SaveSingleSettingsRecord& s, const QString& title, const QString& prefixText,
+                                const QString& suffixText, int32_t counter, const QString& outputExt)
 {
     QString stem;
     switch (s.OptionNaming) {
     case 1:
-        stem = fncStripFileNameCharacters(prefixText) + fncStripFileNameCharacters(fncGetSeparator(s.Separator1)) +
-               fncStripFileNameCharacters(title) + fncStripFileNameCharacters(fncGetSeparator(s.Separator2)) +
-               fncStripFileNameCharacters(suffixText);
+        stem = fncStripFileNameCharacters(prefixText) + fncStripFileNameCharacters(fncGetSeparator(s.Separator1))
+               + fncStripFileNameCharacters(title) + fncStripFileNameCharacters(fncGetSeparator(s.Separator2))
+               + fncStripFileNameCharacters(suffixText);
         break;
-    case 2:
-        stem = fncStripFileNameCharacters(s.GenericName) + QString::number(counter);
-        break;
-    default:
-        stem = fncStripFileNameCharacters(title);
-        break;
+    case 2: stem = fncStripFileNameCharacters(s.GenericName) + QString::number(counter); break;
+    default: stem = fncStripFileNameCharacters(title); break;
     }
     // Only dots and blanks would make a hidden, unfindable or special name.
     bool onlyDots = true;

@@ -98,15 +98,9 @@ qint64 estimatedPixelBytes(const QString& path)
 
 PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first,
                            const BoxSettings& later, Estimate estimate, Prepare prepare)
-    : m_rows(rowCount),
-      m_lookahead(std::max(2, 2 * workers)),
-      m_budget(std::max<qint64>(budgetBytes, 1)),
-      m_first(first),
-      m_later(later),
-      m_estimate(std::move(estimate)),
-      m_prepare(std::move(prepare)),
-      m_reserved(size_t(std::max(rowCount, 0)), 0),
-      m_done(size_t(std::max(rowCount, 0)))
+    : m_rows(rowCount), m_lookahead(std::max(2, 2 * workers)), m_budget(std::max<qint64>(budgetBytes, 1)),
+      m_first(first), m_later(later), m_estimate(std::move(estimate)), m_prepare(std::move(prepare)),
+      m_reserved(size_t(std::max(rowCount, 0)), 0), m_done(size_t(std::max(rowCount, 0)))
 {
     // Pages are freed on other threads than those that made them.
     imaging::mapImageBuffers();
@@ -168,8 +162,9 @@ void PagePipeline::work()
             // Admitted in row order, so an earlier row never waits for the budget of a later one.
             std::unique_lock<std::mutex> lock(m_lock);
             m_changed.wait(lock, [&] {
-                return m_stop || (m_nextAdmit == row && row < m_taken + m_lookahead &&
-                                  (m_used == 0 || m_used + estimate <= m_budget));
+                return m_stop
+                       || (m_nextAdmit == row && row < m_taken + m_lookahead
+                           && (m_used == 0 || m_used + estimate <= m_budget));
             });
             if (m_stop)
                 return;

@@ -58,11 +58,11 @@ struct PreparedPage {
     std::exception_ptr error;     // raised by the load or the replay
     int failedStep = 0;           // the writer's step at the error
     std::vector<ReplayReport> reports;
-    BoxSettings before;           // the settings the row started from
-    BoxSettings after;            // and those it left
-    ImageState image;             // the box's image after load and replay
+    BoxSettings before;  // the settings the row started from
+    BoxSettings after;   // and those it left
+    ImageState image;    // the box's image after load and replay
     QString tag;
-    QImage loadedPicture;         // kept by prepare when the writer asks for it
+    QImage loadedPicture;                        // kept by prepare when the writer asks for it
     std::shared_ptr<const PreparedPdfPage> pdf;  // the page encoded for a PDF, when prepare made it
     // Puts the prepared image into the writer's box: image, settings and tag.
     void placeInto(ImageCore& box) const;
@@ -79,8 +79,8 @@ public:
     using Prepare = std::function<void(ImageCore& box, ImageCore& scratch, int row, PreparedPage& out)>;
     using Estimate = std::function<qint64(int row)>;
 
-    PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first,
-                 const BoxSettings& later, Estimate estimate, Prepare prepare);
+    PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first, const BoxSettings& later,
+                 Estimate estimate, Prepare prepare);
     ~PagePipeline();
     PagePipeline(const PagePipeline&) = delete;
     PagePipeline& operator=(const PagePipeline&) = delete;

@@ -15,7 +15,7 @@ namespace pagerun {
 
 // What a run hands the pipeline.
 struct PipelineStart {
-    QStringList paths;                   // the rows' files, in row order (the budget is estimated from them)
+    QStringList paths;                     // the rows' files, in row order (the budget is estimated from them)
     const ImageCore* writerBox = nullptr;  // the first row starts from its settings; none: default settings
     // The replay the rows get when the run replays tasks (null when it replays none). A replay not bound to
     // records cannot run on the workers: the run then takes the one-thread road.

@@ -13,8 +13,8 @@ namespace pagerun {
 bool isDirectLoadExtension(const QString& lowerExt)
 {
     static const QStringList direct{QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("jpeg"),
-                                    QStringLiteral("jpg"), QStringLiteral("psd"), QStringLiteral("bmp"),
-                                    QStringLiteral("pcx"), QStringLiteral("gif"), QStringLiteral("png")};
+                                    QStringLiteral("jpg"),  QStringLiteral("psd"), QStringLiteral("bmp"),
+                                    QStringLiteral("pcx"),  QStringLiteral("gif"), QStringLiteral("png")};
     return direct.contains(lowerExt);
 }
 

@@ -28,8 +28,7 @@ struct PageFormat {
     int16_t compression = 0;
 };
 // The format of an options record (the multipage and single-page records both name them so).
-template <class Options>
-PageFormat pageFormatOf(const Options& options)
+template <class Options> PageFormat pageFormatOf(const Options& options)
 {
     return {options.colorFormat, options.compression};
 }
@@ -39,8 +38,7 @@ void applyPageFormat(ImageCore& box, const PageFormat& format);
 // The one LoadPic try of a row the control fails on (0x8000FFFF): runs body; true when it raised that
 // error while used was still false (used is set then, and the caller loads the row through LoadPic).
 // Any other error, and that one once the try is used, goes on up.
-template <class F>
-bool failedForLoadPic(bool& used, F&& body)
+template <class F> bool failedForLoadPic(bool& used, F&& body)
 {
     if (used) {
         body();

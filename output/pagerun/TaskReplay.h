@@ -13,11 +13,10 @@ class ImageCore;
 class TaskReplay {
 public:
     TaskReplay() = default;
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TaskReplay> &&
-                                                std::is_invocable_v<F&, ImageCore&>>>
+    template <class F, class = std::enable_if_t<
+                           !std::is_same_v<std::decay_t<F>, TaskReplay> && std::is_invocable_v<F&, ImageCore&>>>
     TaskReplay(F f) : m_onBox(std::move(f))
-    {
-    }
+    {}
 
     explicit operator bool() const { return bool(m_onBox); }
     // Replays on the window's thread (batch mode, with the bound scratch box).

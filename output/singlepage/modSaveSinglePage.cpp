@@ -61,8 +61,8 @@ struct RunState {
 void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, ErrorTrap& t);
 
 // Steps 3 to 13 of one row; false when the row was skipped.
-bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box, QImage* picTiff,
-              RunState& st, bool forceLoadPic, ErrorTrap& t)
+bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box, QImage* picTiff, RunState& st,
+              bool forceLoadPic, ErrorTrap& t)
 {
     const SaveSingleSettingsRecord& s = st.s;
     t.step(23);
@@ -125,8 +125,8 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
 
 // One row on the window's thread, the one-thread road: the control failing on it (a file it cannot
 // read) sends the row once through LoadPic.
-void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box,
-                          QImage* picTiff, RunState& st, bool fallbackUsed, ErrorTrap& t)
+void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageCore& box, QImage* picTiff,
+                          RunState& st, bool fallbackUsed, ErrorTrap& t)
 {
     const auto attempt = [&] { writeRow(row, i, tasks, box, picTiff, st, fallbackUsed, t); };
     if (pagerun::failedForLoadPic(fallbackUsed, attempt))
@@ -145,28 +145,28 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
     start.writerBox = &workBox;
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
-    return pagerun::startPagePipeline(
-        pipeline, start,
-        [paths = start.paths, pdf, colorFormat = s.colorFormat](ImageCore& box, ImageCore& scratch, int row,
-                                                                const std::vector<TaskRecord>* records,
-                                                                pagerun::PreparedPage& out) {
-            const QString& file = paths.at(row);
-            if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
-                out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
-                return;
-            }
-            out.failedStep = 25;
-            if (!pagerun::loadPage(box, file, false))
-                return;
-            out.loaded = true;
-            out.failedStep = 26;
-            box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
-            out.failedStep = 27;
-            if (records)
-                out.reports = subProcessPagesOffThread(*records, box, scratch);
-            if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
-                (void)box.pixels();
-        });
+    return pagerun::startPagePipeline(pipeline, start,
+                                      [paths = start.paths, pdf, colorFormat = s.colorFormat](
+                                          ImageCore& box, ImageCore& scratch, int row,
+                                          const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
+                                          const QString& file = paths.at(row);
+                                          if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                                              out.onWindowThread =
+                                                  true;  // LoadPic's decoders stay on the window's thread
+                                              return;
+                                          }
+                                          out.failedStep = 25;
+                                          if (!pagerun::loadPage(box, file, false))
+                                              return;
+                                          out.loaded = true;
+                                          out.failedStep = 26;
+                                          box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
+                                          out.failedStep = 27;
+                                          if (records)
+                                              out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                          if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                              (void)box.pixels();
+                                      });
 }
 
 }  // namespace

@@ -26,10 +26,7 @@ bool FileSystemObject::FileExists(const QString& path) const
     return !path.isEmpty() && fi.exists() && !fi.isDir();
 }
 
-bool FileSystemObject::FolderExists(const QString& path) const
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool FileSystemObject::FolderExists(const QString& path) const { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 std::shared_ptr<FileObject> FileSystemObject::GetFile(const QString& path) const
 {

@@ -28,7 +28,7 @@ private:
 class FileSystemObject {
 public:
     virtual ~FileSystemObject();
-    bool FileExists(const QString& path) const;    // a file (not a folder)
+    bool FileExists(const QString& path) const;  // a file (not a folder)
     bool FolderExists(const QString& path) const;
     // VbError 53 "File not found" when there is no such file.
     std::shared_ptr<FileObject> GetFile(const QString& path) const;

@@ -41,10 +41,7 @@ int ImageList::Add(const QString& key, const QPixmap& picture)
     return int(m_keys.size());
 }
 
-QPixmap ImageList::Picture(const QString& key) const
-{
-    return key.isEmpty() ? QPixmap() : m_byKey.value(key);
-}
+QPixmap ImageList::Picture(const QString& key) const { return key.isEmpty() ? QPixmap() : m_byKey.value(key); }
 
 QString ImageList::Key(int index) const
 {
@@ -93,8 +90,7 @@ public:
         const int c = index.column();
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return c == 0 ? it->m_text : it->SubItem(c);
+        case Qt::EditRole: return c == 0 ? it->m_text : it->SubItem(c);
         case Qt::DecorationRole: {
             if (c != 0)
                 return {};
@@ -106,8 +102,7 @@ public:
             const QPixmap pm = il->Picture(key);
             return pm.isNull() ? QVariant() : QVariant(pm);
         }
-        case Qt::ToolTipRole:
-            return it->m_toolTip.isEmpty() ? QVariant() : QVariant(it->m_toolTip);
+        case Qt::ToolTipRole: return it->m_toolTip.isEmpty() ? QVariant() : QVariant(it->m_toolTip);
         case Qt::TextAlignmentRole:
             if (c < int(m_list->m_columns.size()))
                 return QVariant::fromValue(m_list->m_columns[size_t(c)].alignment | Qt::AlignVCenter);
@@ -116,8 +111,7 @@ public:
             if (it == m_list->m_dropHighlight)
                 return m_list->palette().highlight().color().lighter(160);
             return {};
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -172,24 +166,21 @@ public:
         return md;
     }
 
+    using QAbstractTableModel::beginInsertColumns;
     using QAbstractTableModel::beginInsertRows;
     using QAbstractTableModel::beginMoveRows;
     using QAbstractTableModel::beginRemoveRows;
     using QAbstractTableModel::beginResetModel;
     using QAbstractTableModel::changePersistentIndex;
     using QAbstractTableModel::changePersistentIndexList;
+    using QAbstractTableModel::endInsertColumns;
     using QAbstractTableModel::endInsertRows;
     using QAbstractTableModel::endMoveRows;
     using QAbstractTableModel::endRemoveRows;
     using QAbstractTableModel::endResetModel;
     using QAbstractTableModel::persistentIndexList;
-    using QAbstractTableModel::beginInsertColumns;
-    using QAbstractTableModel::endInsertColumns;
 
-    void rowChanged(int row)
-    {
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
+    void rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); }
     void allChanged()
     {
         if (rowCount() > 0)
@@ -219,8 +210,7 @@ private:
     const unsigned* m_style;
 };
 
-template <class Base>
-class DragView : public Base {
+template <class Base> class DragView : public Base {
 public:
     std::function<void()> onStartDrag;
 
@@ -322,10 +312,7 @@ void ListItem::setIcon(const QString& key)
     changed(-1);
 }
 
-bool ListItem::Selected() const
-{
-    return m_list->m_selection->isSelected(m_list->m_model->index(m_index - 1, 0));
-}
+bool ListItem::Selected() const { return m_list->m_selection->isSelected(m_list->m_model->index(m_index - 1, 0)); }
 
 void ListItem::setSelected(bool on)
 {
@@ -337,10 +324,7 @@ void ListItem::setSelected(bool on)
                                              | QItemSelectionModel::Rows);
 }
 
-void ListItem::EnsureVisible()
-{
-    m_list->activeView()->scrollTo(m_list->m_model->index(m_index - 1, 0));
-}
+void ListItem::EnsureVisible() { m_list->activeView()->scrollTo(m_list->m_model->index(m_index - 1, 0)); }
 
 void ListItem::changed(int column0) { m_list->itemChanged(this, column0); }
 
@@ -385,7 +369,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     m_listView->setWordWrap(true);
     m_listView->setSpacing(4);
 
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -409,7 +394,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
 ListView::~ListView()
 {
     // The views go first: while they close they may still ask the model about rows.
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
         v->removeEventFilter(this);
         v->viewport()->removeEventFilter(this);
     }
@@ -590,7 +576,10 @@ void ListView::setIcons(ImageList* list)
         disconnect(m_icons, nullptr, this, nullptr);
     m_icons = list;
     if (m_icons)
-        connect(m_icons, &ImageList::changed, this, [this] { applyIconSizes(); m_model->allChanged(); });
+        connect(m_icons, &ImageList::changed, this, [this] {
+            applyIconSizes();
+            m_model->allChanged();
+        });
     applyIconSizes();
     m_model->allChanged();
 }
@@ -601,7 +590,10 @@ void ListView::setSmallIcons(ImageList* list)
         disconnect(m_smallIcons, nullptr, this, nullptr);
     m_smallIcons = list;
     if (m_smallIcons)
-        connect(m_smallIcons, &ImageList::changed, this, [this] { applyIconSizes(); m_model->allChanged(); });
+        connect(m_smallIcons, &ImageList::changed, this, [this] {
+            applyIconSizes();
+            m_model->allChanged();
+        });
     applyIconSizes();
     m_model->allChanged();
 }
@@ -776,7 +768,8 @@ void ListView::setExtendedStyle(unsigned bits)
 
 void ListView::setFullRowSelect(bool on)
 {
-    setExtendedStyle(on ? (m_extendedStyle | lvw::lvsFullRowSelect) : (m_extendedStyle & ~unsigned(lvw::lvsFullRowSelect)));
+    setExtendedStyle(on ? (m_extendedStyle | lvw::lvsFullRowSelect)
+                        : (m_extendedStyle & ~unsigned(lvw::lvsFullRowSelect)));
 }
 
 void ListView::applyExtendedStyle()
@@ -791,10 +784,7 @@ void ListView::applyExtendedStyle()
 
 // ---- hit testing, drag and drop
 
-QPoint ListView::toView(const QPoint& pos) const
-{
-    return activeView()->viewport()->mapFrom(this, pos);
-}
+QPoint ListView::toView(const QPoint& pos) const { return activeView()->viewport()->mapFrom(this, pos); }
 
 QPoint ListView::fromView(const QPoint& viewportPos) const
 {
@@ -820,7 +810,8 @@ void ListView::setDropHighlight(ListItem* item)
 void ListView::setDragEnabled(bool on)
 {
     m_dragEnabled = on;
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_tree), static_cast<QAbstractItemView*>(m_listView)}) {
         v->setDragEnabled(on);
         v->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
     }

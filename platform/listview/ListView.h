@@ -62,7 +62,7 @@ public:
     bool Exists(const QString& key) const { return !key.isEmpty() && m_byKey.contains(key); }
     // The picture of a key; a null pixmap when there is none.
     QPixmap Picture(const QString& key) const;
-    QString Key(int index) const;   // 1-based; raises 35600 outside 1..Count
+    QString Key(int index) const;  // 1-based; raises 35600 outside 1..Count
     QStringList Keys() const { return m_keys; }
     // Removes the picture of the key; raises 35601 when there is none.
     void Remove(const QString& key);
@@ -128,8 +128,8 @@ public:
     // --- rows
     // Inserts a row at the 1-based position (0 or Count() + 1 appends); in a sorted list the row takes
     // its sorted place instead. Raises 35602 on a taken key, 35600 on a position beyond Count() + 1.
-    ListItem* Add(int index = 0, const QString& key = {}, const QString& text = {},
-                  const QString& icon = {}, const QString& smallIcon = {});
+    ListItem* Add(int index = 0, const QString& key = {}, const QString& text = {}, const QString& icon = {},
+                  const QString& smallIcon = {});
     int Count() const { return int(m_rows.size()); }
     // Row at the 1-based position; raises 35600 outside 1..Count.
     ListItem* Item(int index) const;
@@ -145,8 +145,8 @@ public:
     // Appends a column header; width in pixels. Returns its 1-based index.
     int AddColumn(const QString& text, int width = 100, Qt::Alignment alignment = Qt::AlignLeft);
     int ColumnCount() const { return int(m_columns.size()); }
-    QString ColumnText(int column) const;    // 1-based
-    int ColumnWidth(int column) const;        // 1-based, pixels
+    QString ColumnText(int column) const;  // 1-based
+    int ColumnWidth(int column) const;     // 1-based, pixels
     void setColumnWidth(int column, int width);
     void ClearColumns();
     bool HideColumnHeaders() const;
@@ -155,7 +155,7 @@ public:
     // --- view and pictures
     lvw::View View() const { return m_view; }
     void setView(lvw::View v);
-    ImageList* Icons() const { return m_icons; }          // large icons (icon view)
+    ImageList* Icons() const { return m_icons; }  // large icons (icon view)
     void setIcons(ImageList* list);
     ImageList* SmallIcons() const { return m_smallIcons; }  // report, list and small-icon views
     void setSmallIcons(ImageList* list);
@@ -217,9 +217,9 @@ public:
 
 Q_SIGNALS:
     void ItemClick(ListItem* item);
-    void ColumnClick(int column);   // 1-based
+    void ColumnClick(int column);  // 1-based
     void DblClick();
-    void KeyPress(int& keyAscii);   // set keyAscii to 0 to drop the key
+    void KeyPress(int& keyAscii);  // set keyAscii to 0 to drop the key
     void KeyUp(int keyCode, Qt::KeyboardModifiers shift);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void GotFocus();

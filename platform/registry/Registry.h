@@ -14,8 +14,7 @@ enum Result : long {
     ERROR_INVALID_HANDLE = 6,
     ERROR_WRITE_FAULT = 29,
 };
-enum ValueType : long { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4,
-                        REG_MULTI_SZ = 7 };
+enum ValueType : long { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7 };
 enum RootKey { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 }
 

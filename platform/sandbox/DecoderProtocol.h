@@ -22,8 +22,8 @@ struct Request {
     uint32_t op = 0;
     int32_t requiredFormat = -1;  // opFreeImage: refuse unless the content is this format (-1: any)
     uint32_t keepAlpha = 0;
-    uint32_t cpuSeconds = 0;      // CPU time this request may use
-    char extension[16] = {};      // opDevil: the file's extension, lower case, NUL-terminated
+    uint32_t cpuSeconds = 0;  // CPU time this request may use
+    char extension[16] = {};  // opDevil: the file's extension, lower case, NUL-terminated
 };
 
 enum Status : int32_t { statusOk = 0, statusRefused = 1 };

@@ -203,7 +203,7 @@ int openRegular(const QString& path)
     const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -1;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
@@ -244,8 +244,8 @@ Result run(const QString& path, Request req)
     bool healthy = sendRequest(c.fd, req, fileFd);
     close(fileFd);
     Reply& r = out.reply;
-    healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic &&
-              r.format >= -1 && r.format < 256 && (req.op != opProbe || r.pixelBytes == 0);
+    healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic && r.format >= -1
+              && r.format < 256 && (req.op != opProbe || r.pixelBytes == 0);
     if (healthy && r.status == statusOk && req.op != opProbe) {
         const QImage::Format format = r.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         healthy = fitsBound(r.width, r.height) && r.pixelBytes == uint64_t(r.width) * uint64_t(r.height) * 4;
@@ -278,7 +278,7 @@ Result run(const QString& path, Request req)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int probeFreeImageFormat(const QString& path)
 {

@@ -40,10 +40,7 @@ std::vector<DeviceInfo> listDevices()
     return out;
 }
 
-QString statusText(int status)
-{
-    return QString::fromUtf8(sane_strstatus(SANE_Status(status)));
-}
+QString statusText(int status) { return QString::fromUtf8(sane_strstatus(SANE_Status(status))); }
 
 Device::~Device() { close(); }
 
@@ -117,8 +114,7 @@ QString Device::setOption(const QString& name, const QString& value)
         st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, buf.data(), &info);
         break;
     }
-    default:
-        return QStringLiteral("The option \"%1\" takes no value.").arg(name);
+    default: return QStringLiteral("The option \"%1\" takes no value.").arg(name);
     }
     return st == SANE_STATUS_GOOD ? QString() : statusText(st);
 }
@@ -187,8 +183,8 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
     if (ri > 0) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, ri);
         SANE_Word w = 0;
-        if (d && d->size == SANE_Int(sizeof(SANE_Word)) &&
-            sane_control_option(h, ri, SANE_ACTION_GET_VALUE, &w, nullptr) == SANE_STATUS_GOOD)
+        if (d && d->size == SANE_Int(sizeof(SANE_Word))
+            && sane_control_option(h, ri, SANE_ACTION_GET_VALUE, &w, nullptr) == SANE_STATUS_GOOD)
             r.dpi = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
     }
     m_reading = true;

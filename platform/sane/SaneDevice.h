@@ -11,7 +11,7 @@
 
 namespace sane {
 struct DeviceInfo {
-    QString name;    // what open() takes, such as "test:0"
+    QString name;  // what open() takes, such as "test:0"
     QString vendor;
     QString model;
     QString type;
@@ -28,10 +28,10 @@ QString statusText(int status);
 // What reading a page ended with.
 struct PageResult {
     enum Kind { Page, NoMoreDocuments, Cancelled, Failed } kind = Failed;
-    QImage image;      // with Page
-    int status = 0;    // SANE_Status of NoMoreDocuments, Cancelled and Failed
-    QString message;   // SANE's status text, or what was wrong with the device's numbers
-    double dpi = 0;    // the device's resolution when it reports one
+    QImage image;     // with Page
+    int status = 0;   // SANE_Status of NoMoreDocuments, Cancelled and Failed
+    QString message;  // SANE's status text, or what was wrong with the device's numbers
+    double dpi = 0;   // the device's resolution when it reports one
 };
 
 class Device {

@@ -6,10 +6,7 @@ namespace saneframe {
 
 static int channels(int format) { return format == Rgb ? 3 : 1; }
 
-qint64 lineBytes(const Params& p)
-{
-    return (qint64(p.pixelsPerLine) * p.depth * channels(p.format) + 7) / 8;
-}
+qint64 lineBytes(const Params& p) { return (qint64(p.pixelsPerLine) * p.depth * channels(p.format) + 7) / 8; }
 
 QString checkParameters(const Params& p)
 {
@@ -24,14 +21,15 @@ QString checkParameters(const Params& p)
     const qint64 need = lineBytes(p);
     if (p.bytesPerLine < need)
         return QStringLiteral("The device reported %1 bytes per line for %2 pixels.")
-            .arg(p.bytesPerLine).arg(p.pixelsPerLine);
+            .arg(p.bytesPerLine)
+            .arg(p.pixelsPerLine);
     if (p.bytesPerLine > kMaxFrameBytes)
         return QStringLiteral("The device reported %1 bytes per line.").arg(p.bytesPerLine);
     if (p.lines > 0) {
-        if (qint64(p.lines) * p.bytesPerLine > kMaxFrameBytes ||
-            qint64(p.lines) * p.pixelsPerLine > kMaxPixels)
+        if (qint64(p.lines) * p.bytesPerLine > kMaxFrameBytes || qint64(p.lines) * p.pixelsPerLine > kMaxPixels)
             return QStringLiteral("The page the device reported (%1 x %2) is too large.")
-                .arg(p.pixelsPerLine).arg(p.lines);
+                .arg(p.pixelsPerLine)
+                .arg(p.lines);
     }
     return {};
 }
@@ -50,8 +48,8 @@ QString Assembler::begin(const Params& p)
         // Later frames of one picture: single colours that fit the picture begun by the first.
         if (p.format == Gray || p.format == Rgb || m_params.format == Gray || m_params.format == Rgb)
             return QStringLiteral("The device mixed whole and single-colour frames in one page.");
-        if (p.pixelsPerLine != m_params.pixelsPerLine || p.depth != m_params.depth ||
-            (p.lines > 0 && p.lines != m_image.height()))
+        if (p.pixelsPerLine != m_params.pixelsPerLine || p.depth != m_params.depth
+            || (p.lines > 0 && p.lines != m_image.height()))
             return QStringLiteral("The frames of one page differ in size.");
     }
     m_params = p;
@@ -192,9 +190,12 @@ void Assembler::convertInto(const Params& p, int rows)
             auto* d = reinterpret_cast<QRgba64*>(m_image.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 const uint16_t v = sample16(s + 2 * x);
-                if (channel == 0) d[x].setRed(v);
-                else if (channel == 1) d[x].setGreen(v);
-                else d[x].setBlue(v);
+                if (channel == 0)
+                    d[x].setRed(v);
+                else if (channel == 1)
+                    d[x].setGreen(v);
+                else
+                    d[x].setBlue(v);
             }
         } else {
             uchar* d = m_image.scanLine(y);

@@ -3,8 +3,7 @@
 
 namespace sane {
 
-ScanProgressWindow::ScanProgressWindow(QWidget* owner)
-    : m_dialog(std::make_unique<QProgressDialog>(owner))
+ScanProgressWindow::ScanProgressWindow(QWidget* owner) : m_dialog(std::make_unique<QProgressDialog>(owner))
 {
     m_dialog->setWindowTitle(QStringLiteral("Acquire"));
     m_dialog->setLabelText(QStringLiteral("Scanning..."));

@@ -30,7 +30,8 @@ struct Mailbox {
 // Wakes the waiting event loop from the worker; a wake that comes before the loop runs is kept as an event.
 void wake(QObject* context, QEventLoop* loop)
 {
-    QMetaObject::invokeMethod(context, [loop] { loop->quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [loop] { loop->quit(); }, Qt::QueuedConnection);
 }
 }
 

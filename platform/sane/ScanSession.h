@@ -27,8 +27,8 @@ struct ScanRequest {
     QString device;
     // Options set after the device opens, by SANE option name.
     std::vector<std::pair<QString, QString>> options;
-    bool feeder = true;    // choose the feeder when there is one and read every sheet it holds
-    bool release = true;   // close the device at the end (otherwise it stays open for the next run)
+    bool feeder = true;   // choose the feeder when there is one and read every sheet it holds
+    bool release = true;  // close the device at the end (otherwise it stays open for the next run)
     // Called on the worker before each page is read (page from 1); may change options between sheets.
     std::function<void(Device&, int page)> beforePage;
 };
@@ -36,8 +36,8 @@ struct ScanRequest {
 struct ScanOutcome {
     enum Kind { Finished, Cancelled, Failed } kind = Finished;
     int pages = 0;
-    int status = 0;     // SANE_Status of a failure
-    QString message;    // SANE's status text or what was wrong
+    int status = 0;   // SANE_Status of a failure
+    QString message;  // SANE's status text or what was wrong
 };
 
 class ScanSession {

@@ -7,8 +7,7 @@
 
 namespace sane {
 
-SourceSelectDialog::SourceSelectDialog(const std::vector<DeviceInfo>& devices, const QString& current,
-                                       QWidget* owner)
+SourceSelectDialog::SourceSelectDialog(const std::vector<DeviceInfo>& devices, const QString& current, QWidget* owner)
     : QDialog(owner), m_devices(devices)
 {
     setWindowTitle(QStringLiteral("Select Source"));

@@ -92,8 +92,7 @@ bool fncShowDesktop()
     ev.window = root->root;
     ev.type = atom("_NET_SHOWING_DESKTOP");
     ev.data.data32[0] = 1;
-    xcb_send_event(c, 0, root->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, root->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
     return true;

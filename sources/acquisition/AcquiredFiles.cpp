@@ -15,14 +15,14 @@ const QString kStemRefused =
     QStringLiteral("The file name must not contain \"/\" or \"..\". Please type another name.");
 
 const QString kPermissionMessage =
-    QStringLiteral("You don't seem to have adequate permission to save file in that selected folder!") +
-    QStringLiteral("\r\n\r\n") +
-    QStringLiteral("Please select a folder with write permission or run this application as administrator.");
+    QStringLiteral("You don't seem to have adequate permission to save file in that selected folder!")
+    + QStringLiteral("\r\n\r\n")
+    + QStringLiteral("Please select a folder with write permission or run this application as administrator.");
 
 QString fncCheckFileStem(const QString& stem)
 {
     return stem.contains(u'/') || stem.contains(QStringLiteral("..")) || stem.contains(QChar(0)) ? kStemRefused
-                                                                                                  : QString();
+                                                                                                 : QString();
 }
 
 // 0 when created, else errno.

@@ -5,10 +5,7 @@
 #include "sources/acquisition/AcquiredFiles.h"
 #include <QFile>
 
-TwainPageRoads::TwainPageRoads(ImageCore& core)
-    : m_view(core), m_initialCompression(core.ImgTiffCompression)
-{
-}
+TwainPageRoads::TwainPageRoads(ImageCore& core) : m_view(core), m_initialCompression(core.ImgTiffCompression) {}
 
 // Writes into a claimed name; a failed write leaves no empty file behind.
 static void saveClaimed(ImgView& view, const QString& path)

@@ -17,8 +17,8 @@ const QString kTryAgain = QStringLiteral("There was an error!\r\nPlease try agai
 
 bool digitOrBackspace(QKeyEvent* k)
 {
-    if (k->key() == Qt::Key_Backspace || k->text().isEmpty() || k->key() == Qt::Key_Tab ||
-        k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)
+    if (k->key() == Qt::Key_Backspace || k->text().isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return
+        || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)
         return true;
     return k->text().size() == 1 && k->text()[0].isDigit();
 }
@@ -28,16 +28,10 @@ bool digitOrBackspace(QKeyEvent* k)
 bool numberBoxEvent(QLineEdit* box, QEvent* e, const std::function<void()>& leave)
 {
     switch (e->type()) {
-    case QEvent::KeyPress:
-        return !digitOrBackspace(static_cast<QKeyEvent*>(e));
-    case QEvent::FocusIn:
-        QTimer::singleShot(0, box, [box] { box->end(false); });
-        break;
-    case QEvent::FocusOut:
-        leave();
-        break;
-    default:
-        break;
+    case QEvent::KeyPress: return !digitOrBackspace(static_cast<QKeyEvent*>(e));
+    case QEvent::FocusIn: QTimer::singleShot(0, box, [box] { box->end(false); }); break;
+    case QEvent::FocusOut: leave(); break;
+    default: break;
     }
     return false;
 }
@@ -128,8 +122,7 @@ BuilderDemoDialog::BuilderDemoDialog(BuilderSettingsRecord& record, bool greetin
 
 bool BuilderDemoDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tTransition &&
-        numberBoxEvent(tTransition, event, [this] {
+    if (watched == tTransition && numberBoxEvent(tTransition, event, [this] {
             tTransitionD->setValue(clampedBoxValue(tTransition->text(), tTransitionD->value(), 1, 100));
             tTransition->setText(QString::number(tTransitionD->value()));
         }))

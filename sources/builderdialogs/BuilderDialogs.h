@@ -15,8 +15,8 @@
 
 // What the builders need from the window that opens a dialog.
 struct BuilderInputs {
-    QString shownFile;              // the file of the picture shown in the preview
-    QVector<BuilderEntry> rows;     // the basket, in order
+    QString shownFile;           // the file of the picture shown in the preview
+    QVector<BuilderEntry> rows;  // the basket, in order
     JpegConverter convert = defaultJpegConverter();
     ProgressSink* progress = nullptr;  // the status window; nothing shown when null
 };

@@ -53,15 +53,15 @@ public:
         for (const BuilderEntry& r : rows)
             start.paths << r.path;
         m_bytes = std::make_shared<std::vector<QByteArray>>(size_t(rows.size()));
-        m_pipe = pagerun::startPagePipeline(
-            convert.pipeline, start,
-            [paths = start.paths, bytes = m_bytes, ahead = convert.ahead, quality, processTasks](
-                ImageCore&, ImageCore&, int row, const std::vector<TaskRecord>*, pagerun::PreparedPage& out) {
-                if (!QFileInfo::exists(paths.at(row)))
-                    return;
-                (*bytes)[size_t(row)] = ahead(paths.at(row), quality, processTasks);
-                out.loaded = !(*bytes)[size_t(row)].isEmpty();
-            });
+        m_pipe = pagerun::startPagePipeline(convert.pipeline, start,
+                                            [paths = start.paths, bytes = m_bytes, ahead = convert.ahead, quality,
+                                             processTasks](ImageCore&, ImageCore&, int row,
+                                                           const std::vector<TaskRecord>*, pagerun::PreparedPage& out) {
+                                                if (!QFileInfo::exists(paths.at(row)))
+                                                    return;
+                                                (*bytes)[size_t(row)] = ahead(paths.at(row), quality, processTasks);
+                                                out.loaded = !(*bytes)[size_t(row)].isEmpty();
+                                            });
     }
     // The JPEG of row i (0-based) when a worker made it.
     bool take(int i, QByteArray& jpeg)
@@ -129,9 +129,10 @@ bool mayReplace(const QString& outputPath, bool ask, const QString& verb)
 {
     if (!ask || !QFileInfo::exists(outputPath))
         return true;
-    return MsgBox(QStringLiteral("This File ('") + outputPath + QStringLiteral("') Already Exists!\r\nWould You Like To ") +
-                      verb + QStringLiteral(" It?"),
-                  vbmsg::vbQuestion | vbmsg::vbYesNo) == vbmsg::vbYes;
+    return MsgBox(QStringLiteral("This File ('") + outputPath
+                      + QStringLiteral("') Already Exists!\r\nWould You Like To ") + verb + QStringLiteral(" It?"),
+                  vbmsg::vbQuestion | vbmsg::vbYesNo)
+           == vbmsg::vbYes;
 }
 
 // The loop shared by the two basket writers: one entry per row that converts, one yield and one cancel
@@ -181,8 +182,7 @@ struct StatusShown {
 };
 
 // Runs a build; a build too large for the format gets its own message instead of an error report.
-template <class F>
-void runBuild(const QString& routine, F&& body)
+template <class F> void runBuild(const QString& routine, F&& body)
 {
     runTrappedSub(routine, [&](ErrorTrap& t) {
         if (passOverErrors({vb::errOverflow}, [&] { body(t); }))
@@ -201,8 +201,7 @@ QString fncGetExtractPluginPath(const QString& name)
     });
 }
 
-QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks,
-                     const JpegHooks& hooks)
+QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks, const JpegHooks& hooks)
 {
     const QStringList& direct = directExtensions();
     const QString name = QStringLiteral("temp000") + QString::number(n) + QStringLiteral(".jpg");
@@ -283,9 +282,13 @@ QByteArray encodeTempJpegAhead(const QString& imagePath, int16_t quality, uint8_
 
 JpegConverter defaultJpegConverter(JpegHooks hooks)
 {
-    JpegConverter c = [hooks](const QString& p, int16_t n, int16_t q, uint8_t tasks) { return SaveTempJPEG(p, n, q, tasks, hooks); };
+    JpegConverter c = [hooks](const QString& p, int16_t n, int16_t q, uint8_t tasks) {
+        return SaveTempJPEG(p, n, q, tasks, hooks);
+    };
     const bool replays = bool(hooks.replayTasks);
-    c.ahead = [replays](const QString& p, int16_t q, uint8_t tasks) { return encodeTempJpegAhead(p, q, tasks, replays); };
+    c.ahead = [replays](const QString& p, int16_t q, uint8_t tasks) {
+        return encodeTempJpegAhead(p, q, tasks, replays);
+    };
     return c;
 }
 
@@ -338,8 +341,8 @@ void subMakeSingleScreensaver(const QString& templatePath, const QString& output
     });
 }
 
-void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEntry>& rows,
-                 const JpegConverter& convert, ProgressSink& progress)
+void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEntry>& rows, const JpegConverter& convert,
+                 ProgressSink& progress)
 {
     runBuild(QStringLiteral("modScreensaver.MkSlideShow"), [&](ErrorTrap& t) {
         t.step(1);

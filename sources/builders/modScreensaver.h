@@ -31,10 +31,10 @@ struct JpegConverter {
     Ahead ahead;
     PipelineSettingsRecord pipeline;
     JpegConverter() = default;
-    template <class F, class = std::enable_if_t<std::is_invocable_r_v<QString, F&, const QString&, int16_t, int16_t, uint8_t>>>
+    template <class F,
+              class = std::enable_if_t<std::is_invocable_r_v<QString, F&, const QString&, int16_t, int16_t, uint8_t>>>
     JpegConverter(F f) : convert(std::move(f))
-    {
-    }
+    {}
     QString operator()(const QString& imagePath, int16_t n, int16_t quality, uint8_t processTasks) const
     {
         return convert(imagePath, n, quality, processTasks);
@@ -74,8 +74,8 @@ void subMakeSingleScreensaver(const QString& templatePath, const QString& output
                               int16_t quality, uint8_t processTasks, bool ask, const JpegConverter& convert);
 
 // The slideshow from every row, with SlideShowPayloadOptions; asks for the output file itself.
-void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEntry>& rows,
-                 const JpegConverter& convert, ProgressSink& progress);
+void MkSlideShow(int16_t quality, uint8_t processTasks, const QVector<BuilderEntry>& rows, const JpegConverter& convert,
+                 ProgressSink& progress);
 
 // The converter the program uses: SaveTempJPEG with the given hooks.
 JpegConverter defaultJpegConverter(JpegHooks hooks = {});

@@ -7,15 +7,15 @@
 const NumericBoxRule& numericBoxRule(NumericBox box)
 {
     static const std::array<NumericBoxRule, 9> rules{{
-        {"45", true, 0, 360},     // Degrees
-        {"0", true, -180, 180},   // TextAngle
-        {"0", false, 0, 800},     // FrameSize
-        {"0", false, 0, 800},     // CanvasCustom
-        {"0", false, 0, 0},       // CropTop: image height
-        {"0", false, 0, 0},       // CropLeft: image width
-        {"0", false, 0, 0},       // CropRight: image width
-        {"0", false, 0, 0},       // CropBottom: image height
-        {"0", false, 0, 200},     // FontSize
+        {"45", true, 0, 360},    // Degrees
+        {"0", true, -180, 180},  // TextAngle
+        {"0", false, 0, 800},    // FrameSize
+        {"0", false, 0, 800},    // CanvasCustom
+        {"0", false, 0, 0},      // CropTop: image height
+        {"0", false, 0, 0},      // CropLeft: image width
+        {"0", false, 0, 0},      // CropRight: image width
+        {"0", false, 0, 0},      // CropBottom: image height
+        {"0", false, 0, 200},    // FontSize
     }};
     return rules[size_t(box)];
 }

@@ -5,7 +5,17 @@
 #include <QString>
 #include <cstdint>
 
-enum class NumericBox { Degrees, TextAngle, FrameSize, CanvasCustom, CropTop, CropLeft, CropRight, CropBottom, FontSize };
+enum class NumericBox {
+    Degrees,
+    TextAngle,
+    FrameSize,
+    CanvasCustom,
+    CropTop,
+    CropLeft,
+    CropRight,
+    CropBottom,
+    FontSize
+};
 
 struct NumericBoxRule {
     const char* defaultText;  // what an emptied box gets back, selected

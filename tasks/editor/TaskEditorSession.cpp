@@ -5,8 +5,7 @@
 
 TaskEditorSession::TaskEditorSession(TaskBasket& basket, ImageCore& box, ImageCore& scratchBox)
     : m_basket(basket), m_box(box), m_scratch(scratchBox)
-{
-}
+{}
 
 bool TaskEditorSession::hasImage() const { return m_box.ImgHasImage(); }
 

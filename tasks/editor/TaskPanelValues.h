@@ -61,7 +61,7 @@ struct TaskPanelValues {
     std::array<QString, 4> canvas{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                                   QStringLiteral("0")};  // txtCanvasCustom: 0 top, 1 left, 2 right, 3 bottom
 
-    int frameStyle = 0;  // OptFrameStyle: 0 picture, 1 colour
+    int frameStyle = 0;   // OptFrameStyle: 0 picture, 1 colour
     int presetIndex = 0;  // intPresetIndex: frame and mask 0 to 7, shadow 8 to 15
     bool frameResizeCanvas = false;
     QString frameSize = QStringLiteral("0");

@@ -211,9 +211,9 @@ void shadowParams(const TaskPanelValues& v, ImageCore&, Params P) { P(1) = num(v
 // By task id; Negative (11) and the red-eye correction (16) have no parameters.
 using ParamsOf = void (*)(const TaskPanelValues&, ImageCore&, Params);
 const ParamsOf kParamsByTask[] = {
-    nullptr,        flipParams,   rotateParams, resizeParams, blurParams, contrastParams,
-    brightnessParams, sharpenParams, cropParams, watermarkParams, textParams, nullptr,
-    canvasParams,   frameParams,  maskParams,   shadowParams, nullptr,
+    nullptr,          flipParams,    rotateParams, resizeParams,    blurParams, contrastParams,
+    brightnessParams, sharpenParams, cropParams,   watermarkParams, textParams, nullptr,
+    canvasParams,     frameParams,   maskParams,   shadowParams,    nullptr,
 };
 }
 

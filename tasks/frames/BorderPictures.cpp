@@ -16,14 +16,14 @@ struct Palette {
 Palette framePalette(int preset)
 {
     static const Palette p[8] = {
-        {QColor(196, 150, 92), QColor(96, 58, 24), QColor(240, 214, 150)},    // oak
-        {QColor(220, 190, 90), QColor(120, 88, 20), QColor(255, 240, 170)},   // gilt
-        {QColor(200, 200, 205), QColor(90, 90, 100), QColor(250, 250, 255)},  // silver
-        {QColor(40, 40, 40), QColor(10, 10, 10), QColor(150, 150, 150)},      // ebony
-        {QColor(150, 40, 40), QColor(70, 10, 10), QColor(230, 170, 120)},     // lacquer
-        {QColor(60, 110, 160), QColor(20, 40, 80), QColor(190, 220, 250)},    // slate blue
-        {QColor(245, 245, 235), QColor(170, 165, 150), QColor(120, 110, 90)}, // ivory
-        {QColor(70, 130, 70), QColor(20, 60, 25), QColor(200, 230, 170)},     // jade
+        {QColor(196, 150, 92), QColor(96, 58, 24), QColor(240, 214, 150)},     // oak
+        {QColor(220, 190, 90), QColor(120, 88, 20), QColor(255, 240, 170)},    // gilt
+        {QColor(200, 200, 205), QColor(90, 90, 100), QColor(250, 250, 255)},   // silver
+        {QColor(40, 40, 40), QColor(10, 10, 10), QColor(150, 150, 150)},       // ebony
+        {QColor(150, 40, 40), QColor(70, 10, 10), QColor(230, 170, 120)},      // lacquer
+        {QColor(60, 110, 160), QColor(20, 40, 80), QColor(190, 220, 250)},     // slate blue
+        {QColor(245, 245, 235), QColor(170, 165, 150), QColor(120, 110, 90)},  // ivory
+        {QColor(70, 130, 70), QColor(20, 60, 25), QColor(200, 230, 170)},      // jade
     };
     return p[preset];
 }
@@ -98,8 +98,13 @@ BorderSet makePreset(int i)
     static const Sz middles[8] = {{144, 54}, {40, 42}, {18, 21}, {24, 28}, {31, 15}, {0, 0}, {16, 21}, {40, 35}};
     static const Sz sides[8] = {{56, 170}, {42, 39}, {21, 12}, {30, 31}, {18, 34}, {11, 18}, {21, 16}, {35, 40}};
     if (i == 5) {
-        tl = {30, 45}; tr = {17, 45}; bl = {30, 19}; br = {17, 19};
-        top = {18, 45}; bottom = {18, 19}; side = sides[5];
+        tl = {30, 45};
+        tr = {17, 45};
+        bl = {30, 19};
+        br = {17, 19};
+        top = {18, 45};
+        bottom = {18, 19};
+        side = sides[5];
     } else if (i < 8) {
         tl = tr = bl = br = corners[i];
         top = bottom = middles[i];
@@ -110,9 +115,7 @@ BorderSet makePreset(int i)
         top = bottom = wide ? Sz{18, 12} : Sz{9, 12};
         side = wide ? Sz{12, 18} : Sz{12, 9};
     }
-    auto piece = [i](Side s, Sz z) {
-        return i < 8 ? framePiece(i, s, z.w, z.h) : shadowPiece(i - 8, s, z.w, z.h);
-    };
+    auto piece = [i](Side s, Sz z) { return i < 8 ? framePiece(i, s, z.w, z.h) : shadowPiece(i - 8, s, z.w, z.h); };
     BorderSet b;
     b.topLeft = piece(Side::TopLeft, tl);
     b.topMiddle = piece(Side::Top, top);

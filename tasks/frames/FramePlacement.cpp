@@ -26,11 +26,10 @@ public:
 int half(double v) { return int(conv::roundHalfEven(v / 2.0)); }
 }
 
-void layImageFrame(FrameTarget& t, const BorderSet& s, uint8_t canvasFlag, bool cornerFlag,
-                   const CornerExtras* extras)
+void layImageFrame(FrameTarget& t, const BorderSet& s, uint8_t canvasFlag, bool cornerFlag, const CornerExtras* extras)
 {
-    for (const QImage* p : {&s.topLeft, &s.topMiddle, &s.topRight, &s.left, &s.right, &s.bottomLeft,
-                            &s.bottomMiddle, &s.bottomRight})
+    for (const QImage* p :
+         {&s.topLeft, &s.topMiddle, &s.topRight, &s.left, &s.right, &s.bottomLeft, &s.bottomMiddle, &s.bottomRight})
         requirePiece(*p);
     if (cornerFlag) {
         if (!extras)
@@ -98,8 +97,8 @@ void subApplyImageFrame(ImageCore& box, int16_t preset, uint8_t canvasFlag, bool
     layImageFrame(target, set, canvasFlag, cornerFlag, cornerFlag ? &cornerExtras() : nullptr);
 }
 
-void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, int th, int alignment,
-                  int32_t& x, int32_t& y)
+void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, int th, int alignment, int32_t& x,
+                  int32_t& y)
 {
     if (placement < 0 || placement > 8)
         return;
@@ -119,8 +118,8 @@ void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, 
     }
 }
 
-void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text,
-                        int32_t& x, int32_t& y)
+void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text, int32_t& x,
+                        int32_t& y)
 {
     if (placement < 0 || placement > 8)
         return;

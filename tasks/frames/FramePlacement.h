@@ -12,7 +12,7 @@ class ImageCore;
 class FrameTarget {
 public:
     virtual ~FrameTarget() = default;
-    virtual int width() const = 0;   // read anew at each use
+    virtual int width() const = 0;  // read anew at each use
     virtual int height() const = 0;
     virtual void cropRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
     virtual void setMergePlacement(int placement) = 0;
@@ -34,9 +34,9 @@ void subApplyImageFrame(ImageCore& box, int16_t preset, uint8_t canvasFlag, bool
 // Anchor of text of size tw x th for placement 0 to 8 on a w x h image: orientation 0 horizontal (the
 // alignment decides the column), any other value vertical (drawn at -90 degrees). Halves round to even.
 // Any other placement leaves x and y unchanged.
-void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, int th, int alignment,
-                  int32_t& x, int32_t& y);
+void textPosition(uint8_t orientation, int16_t placement, int w, int h, int tw, int th, int alignment, int32_t& x,
+                  int32_t& y);
 
 // The same for text measured with the box's current font and alignment.
-void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text,
-                        int32_t& x, int32_t& y);
+void subGetTextPosition(uint8_t orientation, int16_t placement, ImageCore& box, const QString& text, int32_t& x,
+                        int32_t& y);

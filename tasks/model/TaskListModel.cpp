@@ -6,17 +6,13 @@ TaskListModel::TaskListModel(TaskBasket& basket, Form form, QObject* parent)
     connect(&basket, &TaskBasket::aboutToInsert, this,
             [this](int first, int last) { beginInsertRows({}, first - 1, last - 1); });
     connect(&basket, &TaskBasket::inserted, this, [this] { endInsertRows(); });
-    connect(&basket, &TaskBasket::aboutToRemove, this,
-            [this](int i) { beginRemoveRows({}, i - 1, i - 1); });
+    connect(&basket, &TaskBasket::aboutToRemove, this, [this](int i) { beginRemoveRows({}, i - 1, i - 1); });
     connect(&basket, &TaskBasket::removed, this, [this] { endRemoveRows(); });
     connect(&basket, &TaskBasket::aboutToReset, this, [this] { beginResetModel(); });
     connect(&basket, &TaskBasket::wasReset, this, [this] { endResetModel(); });
 }
 
-int TaskListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_basket.count();
-}
+int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_basket.count(); }
 
 int TaskListModel::columnCount(const QModelIndex& parent) const
 {

@@ -36,8 +36,7 @@ bool isSkippable(int32_t number) { return number == vb::errTypeMismatch || numbe
 
 // Runs one step. Returns false when the step failed with a skippable error (it then had no effect on
 // what follows); reports and ends the replay on any other error.
-template <class F>
-bool runStep(int32_t line, F&& body)
+template <class F> bool runStep(int32_t line, F&& body)
 {
     try {
         body();
@@ -102,9 +101,7 @@ public:
         auto P = [&p](int n) -> const QString& { return p[size_t(n - 1)]; };
         const int base = id * 100;
         switch (id) {
-        case taskid::Flip:
-            runStep(base + 1, [&] { box.ImgFlip(P(1) == QLatin1String("0") ? 0 : 1); });
-            break;
+        case taskid::Flip: runStep(base + 1, [&] { box.ImgFlip(P(1) == QLatin1String("0") ? 0 : 1); }); break;
         case taskid::Rotate:
             runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(3))); });
             runStep(base + 2, [&] { box.ImgRotateResample = toTruth(P(1)); });
@@ -118,30 +115,18 @@ public:
                     box.ImgScale(float(toInteger(P(2))));
             });
             break;
-        case taskid::Blur:
-            runStep(base + 1, [&] { box.ImgBlur(toLong(P(1))); });
-            break;
+        case taskid::Blur: runStep(base + 1, [&] { box.ImgBlur(toLong(P(1))); }); break;
         case taskid::Contrast:
             runStep(base + 1, [&] { box.ImgContrast(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
             break;
         case taskid::Brightness:
             runStep(base + 1, [&] { box.ImgBrightness(toLong(P(1)), toTruth(P(2)), toTruth(P(3)), toTruth(P(4))); });
             break;
-        case taskid::Sharpen:
-            runStep(base + 1, [&] { box.ImgSharpen(toLong(P(1))); });
-            break;
-        case taskid::Crop:
-            crop(P);
-            break;
-        case taskid::Watermark:
-            watermark(P, raw);
-            break;
-        case taskid::Text:
-            drawText(P, raw);
-            break;
-        case taskid::Negative:
-            runStep(base + 1, [&] { box.ImgNegative(); });
-            break;
+        case taskid::Sharpen: runStep(base + 1, [&] { box.ImgSharpen(toLong(P(1))); }); break;
+        case taskid::Crop: crop(P); break;
+        case taskid::Watermark: watermark(P, raw); break;
+        case taskid::Text: drawText(P, raw); break;
+        case taskid::Negative: runStep(base + 1, [&] { box.ImgNegative(); }); break;
         case taskid::Canvas:
             runStep(base + 1, [&] { box.ImgBackColor = uint32_t(toLong(P(1))); });
             runStep(base + 2, [&] {
@@ -150,12 +135,8 @@ public:
                                 sum32(int64_t(box.ImgHeight()) + b));
             });
             break;
-        case taskid::Frame:
-            frame(P);
-            break;
-        case taskid::Mask:
-            mask(P);
-            break;
+        case taskid::Frame: frame(P); break;
+        case taskid::Mask: mask(P); break;
         case taskid::Shadow:
             runStep(base + 1, [&] { box.ImgMergeTransparency = 0; });
             runStep(base + 2, [&] {
@@ -163,16 +144,14 @@ public:
                 subApplyImageFrame(box, preset, 1, false);
             });
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
     ReplayState state;
 
 private:
-    template <class Param>
-    void crop(Param P)
+    template <class Param> void crop(Param P)
     {
         runStep(801, [&] { setTrap(QStringLiteral("Reading Crop task - '") + P(1) + QStringLiteral("'")); });
         bool keyIn = false;
@@ -187,9 +166,11 @@ private:
             bool marked = false;
             if (ellipse) {
                 runStep(804, [&] { box.ImgBackColor = uint32_t(toLong(P(7))); });
-                marked = runStep(805, [&] { box.ImgSelectEllipse(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
+                marked =
+                    runStep(805, [&] { box.ImgSelectEllipse(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
             } else {
-                marked = runStep(806, [&] { box.ImgSelectRectangle(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
+                marked = runStep(
+                    806, [&] { box.ImgSelectRectangle(toLong(P(3)), toLong(P(4)), toLong(P(5)), toLong(P(6))); });
             }
             if (!marked)
                 return;
@@ -232,8 +213,7 @@ private:
         runStep(821, [&] { box.ImgCropRect(toLong(P(2)), toLong(P(3)), toLong(P(4)), toLong(P(5))); });
     }
 
-    template <class Param>
-    void watermark(Param P, const TaskParams& raw)
+    template <class Param> void watermark(Param P, const TaskParams& raw)
     {
         runStep(901, [&] {
             bool t = false;
@@ -265,8 +245,7 @@ private:
         });
     }
 
-    template <class Param>
-    void drawText(Param P, const TaskParams& raw)
+    template <class Param> void drawText(Param P, const TaskParams& raw)
     {
         runStep(1001, [&] {
             box.ImgTextAntiAlias = toTruth(P(1));
@@ -301,8 +280,7 @@ private:
         runStep(1011, [&] { box.ImgDrawText(state.textX, state.textY, state.text); });
     }
 
-    template <class Param>
-    void frame(Param P)
+    template <class Param> void frame(Param P)
     {
         runStep(1301, [&] {
             box.ImgMergeTransparent = false;
@@ -326,8 +304,7 @@ private:
         }
     }
 
-    template <class Param>
-    void mask(Param P)
+    template <class Param> void mask(Param P)
     {
         runStep(1401, [&] {
             box.ImgMergeTransparentColor = 0;
@@ -372,8 +349,8 @@ void replayRow(Replayer& replayer, const TaskRecord& row)
     TaskParams p;
     for (int k = 0; k < kTaskParamCount; ++k)
         p[size_t(k)] = row.p[size_t(k)].trimmed();
-    QString trap = QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'") +
-                   QStringLiteral(" Parameters -> ");
+    QString trap =
+        QStringLiteral("Processing task ID - '") + row.strId + QStringLiteral("'") + QStringLiteral(" Parameters -> ");
     for (const QString& v : p)
         trap += v + QStringLiteral(" - ");
     setTrap(trap);

@@ -11,16 +11,30 @@ constexpr int kTaskParamCount = 17;
 // The task type ids, as records, ".tbf" files and the task pane number them.
 namespace taskid {
 enum : int16_t {
-    Flip = 1, Rotate, Resize, Blur, Contrast, Brightness, Sharpen, Crop, Watermark, Text, Negative, Canvas,
-    Frame, Mask, Shadow, RedEye
+    Flip = 1,
+    Rotate,
+    Resize,
+    Blur,
+    Contrast,
+    Brightness,
+    Sharpen,
+    Crop,
+    Watermark,
+    Text,
+    Negative,
+    Canvas,
+    Frame,
+    Mask,
+    Shadow,
+    RedEye
 };
 }  // namespace taskid
 using TaskParams = std::array<QString, kTaskParamCount>;  // [0] is p1, [16] is p17
 
 struct TaskRecord {
-    QString strId;    // the task type number as decimal text ("1" to "15")
-    QString strKey;   // lower-case task key, also the key of its icon
-    TaskParams p;     // p1 ... p17
+    QString strId;   // the task type number as decimal text ("1" to "15")
+    QString strKey;  // lower-case task key, also the key of its icon
+    TaskParams p;    // p1 ... p17
 
     const QString& param(int n) const { return p[size_t(n - 1)]; }  // n is 1 to 17
     QString& param(int n) { return p[size_t(n - 1)]; }

@@ -82,10 +82,7 @@ void frmMain::Form_Load()
     placeBar();
 }
 
-void frmMain::placeBar()
-{
-    picControls->move((width() - picControls->width()) / 2, height() - picControls->height());
-}
+void frmMain::placeBar() { picControls->move((width() - picControls->width()) / 2, height() - picControls->height()); }
 
 void frmMain::resizeEvent(QResizeEvent*)
 {

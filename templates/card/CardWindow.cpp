@@ -9,7 +9,8 @@
 namespace card {
 
 frmMain::frmMain(QString ownFile, QVector<payload::PayloadEntry> entries, fireworks::Engine::RandomSource random)
-    : engine(fireworks::Variant::Card, random ? random : fireworks::Engine::RandomSource([this] { return m_rnd.next(); })),
+    : engine(fireworks::Variant::Card,
+             random ? random : fireworks::Engine::RandomSource([this] { return m_rnd.next(); })),
       m_ownFile(std::move(ownFile)), m_entries(std::move(entries))
 {
     setWindowFlags(Qt::FramelessWindowHint);

@@ -124,8 +124,7 @@ void Engine::burst(Rocket& r, int shape)
         }
         break;
     }
-    default:
-        return;
+    default: return;
     }
     for (Particle& p : P) {
         p.X = r.X;

@@ -66,7 +66,7 @@ public:
 
     std::vector<Rocket> Rockets;  // screensaver; RocketCount is Rockets.size() - 1
     int RocketCount() const { return static_cast<int>(Rockets.size()) - 1; }
-    Rocket CurrentRocket;          // greeting
+    Rocket CurrentRocket;  // greeting
     // Sparks of the bright phase in this tick, in window coordinates.
     std::vector<WindowPoint> windowPoints;
 
@@ -81,7 +81,7 @@ private:
     int16_t m_speed = 20;
     uint8_t m_alpha = 30;
     QImage m_surface;
-    QImage m_scaled;       // the picture stretched to the surface, kept while both stay the same
+    QImage m_scaled;  // the picture stretched to the surface, kept while both stay the same
     qint64 m_scaledKey = 0;
 };
 

@@ -117,8 +117,8 @@ PayloadEntry PayloadWriter::addEntry(const QString& name, const QByteArray& jpeg
     e.Name = name;
     e.Offset = static_cast<int32_t>(m_written);
     e.Size = static_cast<int32_t>(jpeg.size());
-    const QByteArray line = name.toLocal8Bit() + ';' + QByteArray::number(e.Offset) + ';' +
-                            QByteArray::number(e.Size) + ";\r\n";
+    const QByteArray line =
+        name.toLocal8Bit() + ';' + QByteArray::number(e.Offset) + ';' + QByteArray::number(e.Size) + ";\r\n";
     append(jpeg + QByteArray(1, '\0'), m_list.size() + line.size() + 1 + kTrailerSize);
     m_list += line;
     return e;
@@ -136,8 +136,8 @@ void PayloadWriter::finish()
     const qint64 listOffset = m_written;
     append(m_list + QByteArray(1, '\0'), kTrailerSize);
     append(trailer(static_cast<int32_t>(listOffset)), 0);
-    d->file.setPermissions(d->file.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner |
-                           QFileDevice::WriteOwner);
+    d->file.setPermissions(d->file.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner
+                           | QFileDevice::WriteOwner);
     if (!d->file.commit())
         vbRaise(vb::errPathFileAccess, d->file.errorString());
 }
@@ -199,8 +199,8 @@ ReadResult readPayload(QIODevice& file, ReaderKind kind)
         // Each picture and its pad byte lie between the template's pad and the list.
         if (!offset || !size || *offset < 1 || *offset + *size + 1 > P)
             return broken(QStringLiteral("Picture %1 lies outside the file.").arg(i + 1));
-        r.Entries.append({QString::fromLocal8Bit(fields[0]), static_cast<int32_t>(*offset),
-                          static_cast<int32_t>(*size)});
+        r.Entries.append(
+            {QString::fromLocal8Bit(fields[0]), static_cast<int32_t>(*offset), static_cast<int32_t>(*size)});
     }
     if (kind == ReaderKind::Slideshow && !r.Options)
         return broken(QStringLiteral("The options of the slide show are missing."));

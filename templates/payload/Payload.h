@@ -50,10 +50,10 @@ public:
     PayloadWriter(const PayloadWriter&) = delete;
     PayloadWriter& operator=(const PayloadWriter&) = delete;
 
-    void writeTemplate(const QByteArray& program);                         // template and its pad
-    PayloadEntry addEntry(const QString& name, const QByteArray& jpeg);    // picture and its pad
-    void addOptions(const PayloadOptions& options);                        // slideshow options line and record
-    void finish();                                                         // list, pad, trailer; replaces target
+    void writeTemplate(const QByteArray& program);                       // template and its pad
+    PayloadEntry addEntry(const QString& name, const QByteArray& jpeg);  // picture and its pad
+    void addOptions(const PayloadOptions& options);                      // slideshow options line and record
+    void finish();                                                       // list, pad, trailer; replaces target
 
     const QByteArray& listText() const { return m_list; }
     qint64 written() const { return m_written; }

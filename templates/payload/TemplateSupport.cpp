@@ -49,8 +49,8 @@ SingleInstance::SingleInstance(const QString& executablePath)
     const QFileInfo fi(executablePath);
     const QByteArray hash =
         QCryptographicHash::hash(fi.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    m_lock = std::make_unique<QLockFile>(runtime + QLatin1Char('/') + fi.fileName() + QLatin1Char('-') +
-                                         QString::fromLatin1(hash) + QStringLiteral(".lock"));
+    m_lock = std::make_unique<QLockFile>(runtime + QLatin1Char('/') + fi.fileName() + QLatin1Char('-')
+                                         + QString::fromLatin1(hash) + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
     m_locked = m_lock->tryLock(0);
 }

@@ -112,9 +112,15 @@ int main(int argc, char** argv)
     if (!wav.open(QIODevice::WriteOnly) || wav.write(soundWav()) < 0)
         return 1;
     wav.close();
-    struct B { const char* name; Glyph g; int width; };
-    const B buttons[] = {{"pPrevious", Glyph::Previous, 70}, {"pPlay", Glyph::Play, 53},
-                         {"pPause", Glyph::Pause, 53},       {"pNext", Glyph::Next, 70},
+    struct B {
+        const char* name;
+        Glyph g;
+        int width;
+    };
+    const B buttons[] = {{"pPrevious", Glyph::Previous, 70},
+                         {"pPlay", Glyph::Play, 53},
+                         {"pPause", Glyph::Pause, 53},
+                         {"pNext", Glyph::Next, 70},
                          {"pExit", Glyph::Exit, 66}};
     for (const B& b : buttons) {
         if (!button(b.g, b.width, false).save(dir + QLatin1Char('/') + QLatin1String(b.name) + ".jpg", "JPEG", 92))

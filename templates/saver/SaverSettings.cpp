@@ -9,8 +9,7 @@ namespace saver {
 std::unique_ptr<QSettings> openSaverSettings(const QString& appName)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    auto s = std::make_unique<QSettings>(base + QStringLiteral("/Velmora Lumaveil/") + appName +
-                                             QStringLiteral(".ini"),
+    auto s = std::make_unique<QSettings>(base + QStringLiteral("/Velmora Lumaveil/") + appName + QStringLiteral(".ini"),
                                          QSettings::IniFormat);
     s->beginGroup(QStringLiteral("SETTINGS"));
     return s;
@@ -40,8 +39,8 @@ SaverSettings readSaverSettings(QSettings& s, bool forDialog)
         return static_cast<uint8_t>(readNumber(s, QLatin1String(key), def, 0, 1));
     };
     r.RocketSpeed = static_cast<int16_t>(readNumber(s, QStringLiteral("RocketSpeed"), 20, 1, 50));
-    r.BgColor = static_cast<int32_t>(readNumber(s, QStringLiteral("BgColor"), -2147483641.0, -2147483648.0,
-                                                2147483647.0));
+    r.BgColor =
+        static_cast<int32_t>(readNumber(s, QStringLiteral("BgColor"), -2147483641.0, -2147483648.0, 2147483647.0));
     r.LaunchRate = static_cast<int32_t>(readNumber(s, QStringLiteral("LaunchRate"), forDialog ? 100 : 200, 1, 5000));
     r.Transition = static_cast<int32_t>(readNumber(s, QStringLiteral("Transition"), 3, 1, 60));
     r.ShowRegular = shape("ShowRegular", 1);

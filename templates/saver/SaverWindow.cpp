@@ -33,9 +33,9 @@ void SurfaceWidget::paintEvent(QPaintEvent* e)
 
 frmMain::frmMain(bool previewMode, QString ownFile, QVector<payload::PayloadEntry> entries, SaverSettings settings,
                  fireworks::Engine::RandomSource random)
-    : engine(fireworks::Variant::Saver, random ? random : fireworks::Engine::RandomSource([this] { return m_rnd.next(); })),
-      PreviewMode(previewMode), m_ownFile(std::move(ownFile)), m_entries(std::move(entries)),
-      m_settings(settings)
+    : engine(fireworks::Variant::Saver,
+             random ? random : fireworks::Engine::RandomSource([this] { return m_rnd.next(); })),
+      PreviewMode(previewMode), m_ownFile(std::move(ownFile)), m_entries(std::move(entries)), m_settings(settings)
 {
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Velmora Lumaveil - Fireworks"));

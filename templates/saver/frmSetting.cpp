@@ -25,8 +25,8 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), m_s
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     auto* grid = new QGridLayout;
-    auto addPair = [&](int row, const QString& caption, QLineEdit*& box, QScrollBar*& bar, int min, int max,
-                       int start, bool every) {
+    auto addPair = [&](int row, const QString& caption, QLineEdit*& box, QScrollBar*& bar, int min, int max, int start,
+                       bool every) {
         grid->addWidget(new QLabel(caption), row, 0);
         box = new QLineEdit;
         box->setMaximumWidth(70);
@@ -67,9 +67,12 @@ frmSetting::frmSetting(QSettings& store, QWidget* parent) : QDialog(parent), m_s
     SaveSettings = new QPushButton(QStringLiteral("Ok"));
     SaveSettings->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"));
-    lblKorvane = new QLabel(QStringLiteral("<a href=\"%1\">www.korvane-imaging.example</a>").arg(QLatin1String(kHomePage)));
-    lblSample = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:blue\">Learn more about other screensaver plugins available ...</a>")
-                               .arg(QLatin1String(kSamplesPage)));
+    lblKorvane =
+        new QLabel(QStringLiteral("<a href=\"%1\">www.korvane-imaging.example</a>").arg(QLatin1String(kHomePage)));
+    lblSample = new QLabel(
+        QStringLiteral(
+            "<a href=\"%1\" style=\"color:blue\">Learn more about other screensaver plugins available ...</a>")
+            .arg(QLatin1String(kSamplesPage)));
     for (QLabel* l : {lblKorvane, lblSample}) {
         l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         l->setCursor(Qt::PointingHandCursor);
@@ -138,12 +141,15 @@ bool frmSetting::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            const bool editing = !k->text().isEmpty() && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter &&
-                                 k->key() != Qt::Key_Escape && k->key() != Qt::Key_Tab;
+            const bool editing = !k->text().isEmpty() && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter
+                                 && k->key() != Qt::Key_Escape && k->key() != Qt::Key_Tab;
             if (editing && !subNumericKeyFilter(k->key(), k->text()))
                 return true;
         } else if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, p.box, [b = p.box] { b->deselect(); b->end(false); });
+            QTimer::singleShot(0, p.box, [b = p.box] {
+                b->deselect();
+                b->end(false);
+            });
         } else if (event->type() == QEvent::FocusOut) {
             boxLostFocus(p);
         }

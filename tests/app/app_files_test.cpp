@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString source(const char* rel) { return qEnvironmentVariable("VT_SOURCE_DIR") + QLatin1Char('/') + QLatin1String(rel); }
+QString source(const char* rel)
+{
+    return qEnvironmentVariable("VT_SOURCE_DIR") + QLatin1Char('/') + QLatin1String(rel);
+}
 }
 
 // The desktop entry starts the program by its installed name and names an icon that is shipped.

@@ -42,10 +42,11 @@ TEST(FileReplace, ReplacesWholeKeepingTheModeOrNotAtAll)
     EXPECT_EQ(readFile(target), QByteArray("new content"));
     EXPECT_EQ(modeOf(target), mode_t(0604));
 
-    EXPECT_THROW(filereplace::replace(target, [](const QString& tmp) {
-                     writeFile(tmp, "half");
-                     vbRaise(vb::errUnexpected, QStringLiteral("injected"));
-                 }),
+    EXPECT_THROW(filereplace::replace(target,
+                                      [](const QString& tmp) {
+                                          writeFile(tmp, "half");
+                                          vbRaise(vb::errUnexpected, QStringLiteral("injected"));
+                                      }),
                  VbError);
     EXPECT_EQ(readFile(target), QByteArray("new content"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.bin")});

@@ -107,7 +107,7 @@ void addSeeds(const std::string& path, std::vector<std::vector<uint8_t>>& corpus
     corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -137,11 +137,20 @@ int main(int argc, char** argv)
     for (const auto& input : corpus)
         run(input, timeout);
     // Seeds that reach the interesting paths when no real files were given.
-    const std::string seeds[] = {"\"Make\",\"Canon\"\r\n", std::string("\xff\x01" "Exiv2\xff\xd9", 9),
-                                 std::string("\x1c\x02\x05\x00\x03" "abc", 8),
-                                 std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), std::string("\xff\xd8\xff\xe0", 4),
-                                 std::string("II*\0\x08\0\0\0", 8), std::string("MM\0*\0\0\0\x08", 8),
-                                 std::string("BM"), std::string("8BPS\0\x01"), std::string("%PDF-1.4\n")};
+    const std::string seeds[] = {"\"Make\",\"Canon\"\r\n",
+                                 std::string("\xff\x01"
+                                             "Exiv2\xff\xd9",
+                                             9),
+                                 std::string("\x1c\x02\x05\x00\x03"
+                                             "abc",
+                                             8),
+                                 std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+                                 std::string("\xff\xd8\xff\xe0", 4),
+                                 std::string("II*\0\x08\0\0\0", 8),
+                                 std::string("MM\0*\0\0\0\x08", 8),
+                                 std::string("BM"),
+                                 std::string("8BPS\0\x01"),
+                                 std::string("%PDF-1.4\n")};
     for (const auto& s : seeds)
         corpus.emplace_back(s.begin(), s.end());
     std::mt19937 rng(static_cast<unsigned>(std::random_device{}()));

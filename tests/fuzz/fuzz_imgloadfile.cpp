@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const char* const exts[] = {"tiff", "tif", "jpeg", "jpg", "psd", "bmp", "pcx", "gif", "png"};
     if (size < 1)
         return 0;
-    const QString path = QDir::tempPath()
-                         + QStringLiteral("/vt-fuzz-load-%1.%2").arg(getpid()).arg(QLatin1String(exts[data[0] % 9]));
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/vt-fuzz-load-%1.%2").arg(getpid()).arg(QLatin1String(exts[data[0] % 9]));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -25,7 +25,8 @@ inline void startQuietApplication(int* argc, char*** argv)
 
 inline QString writeDocument(const char* ext, const uint8_t* data, size_t size)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/vt-fuzz-insert-%1.%2").arg(getpid()).arg(QLatin1String(ext));
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/vt-fuzz-insert-%1.%2").arg(getpid()).arg(QLatin1String(ext));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};

@@ -17,11 +17,11 @@ const char* const kExtensions[] = {
     // Qt's list and the metafiles
     "tiff", "tif", "gif", "jpeg", "jpg", "jpe", "png", "bmp", "emf", "wmf",
     // DevIL's list
-    "psp", "pic", "pix", "pxr", "raw", "dcx", "lif", "wal", "mdl", "oil", "lmp", "sgi", "bw", "rgb", "rgba",
-    "act", "pal", "pbm", "pgm", "ppm", "mng", "hdr",
+    "psp", "pic", "pix", "pxr", "raw", "dcx", "lif", "wal", "mdl", "oil", "lmp", "sgi", "bw", "rgb", "rgba", "act",
+    "pal", "pbm", "pgm", "ppm", "mng", "hdr",
     // FreeImage's other formats
-    "psd", "pcx", "pct", "tga", "ico", "xpm", "xbm", "ras", "iff", "dds", "exr", "j2k", "jp2", "jng", "koa",
-    "cut", "fax", "g3", "sgi", "webp", "jxr", "pfm", "nothing"};
+    "psd", "pcx", "pct", "tga", "ico", "xpm", "xbm", "ras", "iff", "dds", "exr", "j2k", "jp2", "jng", "koa", "cut",
+    "fax", "g3", "sgi", "webp", "jxr", "pfm", "nothing"};
 constexpr size_t kCount = sizeof kExtensions / sizeof kExtensions[0];
 }
 
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const QString path = QDir::tempPath() + QStringLiteral("/vt-fuzz-loadpic-%1.%2")
-                                                .arg(getpid())
-                                                .arg(QLatin1String(kExtensions[data[0] % kCount]));
+    const QString path =
+        QDir::tempPath()
+        + QStringLiteral("/vt-fuzz-loadpic-%1.%2").arg(getpid()).arg(QLatin1String(kExtensions[data[0] % kCount]));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

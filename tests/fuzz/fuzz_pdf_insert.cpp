@@ -28,8 +28,9 @@ bool pagesOf(const QString& path, std::vector<bool>& pages)
             bool ours = false;
             for (auto& [name, image] : p.getImages()) {
                 QPDFObjectHandle d = image.getDict();
-                ours = ours || (d.getKey("/Width").isInteger() && d.getKey("/Width").getIntValue() == 3 &&
-                                d.getKey("/Height").isInteger() && d.getKey("/Height").getIntValue() == 2);
+                ours = ours
+                       || (d.getKey("/Width").isInteger() && d.getKey("/Width").getIntValue() == 3
+                           && d.getKey("/Height").isInteger() && d.getKey("/Height").getIntValue() == 2);
             }
             pages.push_back(ours);
         }

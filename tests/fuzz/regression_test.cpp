@@ -158,4 +158,3 @@ TEST(FuzzRegressions, PdfRefusalsAreVbErrors)
         EXPECT_NE(replay(fixture, dir, true, before, doc), Outcome::refusedOtherwise) << fixture.toStdString();
     }
 }
-

@@ -68,9 +68,10 @@ QImage render(const QString& path, int page, const QStringList& size)
     QTemporaryDir dir;
     const QString stem = dir.filePath(QStringLiteral("p"));
     const QString n = QString::number(page);
-    const Result r = run(QStringLiteral("pdftoppm"), size + QStringList{QStringLiteral("-png"), QStringLiteral("-f"), n,
-                                                                        QStringLiteral("-l"), n, QStringLiteral("-singlefile"),
-                                                                        path, stem});
+    const Result r = run(QStringLiteral("pdftoppm"),
+                         size
+                             + QStringList{QStringLiteral("-png"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                           QStringLiteral("-singlefile"), path, stem});
     if (r.exitCode != 0)
         return {};
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -84,14 +85,12 @@ QImage pdfPage(const QString& path, int page, int dpi)
 
 QImage pdfPageScaled(const QString& path, int page, QSize pixels)
 {
-    return render(path, page, {QStringLiteral("-scale-to-x"), QString::number(pixels.width()),
-                               QStringLiteral("-scale-to-y"), QString::number(pixels.height())});
+    return render(path, page,
+                  {QStringLiteral("-scale-to-x"), QString::number(pixels.width()), QStringLiteral("-scale-to-y"),
+                   QString::number(pixels.height())});
 }
 
-Result tiffinfo(const QString& path)
-{
-    return run(QStringLiteral("tiffinfo"), {path});
-}
+Result tiffinfo(const QString& path) { return run(QStringLiteral("tiffinfo"), {path}); }
 
 int tiffinfoPages(const QString& path)
 {
@@ -112,7 +111,8 @@ QJsonObject exiftool(const QString& path, const QStringList& extra, int* exitCod
 bool exiftoolWrite(const QString& path, const QStringList& assignments)
 {
     return run(QStringLiteral("exiftool"), QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path})
-               .exitCode == 0;
+               .exitCode
+           == 0;
 }
 
 QRgb meanCentre(const QImage& img)
@@ -133,7 +133,8 @@ QRgb meanCentre(const QImage& img)
 
 bool near(QRgb a, QRgb b, int t)
 {
-    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t && std::abs(qBlue(a) - qBlue(b)) <= t;
+    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t
+           && std::abs(qBlue(a) - qBlue(b)) <= t;
 }
 
 }  // namespace peer

@@ -37,9 +37,12 @@ inline QString configDir()
 // (three-pass is reset while the mode is Color, where the device offers it). A test appends its own after them.
 inline std::vector<std::pair<QString, QString>> resetOptions(const QString& picture, const QString& resolution)
 {
-    return {{QStringLiteral("mode"), QStringLiteral("Color")},   {QStringLiteral("three-pass"), QStringLiteral("no")},
-            {QStringLiteral("mode"), QStringLiteral("Gray")},    {QStringLiteral("depth"), QStringLiteral("8")},
-            {QStringLiteral("hand-scanner"), QStringLiteral("no")}, {QStringLiteral("test-picture"), picture},
+    return {{QStringLiteral("mode"), QStringLiteral("Color")},
+            {QStringLiteral("three-pass"), QStringLiteral("no")},
+            {QStringLiteral("mode"), QStringLiteral("Gray")},
+            {QStringLiteral("depth"), QStringLiteral("8")},
+            {QStringLiteral("hand-scanner"), QStringLiteral("no")},
+            {QStringLiteral("test-picture"), picture},
             {QStringLiteral("enable-test-options"), QStringLiteral("yes")},
             {QStringLiteral("ppl-loss"), QStringLiteral("0")},
             {QStringLiteral("read-return-value"), QStringLiteral("Default")},

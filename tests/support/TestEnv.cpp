@@ -21,8 +21,8 @@ void isolate()
     const QString r = root().path();
     for (const char* sub : {"home", "config", "runtime", "tmp", "data", "cache"})
         QDir().mkpath(r + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+    QFile::setPermissions(r + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("HOME", qPrintable(r + QStringLiteral("/home")), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(r + QStringLiteral("/config")), 1);
     setenv("XDG_RUNTIME_DIR", qPrintable(r + QStringLiteral("/runtime")), 1);
@@ -34,8 +34,8 @@ void isolate()
 
 QString freshDir(const QString& name)
 {
-    const QString p = root().path() + QStringLiteral("/work/") + name + QLatin1Char('-') +
-                      QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString p = root().path() + QStringLiteral("/work/") + name + QLatin1Char('-')
+                      + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(p);
     return p;
 }

@@ -16,13 +16,13 @@ void writeTestPicture(const QString& path, int w, int h, QColor colour, const ch
 }
 
 // Main of a Qt Test program: the isolated environment, then the QApplication and the test object.
-#define VT_QTEST_MAIN(TestObject)                                                                       \
-    int main(int argc, char** argv)                                                                     \
-    {                                                                                                   \
-        testenv::isolate();                                                                             \
-        QApplication app(argc, argv);                                                                   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                        \
-        TestObject tc;                                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                      \
-        return QTest::qExec(&tc, argc, argv);                                                           \
+#define VT_QTEST_MAIN(TestObject)                                                                                      \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        testenv::isolate();                                                                                            \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -39,7 +39,7 @@ void xorOutline(QPainter& p, const ImgView::OverlayRect& r)
             dot(l, y);
 }
 
-} // namespace
+}  // namespace
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent)
 {

@@ -19,10 +19,7 @@ QImage flattenedRgb(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage grayscale(const QImage& image)
-{
-    return flattenedRgb(image).convertToFormat(QImage::Format_Grayscale8);
-}
+QImage grayscale(const QImage& image) { return flattenedRgb(image).convertToFormat(QImage::Format_Grayscale8); }
 
 PageRaster quantised(const QImage& image, int colours)
 {
@@ -124,18 +121,12 @@ PageRaster toRaster(const QImage& image, int colorFormat, bool bilevelPage)
     if (bilevelPage && colorFormat < 5)
         colorFormat = 6;
     switch (colorFormat) {
-    case 1:
-        return quantised(image, 256);
-    case 2:
-        return gray(image, 8);
-    case 3:
-        return quantised(image, 16);
-    case 4:
-        return gray(image, 4);
-    case 5:
-        return bilevel(image, true);
-    case 6:
-        return bilevel(image, false);
+    case 1: return quantised(image, 256);
+    case 2: return gray(image, 8);
+    case 3: return quantised(image, 16);
+    case 4: return gray(image, 4);
+    case 5: return bilevel(image, true);
+    case 6: return bilevel(image, false);
     default: {
         const QImage rgb = flattenedRgb(image);
         PageRaster r;
@@ -155,9 +146,7 @@ QImage toImage(const PageRaster& r)
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < r.width; ++x) {
             switch (r.kind) {
-            case PageRaster::Rgb:
-                dst[x] = qRgb(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
-                break;
+            case PageRaster::Rgb: dst[x] = qRgb(src[3 * x], src[3 * x + 1], src[3 * x + 2]); break;
             case PageRaster::Gray: {
                 const int v = r.bits == 8 ? src[x] : ((src[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F) * 17;
                 dst[x] = qRgb(v, v, v);

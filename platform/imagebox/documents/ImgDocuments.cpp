@@ -11,8 +11,7 @@
 
 namespace {
 // Runs a document operation; library exceptions become the control's unexpected-failure error.
-template <class F>
-void guarded(F&& f)
+template <class F> void guarded(F&& f)
 {
     try {
         f();
@@ -47,8 +46,7 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // Inserts in place, or into a copy of file at output (written beside output, then renamed).
-template <class Insert>
-void insertInto(const QString& file, const QString& output, Insert&& insert)
+template <class Insert> void insertInto(const QString& file, const QString& output, Insert&& insert)
 {
     if (sameFile(file, output)) {
         insert(file);
@@ -173,9 +171,9 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
     const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
     m_preparedPdf.reset();
     guarded([&] {
-        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey() &&
-            prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX()) &&
-            prepared->dpiY == cleanDpi(dpiY()))
+        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
+            && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
+            && prepared->dpiY == cleanDpi(dpiY()))
             m_pdf->addEncoded(prepared->encoded);
         else
             addCurrentToPdf(*m_pdf);
@@ -209,9 +207,8 @@ void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& outpu
     guarded([&] {
         const PageRaster raster = currentRaster(true);
         const TiffPageOptions options = tiffOptions();
-        insertInto(file, output, [&](const QString& target) {
-            tiffinsert::insertPage(target, raster, options, position);
-        });
+        insertInto(file, output,
+                   [&](const QString& target) { tiffinsert::insertPage(target, raster, options, position); });
     });
 }
 
@@ -254,8 +251,8 @@ qint64 ImgDocuments::ImgEncodedSize(int code)
 {
     if (code != 2 && code != 8)
         vbRaise(vb::errInvalidPropertyValue);
-    const QString tmp = tempfolder::createUnique(QStringLiteral("size"), code == 2 ? QStringLiteral(".tif")
-                                                                                   : QStringLiteral(".pdf"));
+    const QString tmp =
+        tempfolder::createUnique(QStringLiteral("size"), code == 2 ? QStringLiteral(".tif") : QStringLiteral(".pdf"));
     qint64 size = 0;
     try {
         if (code == 2)

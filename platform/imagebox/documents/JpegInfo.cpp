@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace jpeginfo {
 
 bool read(const QString& path, JpegInfo& info)

@@ -23,10 +23,7 @@ std::string textString(const QString& s)
     return "<" + b.toHex().toStdString() + ">";
 }
 
-std::string real(double v)
-{
-    return QByteArray::number(v, 'f', 4).toStdString();
-}
+std::string real(double v) { return QByteArray::number(v, 'f', 4).toStdString(); }
 
 // Writes the document through one descriptor. Page data (hundreds of MB for a big JPEG document) goes
 // straight to write() without another copy, and the kernel is asked to start writing each 8 MB to disk
@@ -81,8 +78,8 @@ private:
 
     [[noreturn]] static void raise()
     {
-        vbRaise(vb::errUnexpected, QStringLiteral("The PDF file could not be written: %1")
-                                       .arg(QString::fromLocal8Bit(strerror(errno))));
+        vbRaise(vb::errUnexpected,
+                QStringLiteral("The PDF file could not be written: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     }
     void flush()
     {
@@ -124,8 +121,7 @@ namespace pdfdocument {
 // Written directly rather than through QPDFWriter, which copies every stream into a growing buffer
 // first: here each page's bytes go from its source to the file in 1 MB chunks. qpdf --check and poppler
 // read these files in the tests.
-void write(const std::vector<PdfPageImage>& pages, const QString& path, const QString& producer,
-           const QString& creator)
+void write(const std::vector<PdfPageImage>& pages, const QString& path, const QString& producer, const QString& creator)
 {
     const QString tmp = filereplace::createBeside(path);
     try {
@@ -150,12 +146,13 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
             out.put("\nendstream\nendobj\n");
             const QByteArray c = p.content();
             out.beginObject(content);
-            out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString() + "endstream\nendobj\n");
+            out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString()
+                    + "endstream\nendobj\n");
             out.beginObject(page);
-            out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight()) +
-                    "] /Resources << /XObject << /Im0 " + std::to_string(image) +
-                    " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(content) +
-                    " 0 R >>\nendobj\n");
+            out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight())
+                    + "] /Resources << /XObject << /Im0 " + std::to_string(image)
+                    + " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(content)
+                    + " 0 R >>\nendobj\n");
             kids += " " + std::to_string(page) + " 0 R";
         }
         out.beginObject(2);
@@ -169,8 +166,8 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
             table += line;
         }
         const std::string id = QUuid::createUuid().toRfc4122().toHex().toStdString();
-        table += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id +
-                 ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        table += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Info 3 0 R /ID [<" + id + "> <" + id
+                 + ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         out.put(table);
         out.close();
         filereplace::commit(tmp, path);

@@ -28,15 +28,9 @@ void stage(int n)
         g_hook(n);
 }
 
-std::string ref(QPDFObjGen og)
-{
-    return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R";
-}
+std::string ref(QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; }
 
-std::string unparsedValue(QPDFObjectHandle v)
-{
-    return v.isIndirect() ? ref(v.getObjGen()) : v.unparse();
-}
+std::string unparsedValue(QPDFObjectHandle v) { return v.isIndirect() ? ref(v.getObjGen()) : v.unparse(); }
 
 // The new bytes of an insertion, all after the file's old end.
 struct Writer {
@@ -132,8 +126,7 @@ bool modelNode(QPDFObjectHandle node, int parent, int depth, std::set<QPDFObjGen
     QPDFObjectHandle kids = node.getKey("/Kids"), count = node.getKey("/Count"), up = node.getKey("/Parent");
     if (kids.isIndirect() || !kids.isArray() || count.isIndirect() || !count.isInteger())
         return false;
-    if (parent < 0 ? node.hasKey("/Parent")
-                   : !up.isIndirect() || up.getObjGen() != tree.nodes[size_t(parent)].og)
+    if (parent < 0 ? node.hasKey("/Parent") : !up.isIndirect() || up.getObjGen() != tree.nodes[size_t(parent)].og)
         return false;
     const int self = int(tree.nodes.size());
     PageTree::Node n;
@@ -178,9 +171,9 @@ struct FileMark {
     QByteArray tail;
     bool operator==(const FileMark& o) const
     {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec && tail == o.tail;
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec
+               && tail == o.tail;
     }
 };
 
@@ -343,17 +336,17 @@ void writeObjects(Writer& w, const PdfPageImage& image, int imageNum, const std:
 
     const QByteArray content = image.content();
     begin(contentNum);
-    w.put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content.toStdString() +
-          "endstream\nendobj\n");
+    w.put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content.toStdString()
+          + "endstream\nendobj\n");
 
     auto real = [](double v) { return QByteArray::number(v, 'f', 4).toStdString(); };
     const std::string mediaBox = "[0 0 " + real(image.pageWidth()) + " " + real(image.pageHeight()) + "]";
     begin(pageNum);
     // Own boxes, rotation and resources, so nothing is inherited from the tree above the page.
-    w.put("<< /Type /Page /Parent " + parentRef + " /MediaBox " + mediaBox + " /CropBox " + mediaBox +
-          " /Rotate 0 /Resources << /XObject << /Im0 " + std::to_string(imageNum) +
-          " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(contentNum) +
-          " 0 R >>\nendobj\n");
+    w.put("<< /Type /Page /Parent " + parentRef + " /MediaBox " + mediaBox + " /CropBox " + mediaBox
+          + " /Rotate 0 /Resources << /XObject << /Im0 " + std::to_string(imageNum)
+          + " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(contentNum)
+          + " 0 R >>\nendobj\n");
 }
 
 // The parent's new /Kids, then /Count + 1 on the parent and every ancestor.
@@ -366,8 +359,8 @@ void growTree(Writer& w, const PageTree& tree, const Place& place, QPDFObjGen pa
     for (int n = place.node; n >= 0; n = tree.nodes[size_t(n)].parent) {
         const QPDFObjGen og = tree.nodes[size_t(n)].og;
         entries.push_back({og.getObj(), og.getGen(), w.pos});
-        w.put(std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n" +
-              tree.grownText(n, n == place.node ? &kidsText : nullptr) + "\nendobj\n");
+        w.put(std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n"
+              + tree.grownText(n, n == place.node ? &kidsText : nullptr) + "\nendobj\n");
     }
 }
 
@@ -421,9 +414,9 @@ qint64 writeXref(Writer& w, std::vector<Entry> entries, const Learnt& l, long lo
                 data += char(entries[k].gen & 0xFF);
             }
         });
-        section = std::to_string(xrefNum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
-                  " /W [1 " + std::to_string(ow) + " 2] /Index [" + sections + " ]" + sectionKeys +
-                  " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        section = std::to_string(xrefNum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) + " /W [1 "
+                  + std::to_string(ow) + " 2] /Index [" + sections + " ]" + sectionKeys + " /Length "
+                  + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
     }
     section += "startxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
     stage(3);
@@ -472,8 +465,8 @@ void checkAppended(int fd, const QString& path, const std::vector<QPDFObjGen>& o
         std::set<QPDFObjGen> seen;
         std::function<long long(QPDFObjectHandle, int)> walk = [&](QPDFObjectHandle node, int depth) {
             QPDFObjectHandle kids = node.getKey("/Kids"), count = node.getKey("/Count");
-            if (depth > 64 || !node.isIndirect() || !seen.insert(node.getObjGen()).second || !kids.isArray() ||
-                !count.isInteger())
+            if (depth > 64 || !node.isIndirect() || !seen.insert(node.getObjGen()).second || !kids.isArray()
+                || !count.isInteger())
                 throw NotAsAsked("the page tree is broken");
             long long sum = 0;
             const int n = kids.getArrayNItems();
@@ -598,8 +591,8 @@ void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, 
         auto real = [](double v) { return QByteArray::number(v, 'f', 4).toStdString(); };
         const std::string mediaBox = "[0 0 " + real(image.pageWidth()) + " " + real(image.pageHeight()) + "]";
         QPDFObjectHandle page = QPDFObjectHandle::parse(
-            "<< /Type /Page /MediaBox " + mediaBox + " /CropBox " + mediaBox +
-            " /Rotate 0 /Resources << /XObject << >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> >>");
+            "<< /Type /Page /MediaBox " + mediaBox + " /CropBox " + mediaBox
+            + " /Rotate 0 /Resources << /XObject << >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> >>");
         page.getKey("/Resources").getKey("/XObject").replaceKey("/Im0", picture);
         page.replaceKey("/Contents", contentStream);
         page = pdf.makeIndirectObject(page);
@@ -719,7 +712,6 @@ static void insertPageAsAsked(const QString& path, const PdfPageImage& image, in
         g_known = Known{name, *now, std::move(*learnt)};
     }
 }
-
 
 // Every refusal is a VbError: qpdf's own exceptions (a file it cannot read at some later step) become
 // the same "cannot add a page" error, after the transaction has put the file back.

@@ -19,21 +19,12 @@
 #include <unistd.h>
 
 namespace {
-QByteArray num(double v)
-{
-    return QByteArray::number(v, 'f', 4);
-}
+QByteArray num(double v) { return QByteArray::number(v, 'f', 4); }
 }  // namespace
 
-double PdfPageImage::pageWidth() const
-{
-    return orientation >= 5 ? height * 72.0 / dpiY : width * 72.0 / dpiX;
-}
+double PdfPageImage::pageWidth() const { return orientation >= 5 ? height * 72.0 / dpiY : width * 72.0 / dpiX; }
 
-double PdfPageImage::pageHeight() const
-{
-    return orientation >= 5 ? width * 72.0 / dpiX : height * 72.0 / dpiY;
-}
+double PdfPageImage::pageHeight() const { return orientation >= 5 ? width * 72.0 / dpiX : height * 72.0 / dpiY; }
 
 QByteArray PdfPageImage::content() const
 {
@@ -41,24 +32,59 @@ QByteArray PdfPageImage::content() const
     const double W = pageWidth(), H = pageHeight();
     double a = W, b = 0, c = 0, d = H, e = 0, f = 0;
     switch (orientation) {
-    case 2: a = -W; e = W; break;
-    case 3: a = -W; d = -H; e = W; f = H; break;
-    case 4: d = -H; f = H; break;
-    case 5: a = 0; b = -H; c = -W; d = 0; e = W; f = H; break;
-    case 6: a = 0; b = -H; c = W; d = 0; e = 0; f = H; break;
-    case 7: a = 0; b = H; c = W; d = 0; break;
-    case 8: a = 0; b = H; c = -W; d = 0; e = W; break;
+    case 2:
+        a = -W;
+        e = W;
+        break;
+    case 3:
+        a = -W;
+        d = -H;
+        e = W;
+        f = H;
+        break;
+    case 4:
+        d = -H;
+        f = H;
+        break;
+    case 5:
+        a = 0;
+        b = -H;
+        c = -W;
+        d = 0;
+        e = W;
+        f = H;
+        break;
+    case 6:
+        a = 0;
+        b = -H;
+        c = W;
+        d = 0;
+        e = 0;
+        f = H;
+        break;
+    case 7:
+        a = 0;
+        b = H;
+        c = W;
+        d = 0;
+        break;
+    case 8:
+        a = 0;
+        b = H;
+        c = -W;
+        d = 0;
+        e = W;
+        break;
     default: break;
     }
-    return "q " + num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' + num(f) +
-           " cm /Im0 Do Q\n";
+    return "q " + num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' + num(f) + " cm /Im0 Do Q\n";
 }
 
 QByteArray PdfPageImage::dictionaryText() const
 {
-    QByteArray t = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
-                   QByteArray::number(height) + " /ColorSpace " + colorSpace + " /BitsPerComponent " +
-                   QByteArray::number(bitsPerComponent) + " /Filter " + filter;
+    QByteArray t = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height "
+                   + QByteArray::number(height) + " /ColorSpace " + colorSpace + " /BitsPerComponent "
+                   + QByteArray::number(bitsPerComponent) + " /Filter " + filter;
     if (!decodeParms.isEmpty())
         t += " /DecodeParms " + decodeParms;
     if (!decode.isEmpty())
@@ -93,7 +119,8 @@ namespace {
 // A large page is deflated in bands on several threads: each band is a raw deflate stream that ends on a
 // byte boundary (a sync flush), so the bands joined behind one zlib header, with the Adler-32 of the
 // whole, are one valid zlib stream. The ratio is a little below one stream's; the time is divided by
-// the number of bands. Small pages take the single stream. False when the page is small (or zlib fails): one stream then.
+// the number of bands. Small pages take the single stream. False when the page is small (or zlib fails): one stream
+// then.
 bool flateInBands(const PageRaster& r, QByteArray& result)
 {
     const qint64 bytes = qint64(r.bytesPerRow) * r.height;
@@ -202,8 +229,8 @@ QByteArray encodeG4(const PageRaster& r)
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(r.height));
-    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<uchar*>(r.row(0)), tmsize_t(r.bytesPerRow) * r.height) >= 0 &&
-                    TIFFWriteDirectory(tif);
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, const_cast<uchar*>(r.row(0)), tmsize_t(r.bytesPerRow) * r.height) >= 0
+                    && TIFFWriteDirectory(tif);
     TIFFClose(tif);
     QByteArray out;
     if (ok) {
@@ -235,13 +262,9 @@ EncodedPdfPage encodeRaster(const PageRaster& r, double dpiX, double dpiY)
     p.dpiX = dpiX > 0 ? dpiX : 72;
     p.dpiY = dpiY > 0 ? dpiY : p.dpiX;
     switch (r.kind) {
-    case PageRaster::Rgb:
-        p.colorSpace = "/DeviceRGB";
-        break;
+    case PageRaster::Rgb: p.colorSpace = "/DeviceRGB"; break;
     case PageRaster::Gray:
-    case PageRaster::Bilevel:
-        p.colorSpace = "/DeviceGray";
-        break;
+    case PageRaster::Bilevel: p.colorSpace = "/DeviceGray"; break;
     case PageRaster::Palette: {
         QByteArray hex;
         for (int i = 0; i < (1 << r.bits); ++i) {
@@ -256,25 +279,26 @@ EncodedPdfPage encodeRaster(const PageRaster& r, double dpiX, double dpiY)
     if (r.kind == PageRaster::Bilevel) {
         e.bytes = encodeG4(r);
         p.filter = "/CCITTFaxDecode";
-        p.decodeParms = "<< /K -1 /Columns " + QByteArray::number(r.width) + " /Rows " +
-                        QByteArray::number(r.height) + " /BlackIs1 false >>";
+        p.decodeParms = "<< /K -1 /Columns " + QByteArray::number(r.width) + " /Rows " + QByteArray::number(r.height)
+                        + " /BlackIs1 false >>";
     } else {
         p.filter = "/FlateDecode";
         if (flateInBands(r, e.bytes)) {
             // deflated in bands
-        } else try {
-            Pl_Buffer buffer("page");
-            Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
-            for (int y = 0; y < r.height; ++y)
-                flate.write(r.row(y), size_t(r.bytesPerRow));
-            flate.finish();
-            const std::unique_ptr<Buffer> out(buffer.getBuffer());
-            e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
-        } catch (const std::exception& ex) {
-            const QString why = QString::fromLocal8Bit(ex.what()).trimmed();
-            vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ")
-                                           + (why.isEmpty() ? QStringLiteral("compressing the page failed") : why));
-        }
+        } else
+            try {
+                Pl_Buffer buffer("page");
+                Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
+                for (int y = 0; y < r.height; ++y)
+                    flate.write(r.row(y), size_t(r.bytesPerRow));
+                flate.finish();
+                const std::unique_ptr<Buffer> out(buffer.getBuffer());
+                e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+            } catch (const std::exception& ex) {
+                const QString why = QString::fromLocal8Bit(ex.what()).trimmed();
+                vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ")
+                                               + (why.isEmpty() ? QStringLiteral("compressing the page failed") : why));
+            }
     }
     return e;
 }
@@ -288,8 +312,9 @@ PdfPageImage appendEncoded(const EncodedPdfPage& e, FILE* spool, const QString& 
     p.offset = ftello(spool);
     if (fwrite(e.bytes.constData(), 1, size_t(e.bytes.size()), spool) != size_t(e.bytes.size()) || fflush(spool) != 0) {
         const int err = errno;
-        vbRaise(vb::errUnexpected, QStringLiteral("The page spool could not be written: ")
-                                       + (err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("writing the page failed")));
+        vbRaise(vb::errUnexpected,
+                QStringLiteral("The page spool could not be written: ")
+                    + (err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("writing the page failed")));
     }
     p.length = ftello(spool) - p.offset;
     return p;

@@ -14,11 +14,11 @@ struct PdfPageImage {
     int width = 0;
     int height = 0;
     int bitsPerComponent = 8;
-    QByteArray colorSpace;  // PDF text: /DeviceRGB, /DeviceGray, [/Indexed ...]
-    QByteArray filter;      // /DCTDecode, /FlateDecode, /CCITTFaxDecode
-    QByteArray decodeParms; // "" or a dictionary's text
-    QByteArray decode;      // "" or an array's text
-    QString dataFile;       // the bytes of the stream
+    QByteArray colorSpace;   // PDF text: /DeviceRGB, /DeviceGray, [/Indexed ...]
+    QByteArray filter;       // /DCTDecode, /FlateDecode, /CCITTFaxDecode
+    QByteArray decodeParms;  // "" or a dictionary's text
+    QByteArray decode;       // "" or an array's text
+    QString dataFile;        // the bytes of the stream
     qint64 offset = 0;
     qint64 length = 0;
     QDateTime dataModified;  // for a JPEG source: the file must be unchanged when the document is written
@@ -55,4 +55,3 @@ PdfPageImage fromRaster(const PageRaster& raster, double dpiX, double dpiY, FILE
 // CCITT Group 4 coding of a bilevel raster (1 = black), as a PDF reader decodes it with /K -1.
 QByteArray encodeG4(const PageRaster& raster);
 }
-

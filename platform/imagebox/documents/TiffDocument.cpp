@@ -13,12 +13,11 @@ qint64 g_classicLimit = kClassicMax;
 [[noreturn]] void failCopy(const QString& what)
 {
     const QString lib = tiffpage::takeLastError();
-    vbRaise(vb::errUnexpected, QStringLiteral("The TIFF document could not be changed to BigTIFF: ") + what +
-                                   (lib.isEmpty() ? QString() : QStringLiteral(" (") + lib + QStringLiteral(")")));
+    vbRaise(vb::errUnexpected, QStringLiteral("The TIFF document could not be changed to BigTIFF: ") + what
+                                   + (lib.isEmpty() ? QString() : QStringLiteral(" (") + lib + QStringLiteral(")")));
 }
 
-template <class T>
-void copyField(TIFF* in, TIFF* out, uint32_t tag)
+template <class T> void copyField(TIFF* in, TIFF* out, uint32_t tag)
 {
     T v{};
     if (TIFFGetField(in, tag, &v))
@@ -64,7 +63,10 @@ void copyPage(TIFF* in, TIFF* out, std::vector<uchar>& buf)
 
 namespace tiffdocument {
 qint64 classicLimit() { return g_classicLimit; }
-void setClassicLimitForTesting(qint64 bytes) { g_classicLimit = bytes > 0 ? std::min(bytes, kClassicMax) : kClassicMax; }
+void setClassicLimitForTesting(qint64 bytes)
+{
+    g_classicLimit = bytes > 0 ? std::min(bytes, kClassicMax) : kClassicMax;
+}
 }
 
 TiffDocument::~TiffDocument() { clear(); }
@@ -76,8 +78,8 @@ void TiffDocument::open(bool bigTiff)
     if (!m_tif) {
         filereplace::removeQuietly(m_spool);
         m_spool.clear();
-        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF document could not be started. ") +
-                                       tiffpage::takeLastError());
+        vbRaise(vb::errUnexpected,
+                QStringLiteral("The TIFF document could not be started. ") + tiffpage::takeLastError());
     }
     m_bigTiff = bigTiff;
 }

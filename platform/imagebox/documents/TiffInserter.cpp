@@ -28,10 +28,7 @@ struct Io {
     bool bigEndian = false;
     bool bigTiff = false;
 
-    bool readAt(qint64 off, void* buf, size_t n) const
-    {
-        return ::pread(fd, buf, n, off) == ssize_t(n);
-    }
+    bool readAt(qint64 off, void* buf, size_t n) const { return ::pread(fd, buf, n, off) == ssize_t(n); }
     quint64 decode(const uchar* p, int n) const
     {
         quint64 v = 0;
@@ -70,8 +67,9 @@ struct Io {
     {
         const QByteArray b = encode(value, offsetSize());
         if (::pwrite(fd, b.constData(), size_t(b.size()), pos) != b.size())
-            vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be linked: %1")
-                                           .arg(QString::fromLocal8Bit(strerror(errno))));
+            vbRaise(
+                vb::errUnexpected,
+                QStringLiteral("The TIFF file could not be linked: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     }
 };
 
@@ -201,8 +199,8 @@ void checkInserted(const QString& path, int oldCount, int index, qint64 newDir)
 {
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
     if (!tif)
-        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be read back after the insertion. ") +
-                                       tiffpage::takeLastError());
+        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be read back after the insertion. ")
+                                       + tiffpage::takeLastError());
     int pages = 0;
     bool placed = false;
     bool readable = false;
@@ -255,16 +253,17 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
     const int count = int(layout.directories.size());
     if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(raster, options.compression) > 0xFFFFFFFFLL)
         vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
-                                                  "that a classic TIFF file can hold.").arg(path));
+                                                  "that a classic TIFF file can hold.")
+                                       .arg(path));
     stage(1);
 
     AppendHandle handle{tx.fd(), 0, originalSize, {}};
     tx.begin();
-    TIFF* tif = TIFFClientOpen(QFile::encodeName(path).constData(), "am", &handle, hReadProc, hWriteProc,
-                               hSeekProc, hCloseProc, hSizeProc, hMapProc, hUnmapProc);
+    TIFF* tif = TIFFClientOpen(QFile::encodeName(path).constData(), "am", &handle, hReadProc, hWriteProc, hSeekProc,
+                               hCloseProc, hSizeProc, hMapProc, hUnmapProc);
     if (!tif)
-        vbRaise(vb::errUnexpected, QStringLiteral("The TIFF file could not be opened for appending. ") +
-                                       tiffpage::takeLastError());
+        vbRaise(vb::errUnexpected,
+                QStringLiteral("The TIFF file could not be opened for appending. ") + tiffpage::takeLastError());
     try {
         tiffpage::writePage(tif, raster, options);
     } catch (...) {
@@ -276,11 +275,11 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
 
     // The one write libtiff held back must be the link from the old last directory.
     const qint64 lastField = io.nextFieldOf(layout.directories.last());
-    if (handle.held.size() != 1 || handle.held.begin()->first != lastField ||
-        handle.held.begin()->second.size() != io.offsetSize())
+    if (handle.held.size() != 1 || handle.held.begin()->first != lastField
+        || handle.held.begin()->second.size() != io.offsetSize())
         vbRaise(vb::errUnexpected, QStringLiteral("libtiff changed the existing part of the file."));
-    const qint64 newDir = qint64(io.decode(reinterpret_cast<const uchar*>(handle.held.begin()->second.constData()),
-                                           io.offsetSize()));
+    const qint64 newDir =
+        qint64(io.decode(reinterpret_cast<const uchar*>(handle.held.begin()->second.constData()), io.offsetSize()));
     qint64 linkField = lastField;
     const int index = position >= 1 && position <= count ? position - 1 : count;  // of the new page
     if (index < count) {

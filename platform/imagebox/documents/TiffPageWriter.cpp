@@ -48,8 +48,8 @@ qint64 worstCaseBytes(const PageRaster& r, int compression)
     const qint64 raw = qint64(r.bytesPerRow) * r.height;
     // PackBits grows a row by at most one byte in 128 plus one. The longest G4 codes take 7 bits for a
     // changing element of at least one pixel (a fine checkerboard needs about 6 bits a pixel): 8 bounds it.
-    const qint64 coded = compression == 2 ? qint64(r.width) * r.height + 16LL * r.height
-                                          : raw + raw / 128 + 2LL * r.height;
+    const qint64 coded =
+        compression == 2 ? qint64(r.width) * r.height + 16LL * r.height : raw + raw / 128 + 2LL * r.height;
     return coded + 8192 + qint64(r.height) * 16 + qint64(r.palette.size()) * 6;
 }
 
@@ -70,21 +70,15 @@ void writePage(TIFF* tif, const PageRaster& r, const TiffPageOptions& o)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(r.samples()));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    const uint16_t comp = o.compression == 1 ? COMPRESSION_PACKBITS
+    const uint16_t comp = o.compression == 1   ? COMPRESSION_PACKBITS
                           : o.compression == 2 ? COMPRESSION_CCITTFAX4
                                                : COMPRESSION_NONE;
     TIFFSetField(tif, TIFFTAG_COMPRESSION, comp);
     std::vector<uint16_t> map;
     switch (r.kind) {
-    case PageRaster::Rgb:
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        break;
-    case PageRaster::Gray:
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        break;
-    case PageRaster::Bilevel:
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        break;
+    case PageRaster::Rgb: TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); break;
+    case PageRaster::Gray: TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
+    case PageRaster::Bilevel: TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE); break;
     case PageRaster::Palette: {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
         const int n = 1 << r.bits;

@@ -133,9 +133,7 @@ void ImgMergeText::ImgMergeBitmap(const QImage& picture)
         vbRaise(vb::errInvalidPicture);
     const QSize is = imageSize();
     switch (ImgMergePlacement) {
-    case 1:
-        mergeAt(picture, ImgMergeX, ImgMergeY);
-        break;
+    case 1: mergeAt(picture, ImgMergeX, ImgMergeY); break;
     case 2:
         for (int y = 0; y < is.height(); y += picture.height())
             for (int x = 0; x < is.width(); x += picture.width())

@@ -20,9 +20,9 @@ void init()
 bool isStructural(uint16_t tag, const std::string& group)
 {
     static const std::set<uint16_t> imageTags = {
-        254, 255, 256, 257, 258, 259, 262, 263, 264, 265, 266, 273, 277, 278, 279, 280, 281, 284, 288, 289,
-        290, 291, 292, 293, 297, 317, 320, 321, 322, 323, 324, 325, 330, 332, 338, 339, 340, 341, 347, 512,
-        513, 514, 515, 517, 518, 519, 520, 521, 530, 700, 33723, 34377, 34665, 34675, 34853, 37724, 40965};
+        254, 255, 256, 257, 258, 259, 262, 263, 264, 265, 266, 273, 277,   278,   279,   280,   281,   284,   288,
+        289, 290, 291, 292, 293, 297, 317, 320, 321, 322, 323, 324, 325,   330,   332,   338,   339,   340,   341,
+        347, 512, 513, 514, 515, 517, 518, 519, 520, 521, 530, 700, 33723, 34377, 34665, 34675, 34853, 37724, 40965};
     if (group == "Photo")
         return tag == 40965;  // pointer to the interoperability IFD
     if (group == "Image" || group == "Thumbnail")
@@ -73,7 +73,8 @@ Exiv2::IptcData decodeIptc(const QByteArray& block)
     if (!block.isEmpty()) {
         try {
             if (Exiv2::IptcParser::decode(data, reinterpret_cast<const Exiv2::byte*>(block.constData()),
-                                          static_cast<uint32_t>(block.size())) != 0)
+                                          static_cast<uint32_t>(block.size()))
+                != 0)
                 data.clear();
         } catch (const std::exception&) {
             data.clear();
@@ -143,8 +144,5 @@ std::string toStd(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool isExtraIptcKey(const std::string& key)
-{
-    return key.rfind(std::string("Xmp.") + kIptcExtraPrefix + ".", 0) == 0;
-}
+bool isExtraIptcKey(const std::string& key) { return key.rfind(std::string("Xmp.") + kIptcExtraPrefix + ".", 0) == 0; }
 }

@@ -28,7 +28,7 @@ QByteArray encodeXmp(const Exiv2::XmpData& data);
 
 // Text of stored bytes: UTF-8 when valid, else Latin-1.
 QString decodeText(const std::string& bytes);
-std::string toStd(const QString& s);  // UTF-8
+std::string toStd(const QString& s);        // UTF-8
 std::string fileName(const QString& path);  // the path as the file system spells it
 
 // Every key of our IPTC extra namespace in an XMP data set.

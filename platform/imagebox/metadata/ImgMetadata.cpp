@@ -55,8 +55,7 @@ QString exifValueText(const Exiv2::Exifdatum& d)
     if (d.typeId() == Exiv2::undefined) {
         QStringList hex;
         for (long i = 0; i < d.count(); ++i)
-            hex << QStringLiteral("%1").arg(static_cast<unsigned>(d.toLong(i)) & 0xFF, 2, 16, QChar(u'0'))
-                       .toUpper();
+            hex << QStringLiteral("%1").arg(static_cast<unsigned>(d.toLong(i)) & 0xFF, 2, 16, QChar(u'0')).toUpper();
         return hex.join(u',');
     }
     if (d.typeId() == Exiv2::asciiString)
@@ -118,11 +117,10 @@ struct IptcTextInfo {
 };
 // In the order of IptcField.
 const IptcTextInfo kIptcText[] = {
-    {120, nullptr}, {122, nullptr}, {105, nullptr}, {40, nullptr}, {15, nullptr}, {80, nullptr},
-    {85, nullptr},  {110, nullptr}, {115, nullptr}, {5, nullptr},  {90, nullptr}, {95, nullptr},
-    {101, nullptr}, {103, nullptr}, {116, nullptr}, {0, "ImageURL"}, {7, nullptr}, {22, nullptr},
-    {45, nullptr},  {50, nullptr},  {65, nullptr},  {70, nullptr},  {75, nullptr}, {92, nullptr},
-    {100, nullptr}, {121, nullptr}, {0, "ImageNotes"}};
+    {120, nullptr}, {122, nullptr},  {105, nullptr}, {40, nullptr},  {15, nullptr},  {80, nullptr},    {85, nullptr},
+    {110, nullptr}, {115, nullptr},  {5, nullptr},   {90, nullptr},  {95, nullptr},  {101, nullptr},   {103, nullptr},
+    {116, nullptr}, {0, "ImageURL"}, {7, nullptr},   {22, nullptr},  {45, nullptr},  {50, nullptr},    {65, nullptr},
+    {70, nullptr},  {75, nullptr},   {92, nullptr},  {100, nullptr}, {121, nullptr}, {0, "ImageNotes"}};
 static_assert(std::size(kIptcText) == static_cast<size_t>(IptcField::CustomField1));
 
 const uint16_t kIptcDate[] = {55, 60, 30, 35, 47};  // in the order of IptcDateField
@@ -235,8 +233,8 @@ void ImgMetadata::ImgSaveMetadataToFile(const QString& path)
 
 const ImgMetadata::ExifCache& ImgMetadata::exifCache() const
 {
-    if (!m_exif || m_exif->block.constData() != metadata.exif.constData() ||
-        m_exif->block.size() != metadata.exif.size()) {
+    if (!m_exif || m_exif->block.constData() != metadata.exif.constData()
+        || m_exif->block.size() != metadata.exif.size()) {
         auto c = std::make_unique<ExifCache>();
         c->block = metadata.exif;
         c->data = decodeExif(metadata.exif, &c->order);
@@ -338,8 +336,7 @@ bool ImgMetadata::ImgExifDelete(const QString& name)
     for (auto it = data.begin(); it != data.end();) {
         if (isListedGroup(it->groupName()) && it->tagName() == n) {
             if (isStructural(*it))
-                refuse(QStringLiteral("The tag \"%1\" describes the file's structure and cannot be deleted")
-                           .arg(name));
+                refuse(QStringLiteral("The tag \"%1\" describes the file's structure and cannot be deleted").arg(name));
             it = data.erase(it);
             found = true;
         } else {

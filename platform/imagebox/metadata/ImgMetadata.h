@@ -25,24 +25,47 @@ inline constexpr const char* kIptcExtraPrefix = "vtiptc";
 
 // The IPTC text fields, in the order of the IPTC list.
 enum class IptcField {
-    Caption, CaptionWriter, Headline, SpecialInstructions, Category, ByAuthor, ByTitle, Credit, Source,
-    ObjectName, City, ProvinceState, CountryName, TransmissionReference, CopyrightNotice, ImageUrl,
-    EditStatus, FixtureIdentifier, ReferenceService, ReferenceNumber, OriginatingProgram, ProgramVersion,
-    ObjectCycle, Sublocation, CountryCode, LocalCaption, ImageNotes,
-    CustomField1, // ... CustomField20 follow in order
+    Caption,
+    CaptionWriter,
+    Headline,
+    SpecialInstructions,
+    Category,
+    ByAuthor,
+    ByTitle,
+    Credit,
+    Source,
+    ObjectName,
+    City,
+    ProvinceState,
+    CountryName,
+    TransmissionReference,
+    CopyrightNotice,
+    ImageUrl,
+    EditStatus,
+    FixtureIdentifier,
+    ReferenceService,
+    ReferenceNumber,
+    OriginatingProgram,
+    ProgramVersion,
+    ObjectCycle,
+    Sublocation,
+    CountryCode,
+    LocalCaption,
+    ImageNotes,
+    CustomField1,  // ... CustomField20 follow in order
     Count = CustomField1 + 20
 };
 // The IPTC date and time fields (dates at midnight, times on the zero date).
 enum class IptcDateField { DateCreated, TimeCreated, DateReleased, TimeReleased, ReferenceDate };
 
-#define VT_IPTC_TEXT(Name)                                                                                \
-    QString ImgIptc##Name() const { return iptcText(IptcField::Name); }                                   \
+#define VT_IPTC_TEXT(Name)                                                                                             \
+    QString ImgIptc##Name() const { return iptcText(IptcField::Name); }                                                \
     void ImgIptc##Name(const QString& v) { setIptcText(IptcField::Name, v); }
-#define VT_IPTC_CUSTOM(N)                                                                                 \
-    QString ImgIptcCustomField##N() const { return ImgIptcCustomField(N); }                               \
+#define VT_IPTC_CUSTOM(N)                                                                                              \
+    QString ImgIptcCustomField##N() const { return ImgIptcCustomField(N); }                                            \
     void ImgIptcCustomField##N(const QString& v) { ImgIptcCustomField(N, v); }
-#define VT_IPTC_DATE(Name)                                                                                \
-    QDateTime ImgIptc##Name() const { return iptcDate(IptcDateField::Name); }                            \
+#define VT_IPTC_DATE(Name)                                                                                             \
+    QDateTime ImgIptc##Name() const { return iptcDate(IptcDateField::Name); }                                          \
     void ImgIptc##Name(const QDateTime& v) { setIptcDate(IptcDateField::Name, v); }
 
 class ImgMetadata : public virtual ImageState {
@@ -114,10 +137,26 @@ public:
     void ImgIptcAuthor(const QString& v) { ImgIptcByAuthor(v); }
     QString ImgIptcCustomField(int n) const;  // n = 1..20
     void ImgIptcCustomField(int n, const QString& v);
-    VT_IPTC_CUSTOM(1) VT_IPTC_CUSTOM(2) VT_IPTC_CUSTOM(3) VT_IPTC_CUSTOM(4) VT_IPTC_CUSTOM(5)
-    VT_IPTC_CUSTOM(6) VT_IPTC_CUSTOM(7) VT_IPTC_CUSTOM(8) VT_IPTC_CUSTOM(9) VT_IPTC_CUSTOM(10)
-    VT_IPTC_CUSTOM(11) VT_IPTC_CUSTOM(12) VT_IPTC_CUSTOM(13) VT_IPTC_CUSTOM(14) VT_IPTC_CUSTOM(15)
-    VT_IPTC_CUSTOM(16) VT_IPTC_CUSTOM(17) VT_IPTC_CUSTOM(18) VT_IPTC_CUSTOM(19) VT_IPTC_CUSTOM(20)
+    VT_IPTC_CUSTOM(1)
+    VT_IPTC_CUSTOM(2)
+    VT_IPTC_CUSTOM(3)
+    VT_IPTC_CUSTOM(4)
+    VT_IPTC_CUSTOM(5)
+    VT_IPTC_CUSTOM(6)
+    VT_IPTC_CUSTOM(7)
+    VT_IPTC_CUSTOM(8)
+    VT_IPTC_CUSTOM(9)
+    VT_IPTC_CUSTOM(10)
+    VT_IPTC_CUSTOM(11)
+    VT_IPTC_CUSTOM(12)
+    VT_IPTC_CUSTOM(13)
+    VT_IPTC_CUSTOM(14)
+    VT_IPTC_CUSTOM(15)
+    VT_IPTC_CUSTOM(16)
+    VT_IPTC_CUSTOM(17)
+    VT_IPTC_CUSTOM(18)
+    VT_IPTC_CUSTOM(19)
+    VT_IPTC_CUSTOM(20)
     // Dates give zeroDate() when unfilled.
     VT_IPTC_DATE(DateCreated)
     VT_IPTC_DATE(TimeCreated)
@@ -134,7 +173,7 @@ public:
     QString ImgIptcSupplementalCategory(int index) const;
     void ImgIptcAddSupplementalCategory(const QString& category);
     void ImgIptcClearSupplementalCategories();
-    int ImgIptcUrgency() const;   // 0 = none
+    int ImgIptcUrgency() const;        // 0 = none
     void ImgIptcUrgency(int urgency);  // 0 removes it; 1..9 otherwise (380)
     void ImgIptcClear();
 

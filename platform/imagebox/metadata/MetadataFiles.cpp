@@ -28,8 +28,8 @@ QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLow
 bool isTiff(const QString& ext) { return ext == QLatin1String("tif") || ext == QLatin1String("tiff"); }
 bool isExivFormat(const QString& ext)
 {
-    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") ||
-           ext == QLatin1String("png") || ext == QLatin1String("psd");
+    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")
+           || ext == QLatin1String("png") || ext == QLatin1String("psd");
 }
 
 [[noreturn]] void fail(const QString& what) { vbRaise(vb::errUnexpected, what); }
@@ -68,8 +68,8 @@ struct Tiff {
         vsnprintf(buf, sizeof buf, fmt, ap);
         auto* self = static_cast<Tiff*>(user);
         if (self->error.isEmpty())
-            self->error = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") +
-                          QString::fromLocal8Bit(buf);
+            self->error =
+                QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") + QString::fromLocal8Bit(buf);
         return 1;
     }
     static int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -158,8 +158,7 @@ ImageMetadata readTiffPage(const QString& path, int page)
                     continue;
                 kept.add(d);
             }
-            md.exif = exivsupport::encodeExif(kept, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian
-                                                                                     : order);
+            md.exif = exivsupport::encodeExif(kept, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order);
         }
     }
     f.unmap(map);
@@ -235,8 +234,7 @@ bool setTiffField(TIFF* tif, uint16_t tag, const Exiv2::Value& v)
     if (count <= 0)
         return false;
     const int elem = TIFFFieldSetGetSize(fip);
-    const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT ||
-                      type == TIFF_DOUBLE;
+    const bool real = type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT || type == TIFF_DOUBLE;
     std::vector<unsigned char> buf(static_cast<size_t>(count) * static_cast<size_t>(std::max(elem, 1)));
     for (long i = 0; i < count; ++i) {
         unsigned char* at = buf.data() + i * elem;
@@ -328,7 +326,8 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
     const uint64_t exifOffset = writeSubDirectory(t.tif, ed, "Photo", false);
     const uint64_t gpsOffset = writeSubDirectory(t.tif, ed, "GPSInfo", true);
     if (!TIFFSetDirectory(t.tif, static_cast<tdir_t>(page)))
-        fail(QStringLiteral("The page could not be read again"), t.error, QStringLiteral("reading the page's directory"));
+        fail(QStringLiteral("The page could not be read again"), t.error,
+             QStringLiteral("reading the page's directory"));
 
     for (uint16_t tag : kTiffMetadataTags) {
         auto it = ed.findKey(Exiv2::ExifKey(tag, "Image"));
@@ -348,7 +347,8 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
     if (md.xmp.isEmpty() || !setTiffBytes(t.tif, TIFFTAG_XMLPACKET, md.xmp))
         TIFFUnsetField(t.tif, TIFFTAG_XMLPACKET);
     if (!TIFFRewriteDirectory(t.tif))
-        fail(QStringLiteral("The page could not be written"), t.error, QStringLiteral("rewriting the page's directory"));
+        fail(QStringLiteral("The page could not be written"), t.error,
+             QStringLiteral("rewriting the page's directory"));
     t.close();
     if (!t.error.isEmpty())
         fail(QStringLiteral("The page could not be written: ") + t.error);
@@ -434,7 +434,8 @@ void setPdfProducer(const QString& path, const QString& producer)
             w.setDecodeLevel(qpdf_dl_none);
             w.write();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the PDF"), reasonOf(e), QStringLiteral("writing the document information"));
+            fail(QStringLiteral("Cannot write the PDF"), reasonOf(e),
+                 QStringLiteral("writing the document information"));
         }
     });
 }
@@ -452,7 +453,8 @@ void writeIptcFile(const QString& path, const IptcFile& content)
             }
             image->writeMetadata();
         } catch (const std::exception& e) {
-            fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e), QStringLiteral("encoding the IPTC records"));
+            fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e),
+                 QStringLiteral("encoding the IPTC records"));
         }
     });
 }
@@ -461,7 +463,9 @@ IptcFile parseIptcFile(const QByteArray& bytes)
 {
     exivsupport::init();
     IptcFile out;
-    static const QByteArray exvMagic("\xff\x01" "Exiv2", 7);
+    static const QByteArray exvMagic("\xff\x01"
+                                     "Exiv2",
+                                     7);
     if (bytes.startsWith(exvMagic)) {
         try {
             auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
@@ -477,8 +481,9 @@ IptcFile parseIptcFile(const QByteArray& bytes)
     } else if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) == 0x1C) {
         Exiv2::IptcData data;
         if (Exiv2::IptcParser::decode(data, reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
-                                      static_cast<uint32_t>(bytes.size())) != 0 ||
-            data.empty())
+                                      static_cast<uint32_t>(bytes.size()))
+                != 0
+            || data.empty())
             fail(QStringLiteral("Not an IPTC record stream"));
         out.iptc = exivsupport::encodeIptc(data);
     } else {

@@ -12,10 +12,11 @@ struct PaperCode {
     QPageSize::PageSizeId id;
 };
 const PaperCode kPapers[] = {
-    {1, QPageSize::Letter},       {3, QPageSize::Tabloid},   {4, QPageSize::Ledger},    {5, QPageSize::Legal},
-    {7, QPageSize::Executive},    {8, QPageSize::A3},        {9, QPageSize::A4},        {11, QPageSize::A5},
-    {12, QPageSize::JisB4},       {13, QPageSize::JisB5},    {20, QPageSize::Comm10E},  {27, QPageSize::DLE},
-    {28, QPageSize::C5E},         {34, QPageSize::EnvelopeB5}, {37, QPageSize::EnvelopeMonarch},
+    {1, QPageSize::Letter}, {3, QPageSize::Tabloid},     {4, QPageSize::Ledger},
+    {5, QPageSize::Legal},  {7, QPageSize::Executive},   {8, QPageSize::A3},
+    {9, QPageSize::A4},     {11, QPageSize::A5},         {12, QPageSize::JisB4},
+    {13, QPageSize::JisB5}, {20, QPageSize::Comm10E},    {27, QPageSize::DLE},
+    {28, QPageSize::C5E},   {34, QPageSize::EnvelopeB5}, {37, QPageSize::EnvelopeMonarch},
     {66, QPageSize::A2},
 };
 
@@ -105,8 +106,8 @@ void ImgPrinting::takeSettingsBack()
 {
     QPrinter& p = printer();
     m_copies = std::max(1, p.copyCount());
-    m_orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? printcodes::Landscape
-                                                                            : printcodes::Portrait;
+    m_orientation =
+        p.pageLayout().orientation() == QPageLayout::Landscape ? printcodes::Landscape : printcodes::Portrait;
     const QPageSize::PageSizeId id = p.pageLayout().pageSize().id();
     for (const auto& paper : kPapers)
         if (paper.id == id)
@@ -134,8 +135,9 @@ int ImgPrinting::ImgPrint()
 
     const QImage& img = pixels();
     const double res = p.resolution();
-    const QRectF area = p.pageLayout().paintRectPixels(static_cast<int>(res)).translated(
-        -p.pageLayout().paintRectPixels(static_cast<int>(res)).topLeft());
+    const QRectF area = p.pageLayout()
+                            .paintRectPixels(static_cast<int>(res))
+                            .translated(-p.pageLayout().paintRectPixels(static_cast<int>(res)).topLeft());
     const double dpi = dpiX() > 0 ? dpiX() : 96.0;
     const double left = m_left / unitsPerInch(m_units) * res;
     const double top = m_top / unitsPerInch(m_units) * res;
@@ -144,8 +146,8 @@ int ImgPrinting::ImgPrint()
         const QSizeF room = m_centre ? area.size() : QSizeF(area.width() - left, area.height() - top);
         size = QSizeF(img.size()).scaled(room.expandedTo(QSizeF(1, 1)), Qt::KeepAspectRatio);
     }
-    const QPointF at = m_centre ? QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2)
-                                : QPointF(left, top);
+    const QPointF at =
+        m_centre ? QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2) : QPointF(left, top);
     QPainter painter;
     if (!painter.begin(&p))
         vbRaise(vb::errUnexpected, QStringLiteral("The printer could not be started"));

@@ -14,11 +14,5 @@ struct ImageMetadata {
     bool operator==(const ImageMetadata&) const = default;
 };
 
-inline QDataStream& operator<<(QDataStream& s, const ImageMetadata& m)
-{
-    return s << m.exif << m.iptc << m.xmp;
-}
-inline QDataStream& operator>>(QDataStream& s, ImageMetadata& m)
-{
-    return s >> m.exif >> m.iptc >> m.xmp;
-}
+inline QDataStream& operator<<(QDataStream& s, const ImageMetadata& m) { return s << m.exif << m.iptc << m.xmp; }
+inline QDataStream& operator>>(QDataStream& s, ImageMetadata& m) { return s >> m.exif >> m.iptc >> m.xmp; }

@@ -72,7 +72,7 @@ QImage onWhite(const QImage& image)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool fitsAllocationLimit(int64_t width, int64_t height)
 {
@@ -84,10 +84,7 @@ bool fitsAllocationLimit(int64_t width, int64_t height)
     return width * height * 4 <= limitMb * 1024 * 1024;
 }
 
-int freeImageFormatFromContent(const QString& path)
-{
-    return sandbox::probeFreeImageFormat(path);
-}
+int freeImageFormatFromContent(const QString& path) { return sandbox::probeFreeImageFormat(path); }
 
 int freeImageFormatFromName(const QString& path)
 {
@@ -95,10 +92,7 @@ int freeImageFormatFromName(const QString& path)
     return FreeImage_GetFIFFromFilename(nativePath(path).constData());
 }
 
-bool freeImageCanRead(int fif)
-{
-    return fif >= 0 && FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif));
-}
+bool freeImageCanRead(int fif) { return fif >= 0 && FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif)); }
 
 QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha)
 {
@@ -107,7 +101,6 @@ QImage loadWithFreeImage(const QString& path, int fif, bool keepAlpha)
         return {};
     return sandbox::decodeWithFreeImage(path, fif, keepAlpha);
 }
-
 
 int tiffPageCount(const QString& path)
 {
@@ -162,15 +155,14 @@ QImage readTiffPage(const QString& path, int page)
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres)
-        && xres > 0 && yres > 0 && unit != RESUNIT_NONE) {
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) && xres > 0
+        && yres > 0 && unit != RESUNIT_NONE) {
         const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 1 / 0.0254;
         out.setDotsPerMeterX(qRound(xres * perMetre));
         out.setDotsPerMeterY(qRound(yres * perMetre));
     }
     return out;
 }
-
 
 bool writeWithQt(const QImage& image, const QString& path, const char* format, int quality)
 {
@@ -191,9 +183,9 @@ bool writeWithFreeImage(const QImage& image, const QString& path, int fif)
     const auto format = static_cast<FREE_IMAGE_FORMAT>(fif);
     const bool alpha = image.hasAlphaChannel() && format != FIF_GIF;
     QImage src = alpha ? image.convertToFormat(QImage::Format_ARGB32) : onWhite(image);
-    FIBITMAP* dib = FreeImage_ConvertFromRawBits(src.bits(), src.width(), src.height(),
-                                                 static_cast<int>(src.bytesPerLine()), 32, FI_RGBA_RED_MASK,
-                                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+    FIBITMAP* dib =
+        FreeImage_ConvertFromRawBits(src.bits(), src.width(), src.height(), static_cast<int>(src.bytesPerLine()), 32,
+                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
     DibCloser closer{dib};
     if (!dib)
         return false;

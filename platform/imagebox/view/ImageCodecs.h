@@ -26,7 +26,6 @@ int freeImageFormatFromContent(const QString& path);
 int freeImageFormatFromName(const QString& path);
 bool freeImageCanRead(int fif);
 
-
 // Number of pages of a TIFF file, -1 when libtiff cannot open it.
 int tiffPageCount(const QString& path);
 // One page (0-based) of a TIFF file: Mono for bilevel pages, Grayscale8 for grey ones, ARGB32 with an

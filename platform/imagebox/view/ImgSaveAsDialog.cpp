@@ -15,8 +15,12 @@ struct SaveFormat {
 const QList<SaveFormat>& saveFormats()
 {
     static const QList<SaveFormat> formats = {
-        {"JPEG image", {"jpg", "jpeg", "jpe"}}, {"TIFF image", {"tif", "tiff"}}, {"PNG image", {"png"}},
-        {"Windows bitmap", {"bmp"}},            {"GIF image", {"gif"}},           {"Photoshop image", {"psd"}},
+        {"JPEG image", {"jpg", "jpeg", "jpe"}},
+        {"TIFF image", {"tif", "tiff"}},
+        {"PNG image", {"png"}},
+        {"Windows bitmap", {"bmp"}},
+        {"GIF image", {"gif"}},
+        {"Photoshop image", {"psd"}},
         {"PDF document", {"pdf"}},
     };
     return formats;
@@ -70,7 +74,8 @@ bool ImgView::ImgSaveAsDialog(QWidget* owner)
         return false;
 
     // A name without one of the chosen type's extensions gets the type's first one.
-    const SaveFormat& format = saveFormats().value(std::clamp<int>(answer.filterIndex, 1, int(saveFormats().size())) - 1);
+    const SaveFormat& format =
+        saveFormats().value(std::clamp<int>(answer.filterIndex, 1, int(saveFormats().size())) - 1);
     QString path = answer.fileName;
     if (!format.extensions.contains(QFileInfo(path).suffix().toLower()))
         path += QLatin1Char('.') + format.extensions.first();
@@ -81,7 +86,8 @@ bool ImgView::ImgSaveAsDialog(QWidget* owner)
             return false;
         }
         if (MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
-                   vbmsg::vbQuestion | vbmsg::vbYesNo, {}, owner) != vbmsg::vbYes)
+                   vbmsg::vbQuestion | vbmsg::vbYesNo, {}, owner)
+            != vbmsg::vbYes)
             return false;
     }
     ImgJpegQuality = quality->value();

@@ -29,7 +29,7 @@ QImage readByContent(const QString& path)
 
 int roundToInt(double v) { return static_cast<int>(conv::roundHalfEven(v)); }
 
-} // namespace
+}  // namespace
 
 int32_t ImgView::ImgColorDepth() const
 {
@@ -43,16 +43,12 @@ int32_t ImgView::ImgColorDepth() const
     const QImage& img = pixels();
     switch (img.format()) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return 1;
+    case QImage::Format_MonoLSB: return 1;
     case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8:
-        return 8;
-    case QImage::Format_Grayscale16:
-        return 16;
-    default:
-        return img.hasAlphaChannel() ? 32 : 24;
+    case QImage::Format_Alpha8: return 8;
+    case QImage::Format_Grayscale16: return 16;
+    default: return img.hasAlphaChannel() ? 32 : 24;
     }
 }
 
@@ -138,10 +134,7 @@ int32_t ImgView::ImgFilePageCount(const QString& path) const
     return 1;
 }
 
-QImage ImgView::ImgBitmapHandle() const
-{
-    return pixels();
-}
+QImage ImgView::ImgBitmapHandle() const { return pixels(); }
 
 void ImgView::ImgBitmapHandle(const QImage& picture)
 {
@@ -317,8 +310,8 @@ QSize ImgView::viewSize() const
 
 void ImgView::ImgDrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    const OverlayRect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), ImgDrawStyle,
-                        ImgDrawMode};
+    const OverlayRect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                        std::max(y1, y2), ImgDrawStyle,     ImgDrawMode};
     auto same = [&r](const OverlayRect& o) {
         return o.left == r.left && o.top == r.top && o.right == r.right && o.bottom == r.bottom;
     };

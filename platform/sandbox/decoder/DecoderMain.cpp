@@ -150,8 +150,8 @@ bool decodeFreeImage(const Request& req, int fd)
     Reply r;
     const FREE_IMAGE_FORMAT fif = probe(fd);
     r.format = fif;
-    if (fif == FIF_UNKNOWN || (req.requiredFormat >= 0 && fif != req.requiredFormat) ||
-        !FreeImage_FIFSupportsReading(fif) || !headerFits(fif, fd) || lseek(fd, 0, SEEK_SET) < 0)
+    if (fif == FIF_UNKNOWN || (req.requiredFormat >= 0 && fif != req.requiredFormat)
+        || !FreeImage_FIFSupportsReading(fif) || !headerFits(fif, fd) || lseek(fd, 0, SEEK_SET) < 0)
         return writeAll(&r, sizeof r);
     Dib dib{FreeImage_LoadFromHandle(fif, &g_io, handleOf(fd), 0)};
     if (!dib.d || !FreeImage_HasPixels(dib.d))
@@ -190,11 +190,12 @@ bool decodeFreeImage(const Request& req, int fd)
 bool decodeDevil(const Request& req, int fd)
 {
     Reply r;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > g_limitBytes)
         return writeAll(&r, sizeof r);
     std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
-    if (lseek(fd, 0, SEEK_SET) < 0 || ioRead(bytes.data(), 1, static_cast<unsigned>(bytes.size()), handleOf(fd)) != bytes.size())
+    if (lseek(fd, 0, SEEK_SET) < 0
+        || ioRead(bytes.data(), 1, static_cast<unsigned>(bytes.size()), handleOf(fd)) != bytes.size())
         return writeAll(&r, sizeof r);
     char ext[sizeof req.extension + 2] = "x.";
     std::memcpy(ext + 2, req.extension, sizeof req.extension - 1);
@@ -204,9 +205,9 @@ bool decodeDevil(const Request& req, int fd)
     ILuint id = 0;
     ilGenImages(1, &id);
     ilBindImage(id);
-    bool ok = ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size())) &&
-              fits(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)) &&
-              ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
+    bool ok = ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size()))
+              && fits(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT))
+              && ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
     std::vector<unsigned char> pixels;
     if (ok) {
         const int64_t w = ilGetInteger(IL_IMAGE_WIDTH), h = ilGetInteger(IL_IMAGE_HEIGHT);
@@ -246,11 +247,12 @@ bool lockDown()
     if (!ctx)
         return false;
     const int allowed[] = {
-        SCMP_SYS(read),   SCMP_SYS(readv),   SCMP_SYS(pread64), SCMP_SYS(lseek),     SCMP_SYS(fstat),
-        SCMP_SYS(newfstatat), SCMP_SYS(close), SCMP_SYS(recvmsg), SCMP_SYS(munmap),
-        SCMP_SYS(mremap), SCMP_SYS(brk),     SCMP_SYS(madvise), SCMP_SYS(futex),     SCMP_SYS(exit),
-        SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(clock_gettime), SCMP_SYS(getrlimit),
-        SCMP_SYS(gettimeofday), SCMP_SYS(time), SCMP_SYS(getpid), SCMP_SYS(gettid),
+        SCMP_SYS(read),          SCMP_SYS(readv),      SCMP_SYS(pread64),      SCMP_SYS(lseek),
+        SCMP_SYS(fstat),         SCMP_SYS(newfstatat), SCMP_SYS(close),        SCMP_SYS(recvmsg),
+        SCMP_SYS(munmap),        SCMP_SYS(mremap),     SCMP_SYS(brk),          SCMP_SYS(madvise),
+        SCMP_SYS(futex),         SCMP_SYS(exit),       SCMP_SYS(exit_group),   SCMP_SYS(rt_sigreturn),
+        SCMP_SYS(clock_gettime), SCMP_SYS(getrlimit),  SCMP_SYS(gettimeofday), SCMP_SYS(time),
+        SCMP_SYS(getpid),        SCMP_SYS(gettid),
     };
     int rc = 0;
     for (int s : allowed)
@@ -277,7 +279,7 @@ bool lockDown()
 
 void quietFreeImage(FREE_IMAGE_FORMAT, const char*) {}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

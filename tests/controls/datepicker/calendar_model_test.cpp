@@ -55,7 +55,10 @@ TEST(CalendarModel, January2005WithSundayFirst)
 // Months whose 1st falls on each weekday, with Sunday and with Monday as the first column.
 TEST(CalendarModel, LeadingDaysForEveryWeekday)
 {
-    struct Case { int year, month; int leadSundayFirst; };
+    struct Case {
+        int year, month;
+        int leadSundayFirst;
+    };
     const Case cases[] = {
         {2005, 5, 0},  // Sunday
         {2005, 8, 1},  // Monday
@@ -84,7 +87,10 @@ TEST(CalendarModel, LeadingDaysForEveryWeekday)
 
 TEST(CalendarModel, FebruariesAndLeapYears)
 {
-    struct Case { int year; int days; };
+    struct Case {
+        int year;
+        int days;
+    };
     for (const Case k : {Case{2015, 28}, Case{2004, 29}, Case{2000, 29}, Case{1900, 28}}) {
         Fixture f;
         f.show(at(k.year, 2, 1));
@@ -127,7 +133,12 @@ TEST(CalendarModel, DayHeadersAndTitle)
 
 TEST(CalendarModel, KeysMoveTheHighlight)
 {
-    struct Case { QDateTime from; int key; QDateTime to; KeyAction action; };
+    struct Case {
+        QDateTime from;
+        int key;
+        QDateTime to;
+        KeyAction action;
+    };
     const Case cases[] = {
         {at(2005, 1, 31), Qt::Key_PageDown, at(2005, 2, 28), KeyAction::Moved},
         {at(2004, 1, 31), Qt::Key_PageDown, at(2004, 2, 29), KeyAction::Moved},
@@ -230,7 +241,10 @@ TEST(CalendarModel, MonthListTickerAndRelease)
     EXPECT_EQ(rows[6].caption, "June 2005");
 
     // Pointer rows: the boundary between rows rounds halves to even.
-    struct Row { int y; int row; };
+    struct Row {
+        int y;
+        int row;
+    };
     for (const Row r : {Row{0, 0}, Row{15, 0}, Row{16, 0}, Row{17, 1}, Row{56, 3}, Row{111, 6}}) {
         f.model.pointerInMonthList(r.y, 16);
         EXPECT_EQ(f.model.monthListHighlight(), r.row) << r.y;

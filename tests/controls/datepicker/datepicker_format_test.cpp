@@ -13,14 +13,18 @@ const QLocale kDe(QLocale::German, QLocale::Germany);
 TEST(DatePickerFormat, Pictures)
 {
     const QDateTime t(QDate(2005, 1, 1), QTime(14, 5, 9));
-    struct Case { const char* picture; const QLocale* locale; const char* expected; };
+    struct Case {
+        const char* picture;
+        const QLocale* locale;
+        const char* expected;
+    };
     const Case cases[] = {
         {"d mmm yyyy", &kUs, "1 Jan 2005"},
         {"dd/mm/yy", &kUs, "01/01/05"},
         {"dd/mm/yyyy", &kDe, "01.01.2005"},  // "/" is the locale's date separator
         {"dddd, mmmm d", &kUs, "Saturday, January 1"},
         {"ddd d mmmm yyyy", &kDe, "Sa. 1 Januar 2005"},
-        {"hh:mm:ss", &kUs, "14:05:09"},      // "m" after "h" is the minute
+        {"hh:mm:ss", &kUs, "14:05:09"},  // "m" after "h" is the minute
         {"h:nn AM/PM", &kUs, "2:05 PM"},
         {"h:nn a/p", &kUs, "2:05 p"},
         {"yyyy-mm-dd", &kUs, "2005-01-01"},
@@ -42,7 +46,11 @@ TEST(DatePickerFormat, GeneralDateLeavesOutAZeroTime)
 
 TEST(DatePickerFormat, ReadsTypedDates)
 {
-    struct Case { const char* text; const QLocale* locale; QDateTime expected; };
+    struct Case {
+        const char* text;
+        const QLocale* locale;
+        QDateTime expected;
+    };
     const QDateTime none;
     const Case cases[] = {
         {"1 Jan 2005", &kUs, QDateTime(QDate(2005, 1, 1), QTime(0, 0))},

@@ -118,7 +118,9 @@ void TestDatePicker::zeroDateBecomesToday()
 void TestDatePicker::firstDayOfWeekIsTakenModuloSeven()
 {
     Host h;
-    struct Case { int in, stored; };
+    struct Case {
+        int in, stored;
+    };
     for (const Case c : {Case{8, 1}, Case{7, 7}, Case{0, 0}, Case{14, 0}, Case{3, 3}}) {
         h.picker->setFirstDayOfWeek(c.in);
         QCOMPARE(h.picker->FirstDayOfWeek(), c.stored);
@@ -326,8 +328,8 @@ void TestDatePicker::keyboardPicksADate()
     QTest::mouseClick(p.picCanvas, Qt::LeftButton, {}, cell0);
     QCOMPARE(p.HighlightedDate(), at(2005, 2, 27));
     QCOMPARE(p.ViewDate().date().month(), 2);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, cell0, p.picCanvas->mapToGlobal(cell0), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, cell0, p.picCanvas->mapToGlobal(cell0), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(p.picCanvas, &dbl);
     QVERIFY(!p.isCalendarOpen());
     QCOMPARE(p.DateSelected(), at(2005, 2, 27));
@@ -365,8 +367,9 @@ void TestDatePicker::hookReactions()
     QWidget& w = h.window;
     const QPoint empty(5, 190);
     if (event.startsWith("press")) {
-        const Qt::MouseButton b = event == "press-left" ? Qt::LeftButton
-                                  : event == "press-right" ? Qt::RightButton : Qt::MiddleButton;
+        const Qt::MouseButton b = event == "press-left"    ? Qt::LeftButton
+                                  : event == "press-right" ? Qt::RightButton
+                                                           : Qt::MiddleButton;
         QTest::mouseClick(&w, b, {}, empty);
     } else if (event == "resize") {
         w.resize(320, 220);
@@ -417,8 +420,8 @@ void TestDatePicker::monthListFromTheTitle()
     drag(QPoint(list.center().x(), list.top() + 5 * rh + rh / 2));  // row 5
     QVERIFY(!p.TimerMonthTicker->isActive());
     const QDate row5 = p.calendar().monthRows()[5].date.date();
-    QMouseEvent release(QEvent::MouseButtonRelease, title, panel->mapToGlobal(title), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, title, panel->mapToGlobal(title), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(panel, &release);
     QVERIFY(!p.isMonthListOpen());
     QVERIFY(!p.picListBox->isVisible());

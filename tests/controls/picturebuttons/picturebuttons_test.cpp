@@ -12,8 +12,15 @@ private Q_SLOTS:
     {
         QFont f = QApplication::font();
         const QFontMetrics fm(f);
-        const struct { const char* caption; int width; int margin; } table[] = {
-            {"    Edit", 100, 11}, {"    &Edit", 100, 5}, {"    Print all", 80, 11}, {"", 40, 11},
+        const struct {
+            const char* caption;
+            int width;
+            int margin;
+        } table[] = {
+            {"    Edit", 100, 11},
+            {"    &Edit", 100, 5},
+            {"    Print all", 80, 11},
+            {"", 40, 11},
         };
         for (const auto& r : table) {
             const QString in = QString::fromLatin1(r.caption);

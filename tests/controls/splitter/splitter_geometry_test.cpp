@@ -14,22 +14,21 @@ SplitterGeometry across(double s, int orientation = 0)
 
 TEST(SplitterGeometry, LetClampingTable)
 {
-    struct Case { const char* what; int min, max, pos; int value; int wantMin, wantMax, wantPos; };
+    struct Case {
+        const char* what;
+        int min, max, pos;
+        int value;
+        int wantMin, wantMax, wantPos;
+    };
     const Case cases[] = {
         // property, start limits/position, assigned value, expected limits/position
-        {"pos", 10, 90, 50, 95, 10, 90, 90},
-        {"pos", 10, 90, 50, -5, 10, 90, 10},
-        {"pos", 10, 90, 50, 33, 10, 90, 33},
-        {"max", 1, 90, 50, -3, 1, 1, 50},    // -3 -> 1, not below SplitterMin 1
-        {"max", 10, 90, 50, -3, 10, 11, 50}, // -3 -> 1 < min -> min + 1
-        {"max", 10, 90, 50, 150, 10, 99, 50},
-        {"max", 10, 90, 50, 100, 10, 100, 50},
-        {"max", 0, 90, 50, 0, 0, 0, 50},
-        {"max", 10, 90, 50, 5, 10, 11, 50},
-        {"min", 10, 90, 50, 95, 89, 90, 50},
-        {"min", 10, 90, 50, 150, 89, 90, 50}, // 150 -> 99 > max -> max - 1
-        {"min", 10, 90, 50, -7, 1, 90, 50},
-        {"min", 10, 90, 50, 0, 0, 90, 50},
+        {"pos", 10, 90, 50, 95, 10, 90, 90},  {"pos", 10, 90, 50, -5, 10, 90, 10},
+        {"pos", 10, 90, 50, 33, 10, 90, 33},  {"max", 1, 90, 50, -3, 1, 1, 50},  // -3 -> 1, not below SplitterMin 1
+        {"max", 10, 90, 50, -3, 10, 11, 50},                                     // -3 -> 1 < min -> min + 1
+        {"max", 10, 90, 50, 150, 10, 99, 50}, {"max", 10, 90, 50, 100, 10, 100, 50},
+        {"max", 0, 90, 50, 0, 0, 0, 50},      {"max", 10, 90, 50, 5, 10, 11, 50},
+        {"min", 10, 90, 50, 95, 89, 90, 50},  {"min", 10, 90, 50, 150, 89, 90, 50},  // 150 -> 99 > max -> max - 1
+        {"min", 10, 90, 50, -7, 1, 90, 50},   {"min", 10, 90, 50, 0, 0, 90, 50},
     };
     for (const Case& c : cases) {
         SplitterGeometry g;
@@ -62,7 +61,11 @@ TEST(SplitterGeometry, BarAtPositionFloorsInTwips)
 TEST(SplitterGeometry, DragTableOnTenThousandTwips)
 {
     // Defaults: min 10, max 90; accepted p is 1001..8999. The bar stays at 5000; the pointer gives p.
-    struct Case { double pointer; bool accepted; int position; };
+    struct Case {
+        double pointer;
+        bool accepted;
+        int position;
+    };
     const Case cases[] = {
         {-4000.0, false, 50},  // p = 1000 (the bound itself)
         {-3999.0, true, 10},   // p = 1001
@@ -93,7 +96,7 @@ TEST(SplitterGeometry, ReleaseAt3333KeepsBarUntilNextPlacement)
     QRectF ghost;
     ASSERT_TRUE(g.dragMove(QRectF(5000, 0, 70, 3000), -1667, ghost));
     EXPECT_EQ(g.SplitterPosition, 33);
-    EXPECT_DOUBLE_EQ(ghost.left(), 3333);  // the bar takes this on release
+    EXPECT_DOUBLE_EQ(ghost.left(), 3333);           // the bar takes this on release
     EXPECT_DOUBLE_EQ(g.atPosition().left(), 3300);  // the next resize places it here
 }
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(complete.count(), 1);
         QVERIFY(!s.picMover()->isVisible());
         QCOMPARE(a->width(), 200);
-        QCOMPARE(b->x(), 205);  // 3070 twips = 204.67 px
+        QCOMPARE(b->x(), 205);                                         // 3070 twips = 204.67 px
         QVERIFY(!s.changedProperties().contains("SplitterPosition"));  // a drag marks nothing
     }
 
@@ -129,9 +129,9 @@ private Q_SLOTS:
         QVERIFY(s.changedProperties().contains("LeftOrTopControl"));
         PropertyBag bag;
         s.WriteProperties(bag);
-        QCOMPARE(bag.writeOrder(), QStringList({"Enabled", "LeftOrTopControl", "Orientation", "RightOrBottomControl",
-                                                "SplitterPosition", "SplitterMax", "SplitterMin", "SplitterColor",
-                                                "SplitterWidth"}));
+        QCOMPARE(bag.writeOrder(),
+                 QStringList({"Enabled", "LeftOrTopControl", "Orientation", "RightOrBottomControl", "SplitterPosition",
+                              "SplitterMax", "SplitterMin", "SplitterColor", "SplitterWidth"}));
         QVERIFY(!bag.contains("SplitterWidth"));  // defaults are not stored
         Splitter t(&host);
         t.ReadProperties(bag, true);

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QVERIFY(!r.save);
         QCOMPARE(r.title, QString("Open task basket"));
         QCOMPARE(r.filter, strDialogFilter);
-        QCOMPARE(r.filterIndex, 1);  // 0 means the first pair
+        QCOMPARE(r.filterIndex, 1);     // 0 means the first pair
         QVERIFY(r.fileName.isEmpty());  // the name box starts blank
         QCOMPARE(strDialogFileName, QString("/home/u/tasks/one.tbf"));
         QCOMPARE(strDialogFileTitle, QString("one.tbf"));

@@ -28,8 +28,8 @@ public:
                         return;
                     requestLines << QString::fromLatin1(buf->left(buf->indexOf("\r\n")));
                     const QByteArray body = "ok";
-                    s->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     s->disconnectFromHost();
                     delete buf;
                 });
@@ -100,7 +100,8 @@ TEST_F(ErrorReport, SendsTheEightKeysInOrderWithEncodedValues)
         keys << pair.section(QLatin1Char('='), 0, 0);
     EXPECT_EQ(keys.join(QLatin1Char(',')), QStringLiteral("ApplicationName,EmailFrom,ApplicationVersion,RoutineName,"
                                                           "ErrorLineNumber,StringMessage,Error,UserDescription"));
-    EXPECT_TRUE(query.endsWith(QStringLiteral("&UserDescription=a%26b%3Dc%20d%0Aline%202%20%C3%BC"))) << qPrintable(query);
+    EXPECT_TRUE(query.endsWith(QStringLiteral("&UserDescription=a%26b%3Dc%20d%0Aline%202%20%C3%BC")))
+        << qPrintable(query);
     const QUrlQuery q(query);
     EXPECT_EQ(q.queryItemValue(QStringLiteral("EmailFrom"), QUrl::FullyDecoded), ReportPlaceholderSender);
     EXPECT_EQ(q.queryItemValue(QStringLiteral("ErrorLineNumber")), QStringLiteral("37920"));

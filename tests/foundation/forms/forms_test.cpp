@@ -70,14 +70,25 @@ private Q_SLOTS:
 
     void saveBatchMapping()
     {
-        const struct { int index; frmDummy::BatchTarget::Kind kind; int arg; } table[] = {
-            {0, frmDummy::BatchTarget::GenerateDocument, 0}, {1, frmDummy::BatchTarget::GenerateDocument, 1},
-            {2, frmDummy::BatchTarget::GenerateDocument, 2}, {3, frmDummy::BatchTarget::GenerateDocument, 3},
-            {4, frmDummy::BatchTarget::None, 0},             {5, frmDummy::BatchTarget::GenerateDocument, 6},
-            {6, frmDummy::BatchTarget::None, 0},             {7, frmDummy::BatchTarget::GenerateDocument, 4},
-            {8, frmDummy::BatchTarget::GenerateDocument, 5}, {9, frmDummy::BatchTarget::None, 0},
-            {10, frmDummy::BatchTarget::Pages, 0},           {11, frmDummy::BatchTarget::Pages, 1},
-            {12, frmDummy::BatchTarget::Pages, 2},           {13, frmDummy::BatchTarget::Pages, 3},
+        const struct {
+            int index;
+            frmDummy::BatchTarget::Kind kind;
+            int arg;
+        } table[] = {
+            {0, frmDummy::BatchTarget::GenerateDocument, 0},
+            {1, frmDummy::BatchTarget::GenerateDocument, 1},
+            {2, frmDummy::BatchTarget::GenerateDocument, 2},
+            {3, frmDummy::BatchTarget::GenerateDocument, 3},
+            {4, frmDummy::BatchTarget::None, 0},
+            {5, frmDummy::BatchTarget::GenerateDocument, 6},
+            {6, frmDummy::BatchTarget::None, 0},
+            {7, frmDummy::BatchTarget::GenerateDocument, 4},
+            {8, frmDummy::BatchTarget::GenerateDocument, 5},
+            {9, frmDummy::BatchTarget::None, 0},
+            {10, frmDummy::BatchTarget::Pages, 0},
+            {11, frmDummy::BatchTarget::Pages, 1},
+            {12, frmDummy::BatchTarget::Pages, 2},
+            {13, frmDummy::BatchTarget::Pages, 3},
         };
         for (const auto& row : table) {
             const auto t = frmDummy::batchTarget(row.index);
@@ -91,8 +102,8 @@ private Q_SLOTS:
         QVERIFY(d.mnuBatch[4]->isSeparator());
         QCOMPARE(d.mnuBatch[5]->text(), QString("Print all images in basket"));
         ScriptedInteraction si;
-        for (const char* caption : {"Print all images in basket", "Acquire from twain devices", "Capture..",
-                                    "Remove selected images"}) {
+        for (const char* caption :
+             {"Print all images in basket", "Acquire from twain devices", "Capture..", "Remove selected images"}) {
             si.menuAnswers.push_back(caption);
             ui().popupMenu(*d.mnuBatchParent, {});
         }

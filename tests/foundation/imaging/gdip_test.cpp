@@ -85,4 +85,4 @@ TEST_F(GdipTest, StatusTextsEncodersAndErrorEvent)
     EXPECT_EQ(spy[0][2].toString(), "cGDIP");
 }
 
-} // namespace
+}  // namespace

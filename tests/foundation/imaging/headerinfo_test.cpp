@@ -23,7 +23,10 @@ QByteArray tiff(QList<std::pair<int, uint32_t>> entries, uint32_t num = 0, uint3
     return b + le32(0) + le32(num) + le32(den);
 }
 
-QByteArray chunk(const char* type, const QByteArray& data) { return be32(uint32_t(data.size())) + type + data + le32(0); }
+QByteArray chunk(const char* type, const QByteArray& data)
+{
+    return be32(uint32_t(data.size())) + type + data + le32(0);
+}
 
 QByteArray png(int w, int h, int depth, int colourType, const QByteArray& extra = {}, bool withData = true)
 {
@@ -37,8 +40,8 @@ QByteArray png(int w, int h, int depth, int colourType, const QByteArray& extra 
 QByteArray jpeg(int marker, int w, int h, int components, const QByteArray& app0 = {})
 {
     QByteArray sof = QByteArray(1, 8) + be16(h) + be16(w) + char(components) + QByteArray(components * 3, '\1');
-    return QByteArray("\xFF\xD8", 2) + app0 + QByteArray(1, char(0xFF)) + char(marker) + be16(int(sof.size()) + 2)
-           + sof + QByteArray("\xFF\xDA", 2) + be16(8) + QByteArray(6, '\0') + "\x12\x34\x56";
+    return QByteArray("\xFF\xD8", 2) + app0 + QByteArray(1, char(0xFF)) + char(marker) + be16(int(sof.size()) + 2) + sof
+           + QByteArray("\xFF\xDA", 2) + be16(8) + QByteArray(6, '\0') + "\x12\x34\x56";
 }
 
 QByteArray jfif(int unit, int density)
@@ -77,7 +80,7 @@ TEST_F(HeaderTest, Tiff)
     check(tiff({{256, 100}, {257, 50}, {282, 0}, {296, 2}}, 72, 1), {true, 100, 50, 24, 72, false});
     check(tiff({{256, 100}, {257, 50}, {282, 0}, {296, 3}}, 118, 1), {true, 100, 50, 24, 299, false});
     check(tiff({{256, 100}, {257, 50}, {282, 0}}, 72, 0), {false, 100, 50, 0, 0, false});  // zero denominator
-    check(tiff({{256, 40000}, {257, 50}}), {false, 0, 0, 0, 0, false});                      // overflow
+    check(tiff({{256, 40000}, {257, 50}}), {false, 0, 0, 0, 0, false});                    // overflow
     QByteArray big = tiff({{256, 100}, {257, 50}});
     big[0] = big[1] = 'M';
     check(big, {false, 0, 0, 0, 0, false});
@@ -115,7 +118,7 @@ TEST_F(HeaderTest, Jpeg)
         const bool frame = marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         check(jpeg(marker, 640, 480, 1), {true, frame ? 640 : 0, frame ? 480 : 0, 24, 1, frame});
     }
-    check(jpeg(0xC0, 40000, 480, 3), {true, 0, 480, 24, 1, false});   // the failing field alone is skipped
+    check(jpeg(0xC0, 40000, 480, 3), {true, 0, 480, 24, 1, false});  // the failing field alone is skipped
     check(jpeg(0xC0, 640, 480, 3).left(9), {true, 0, 480, 24, 1, false});
     check(QByteArray("\xFF\xD8\xFF\xC0\x00\x00\xFF\xC0\x00\x01", 10), {true, 0, 0, 24, 1, false});
 }
@@ -156,7 +159,8 @@ TEST_F(HeaderTest, MissingAndEmptyFiles)
 TEST_F(HeaderTest, GifAndBmp)
 {
     clsImageHeaderInfo h;
-    h.ReadGIF_BMP_Header(fixtures::writeBytes(dir + "/a.gif", QByteArray("GIF89a") + le16(640) + le16(480) + char(0xF7)));
+    h.ReadGIF_BMP_Header(
+        fixtures::writeBytes(dir + "/a.gif", QByteArray("GIF89a") + le16(640) + le16(480) + char(0xF7)));
     EXPECT_EQ(h.Width(), 640);
     EXPECT_EQ(h.Height(), 480);
     EXPECT_EQ(h.BitsPerPixel(), 8);
@@ -185,4 +189,4 @@ TEST_F(HeaderTest, GifAndBmp)
     }
 }
 
-} // namespace
+}  // namespace

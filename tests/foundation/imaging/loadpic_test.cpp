@@ -25,11 +25,8 @@ TEST(SubFitSize, Figures)
     };
     const Case cases[] = {
         {1000, 500, 55, 40, 55, 27},  // 500 x single(55/1000) lies just below 27.5
-        {30, 20, 55, 40, 30, 20},
-        {500, 1000, 55, 40, 20, 40},
-        {55, 40, 55, 40, 55, 40},
-        {6000, 4000, 55, 40, 55, 37},
-        {100, 50, 55, 40, 55, 28},  // 27.5 rounds to the even 28
+        {30, 20, 55, 40, 30, 20},     {500, 1000, 55, 40, 20, 40}, {55, 40, 55, 40, 55, 40},
+        {6000, 4000, 55, 40, 55, 37}, {100, 50, 55, 40, 55, 28},  // 27.5 rounds to the even 28
         {60, 10, 55, 40, 55, 9},
     };
     for (const Case& c : cases) {
@@ -58,7 +55,7 @@ TEST_F(LoadPicTest, RoutesAndSizes)
         {fixtures::writeFreeImage(file("a.psd"), q, FIF_PSD), true, false},
         {fixtures::writePcx(file("a.pcx"), q), true, false},
         {fixtures::writeFreeImage(file("a.tga"), q, FIF_TARGA), true, false},
-        {fixtures::writePpm(file("a.ppm"), q), true, false},  // FreeImage knows PPM: not DevIL
+        {fixtures::writePpm(file("a.ppm"), q), true, false},                          // FreeImage knows PPM: not DevIL
         {fixtures::writePix(file("a.pix"), 100, 50, qRgb(200, 50, 10)), true, true},  // DevIL only
         {fixtures::writeBytes(file("text.bmp"), "not a bitmap at all"), false, false},
         {fixtures::writeBytes(file("text.jpg"), "not a jpeg at all"), false, false},
@@ -135,4 +132,4 @@ TEST_F(LoadPicTest, ResizeOfAPicture)
     EXPECT_TRUE(fncResizeStdPicture(q, 0, 20, 20, 0).isNull());
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,8 @@
 namespace {
 bool near(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
+    return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60
+           && std::abs(qBlue(a) - qBlue(b)) < 60;
 }
 
 // Left half red, right half blue: which way up a thumbnail is shows in its colours.
@@ -34,7 +35,8 @@ QString twoColourJpeg(const QString& path, QSize size, bool progressive = false)
 int exiftool(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + args);
+    p.start(QStringLiteral("exiftool"),
+            QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + args);
     p.waitForFinished(60000);
     return p.exitCode();
 }
@@ -68,7 +70,8 @@ TEST(Thumbnails, EmbeddedPreviewOnlyWhenItFitsTheImage)
                           {"smaller than drawn", {48, 36}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = twoColourJpeg(dir + QStringLiteral("/%1.jpg").arg(QLatin1String(c.name)).replace(' ', '_'), {800, 600});
+        const QString path =
+            twoColourJpeg(dir + QStringLiteral("/%1.jpg").arg(QLatin1String(c.name)).replace(' ', '_'), {800, 600});
         embed(path, c.preview);
         int32_t w = 0, h = 0;
         const QImage t = LoadPic(path, 2, 55, 40, 0xFFFFFF, w, h);

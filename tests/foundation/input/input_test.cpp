@@ -28,8 +28,13 @@ class TestInput : public QObject {
 private Q_SLOTS:
     void keyPressTable()
     {
-        const struct { int key; int allowed; int out; } table[] = {
-            {'5', -1, '5'}, {'0', -1, '0'}, {8, -1, 8}, {'a', -1, 0}, {'-', -1, 0}, {'-', 45, '-'}, {'.', 45, 0}, {' ', -1, 0},
+        const struct {
+            int key;
+            int allowed;
+            int out;
+        } table[] = {
+            {'5', -1, '5'}, {'0', -1, '0'}, {8, -1, 8},   {'a', -1, 0},
+            {'-', -1, 0},   {'-', 45, '-'}, {'.', 45, 0}, {' ', -1, 0},
         };
         for (const auto& r : table) {
             int16_t k = int16_t(r.key);
@@ -40,7 +45,10 @@ private Q_SLOTS:
 
     void lostFocusRangeTable()
     {
-        const struct { const char* text; const char* out; } table[] = {
+        const struct {
+            const char* text;
+            const char* out;
+        } table[] = {
             {"250", "100"}, {"0", "1"}, {"99999", "100"}, {"-", "100"}, {"50", "50"}, {"-7", "1"}, {"abc", "100"},
         };
         for (const auto& r : table) {

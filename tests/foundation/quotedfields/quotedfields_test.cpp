@@ -30,9 +30,9 @@ TEST(QuotedFields, ReadingRules)
     } cases[] = {
         {"  \"a\",\"b\"\r\n", {"a", "b"}},
         {"plain , text\r\n", {"plain", "text"}},
-        {"\"a\"junk,\"b\"", {"a", "b"}},              // text after a closing quote is dropped
-        {"\"cut \"here\",\"v\"", {"cut ", "v"}},      // an undoubled inner quote ends the field
-        {"\r\n\"a\"", {"", "a"}},                     // an empty line is one empty field
+        {"\"a\"junk,\"b\"", {"a", "b"}},          // text after a closing quote is dropped
+        {"\"cut \"here\",\"v\"", {"cut ", "v"}},  // an undoubled inner quote ends the field
+        {"\r\n\"a\"", {"", "a"}},                 // an empty line is one empty field
         {"a,,b\n", {"a", "", "b"}},
         {"\"unterminated", {"unterminated"}},
     };
@@ -63,7 +63,9 @@ TEST(QuotedFields, NonUtf8IsWindows1252)
     // 0x93/0x94 are curly quotes and 0xE9 is e-acute in Windows-1252.
     Reader r(QByteArray("\"\x93x\x94 caf\xe9\"\r\n"));
     EXPECT_EQ(r.readField(), QString::fromUtf8("\u201cx\u201d café"));
-    EXPECT_EQ(quotedfields::decodeText(QByteArray("\xef\xbb\xbf" "abc")), "abc");
+    EXPECT_EQ(quotedfields::decodeText(QByteArray("\xef\xbb\xbf"
+                                                  "abc")),
+              "abc");
 }
 
 TEST(QuotedFields, ReadLineTakesWholeLines)

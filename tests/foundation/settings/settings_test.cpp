@@ -13,8 +13,8 @@
 namespace {
 QString iniPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
 }
 
 struct Reported {
@@ -106,10 +106,17 @@ TEST_F(SettingsStore, FirstStartGivesEveryDefault)
 TEST_F(SettingsStore, RoundTripKeepsTrickyValues)
 {
     subLoadSettings();
-    const QStringList tricky = {QStringLiteral("a,b"), QStringLiteral("x=y; z"), QStringLiteral("  lead"),
-                                QStringLiteral("trail  "), QStringLiteral("\"quoted\""), QStringLiteral("@at"),
-                                QStringLiteral("#hash [x]"), QStringLiteral("back\\slash/and"),
-                                QStringLiteral("line1\nline2"), QString::fromUtf8("Grüße ✓"), QString()};
+    const QStringList tricky = {QStringLiteral("a,b"),
+                                QStringLiteral("x=y; z"),
+                                QStringLiteral("  lead"),
+                                QStringLiteral("trail  "),
+                                QStringLiteral("\"quoted\""),
+                                QStringLiteral("@at"),
+                                QStringLiteral("#hash [x]"),
+                                QStringLiteral("back\\slash/and"),
+                                QStringLiteral("line1\nline2"),
+                                QString::fromUtf8("Grüße ✓"),
+                                QString()};
     EditSettings.Text.Text = tricky[0];
     SaveSingleSettings.Prefix = tricky[1];
     SaveSingleSettings.Suffix = tricky[2];
@@ -282,10 +289,12 @@ TEST(RegistryRoutines, ErrorNumbersThroughAFailingStore)
               static_cast<int32_t>(0x800403EA));
     // A missing section or value gives the default and leaves nothing open.
     store.openCode = reg::ERROR_FILE_NOT_FOUND;
-    EXPECT_EQ(fncRegGetSetting(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(fncRegGetSetting(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     store.openCode = 0;
     store.queryCode = reg::ERROR_FILE_NOT_FOUND;
-    EXPECT_EQ(fncRegGetSetting(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(fncRegGetSetting(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
     EXPECT_EQ(store.openKeys, 0);
     setRegistryStoreForTesting(nullptr);
 }

@@ -99,7 +99,8 @@ private Q_SLOTS:
         preset();
         FolderSettings.FileSize = 5;
         QStringList reported;
-        setGlobalErrorHandlerHook([&](const QString&, int32_t, int32_t, const QString& routine) { reported << routine; });
+        setGlobalErrorHandlerHook(
+            [&](const QString&, int32_t, int32_t, const QString& routine) { reported << routine; });
         frmSettings f;
         setGlobalErrorHandlerHook(nullptr);
         QCOMPARE(reported, QStringList({"frmSettings.subSetup"}));

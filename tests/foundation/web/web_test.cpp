@@ -37,7 +37,8 @@ TEST(WebHelpers, RegQueryStringGivesTheValueOrTheDefault)
         s.setValue(QStringLiteral("Paths/Named"), QStringLiteral("value"));
     }
     const QString d = QStringLiteral("dflt");
-    EXPECT_EQ(fncRegQueryString(reg::HKEY_CURRENT_USER, key, QStringLiteral("*"), d), QStringLiteral("/usr/bin/viewer"));
+    EXPECT_EQ(fncRegQueryString(reg::HKEY_CURRENT_USER, key, QStringLiteral("*"), d),
+              QStringLiteral("/usr/bin/viewer"));
     EXPECT_EQ(fncRegQueryString(reg::HKEY_CURRENT_USER, key, QString(), d), QStringLiteral("/usr/bin/viewer"));
     EXPECT_EQ(fncRegQueryString(reg::HKEY_CURRENT_USER, key, QStringLiteral("Named"), d), QStringLiteral("value"));
     EXPECT_EQ(fncRegQueryString(reg::HKEY_CURRENT_USER, key, QStringLiteral("Empty"), d), d);

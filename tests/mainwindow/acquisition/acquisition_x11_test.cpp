@@ -23,10 +23,7 @@ class TestAcquisitionX11 : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = freshCaptureFolder();
-    }
+    void init() { m_folder = freshCaptureFolder(); }
 
     void wholeScreenGrabsASolidWindowAtItsPlace()
     {
@@ -64,7 +61,8 @@ private Q_SLOTS:
         w.window.show();
         {
             frmTwain dlg(*w.acq);
-            dlg.ImageBox1->twainDeviceOptions = testDeviceOptions({{QStringLiteral("resolution"), QStringLiteral("40")}});
+            dlg.ImageBox1->twainDeviceOptions =
+                testDeviceOptions({{QStringLiteral("resolution"), QStringLiteral("40")}});
             dlg.optAcquire[0]->click();
             const auto handler = dlg.ImageBox1->OnAcquire;
             bool progressSaved = false;
@@ -92,8 +90,8 @@ private Q_SLOTS:
         ImageBox work;
         NullProgress progress;
         const QString pdf = testenv::freshDir(QStringLiteral("out")) + QStringLiteral("/Scanned.pdf");
-        QVERIFY(fncSaveToMultiPageFile(1, pages, {}, work, pdf, progress, SaveSettingsRecord{},
-                                       PipelineSettingsRecord{}));
+        QVERIFY(
+            fncSaveToMultiPageFile(1, pages, {}, work, pdf, progress, SaveSettingsRecord{}, PipelineSettingsRecord{}));
         verifyTenPagePdf(pdf);
         if (QTest::currentTestFailed())
             return;

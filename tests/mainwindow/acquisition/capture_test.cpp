@@ -37,10 +37,7 @@ private Q_SLOTS:
             return m_screen.copy(l, t, w, h);
         });
     }
-    void init()
-    {
-        m_folder = freshCaptureFolder();
-    }
+    void init() { m_folder = freshCaptureFolder(); }
 
     void regionDraggedFromBottomRightToTopLeft()
     {
@@ -91,7 +88,7 @@ private Q_SLOTS:
         QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(80, 80));
         QTest::mouseMove(box, QPoint(50, 50));  // hover inside: hit 9
         QCOMPARE(picker->editor->intSelectionHit, int16_t(9));
-        picker->cmdBar_Click(0);                 // new selection: the rectangle is gone, the hit stays
+        picker->cmdBar_Click(0);  // new selection: the rectangle is gone, the hit stays
         QCOMPARE(picker->editor->intSelectionHit, int16_t(9));
         QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(w.lvPages->Count(), 0);

@@ -58,7 +58,8 @@ private Q_SLOTS:
         }
         // The preview shows the last page; the size label its size.
         QCOMPARE(r.w.ibMain->Tag, TempPageFiles.last());
-        QCOMPARE(r.dlg->lblSize->text(), QStringLiteral("%1 X %2").arg(r.w.ibMain->ImgWidth()).arg(r.w.ibMain->ImgHeight()));
+        QCOMPARE(r.dlg->lblSize->text(),
+                 QStringLiteral("%1 X %2").arg(r.w.ibMain->ImgWidth()).arg(r.w.ibMain->ImgHeight()));
         QVERIFY(r.ui.messages.empty());
         QCOMPARE(TwainSettings.OptionAcquireType, uint8_t(0));
     }
@@ -100,7 +101,8 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 20);
         QVERIFY(QFileInfo(dir + QStringLiteral("Twain1.jpg")).size() != s1);
-        QCOMPARE(QImage(dir + QStringLiteral("Twain1.jpg")).size(), QImage(dir + QStringLiteral("Twain1_1.jpg")).size());
+        QCOMPARE(QImage(dir + QStringLiteral("Twain1.jpg")).size(),
+                 QImage(dir + QStringLiteral("Twain1_1.jpg")).size());
     }
 
     void multipagePdfCheckedByPeers()
@@ -178,7 +180,8 @@ private Q_SLOTS:
         r.acquire();
         QVERIFY(windowShown);
         // Pages read before the cancel are kept; the feeder's other sheets are not read.
-        QVERIFY2(r.w.lvPages->Count() >= 3 && r.w.lvPages->Count() < 10, qPrintable(QString::number(r.w.lvPages->Count())));
+        QVERIFY2(r.w.lvPages->Count() >= 3 && r.w.lvPages->Count() < 10,
+                 qPrintable(QString::number(r.w.lvPages->Count())));
         QVERIFY(r.ui.messages.empty());
     }
 

@@ -29,7 +29,8 @@ public:
     BasketMain()
     {
         // The file list's focus handler of the folder browsing.
-        QObject::connect(lvFolder, &ListView::GotFocus, this, [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
+        QObject::connect(lvFolder, &ListView::GotFocus, this,
+                         [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
     }
 };
 
@@ -98,10 +99,14 @@ void TestBasketX11::fillSaveReopenAndShow()
     const QPoint to = w.lvPages->activeView()->viewport()->mapToGlobal(QPoint(60, 120));
     const QString script = QStringLiteral("mousemove %1 %2 sleep 0.3 mousedown 1 sleep 0.3 mousemove %3 %4 sleep 0.3 "
                                           "mousemove %5 %6 sleep 0.3 mousemove %7 %8 sleep 0.5 mouseup 1")
-                               .arg(from.x()).arg(from.y())
-                               .arg(from.x() + 20).arg(from.y() + 5)
-                               .arg((from.x() + to.x()) / 2).arg(to.y())
-                               .arg(to.x()).arg(to.y());
+                               .arg(from.x())
+                               .arg(from.y())
+                               .arg(from.x() + 20)
+                               .arg(from.y() + 5)
+                               .arg((from.x() + to.x()) / 2)
+                               .arg(to.y())
+                               .arg(to.x())
+                               .arg(to.y());
     QProcess xdo;
     xdo.start(QStringLiteral("xdotool"), script.split(u' '));
     QVERIFY(xdo.waitForStarted());

@@ -51,7 +51,8 @@ TEST(BasketCommands, OpenAsksFirstAndReportsBadFiles)
     si.messageAnswers.push_back(vbmsg::vbCancel);
     subImageBasketCommand(1, targetOf(b));
     ASSERT_EQ(si.messages.size(), 1u);
-    EXPECT_EQ(si.messages[0].prompt, QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"));
+    EXPECT_EQ(si.messages[0].prompt,
+              QStringLiteral("There are currently files in the Basket!.\nDo you want to continue?"));
     EXPECT_EQ(si.messages[0].style, vbmsg::vbInformation | vbmsg::vbOKCancel);
     EXPECT_TRUE(si.fileRequests.empty());
     EXPECT_EQ(b.list.Count(), 4);

@@ -112,7 +112,8 @@ struct PaneWindow {
         QObject::connect(cmdAddToQueue, &QPushButton::clicked, pane, [this] { pane->cmdAddToQueue_Click(); });
         for (int i = 0; i < 4; ++i)
             QObject::connect(cmdPages[i], &QPushButton::clicked, pane, [this, i] { pane->cmdPages_Click(int16_t(i)); });
-        QObject::connect(lvFolder, &ListView::GotFocus, pane, [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
+        QObject::connect(lvFolder, &ListView::GotFocus, pane,
+                         [this] { flags.strActiveList = QStringLiteral("lvFolder"); });
     }
     QString file(const QString& n) const { return folder + u'/' + n; }
 

@@ -10,7 +10,10 @@ struct RecordingTargets : OutputTargets {
     QStringList& ran;
     void subSaveAsSinglePage() override { ran << "single"; }
     void subSaveAsMultiPage() override { ran << "multi"; }
-    void subShowScreensaverDemo(int16_t bSaveType) override { ran << (bSaveType == 1 ? "screensaver" : "screensaver?"); }
+    void subShowScreensaverDemo(int16_t bSaveType) override
+    {
+        ran << (bSaveType == 1 ? "screensaver" : "screensaver?");
+    }
     void subShowSlideShow() override { ran << "slideshow"; }
     void subShowTwain() override { ran << "twain"; }
     void subShowCapture() override { ran << "capture"; }
@@ -51,6 +54,6 @@ TEST(OutputDispatcher, TwoRowRuleForEveryIndex)
 
 TEST(OutputDispatcher, SaveAsMenuOffersTheFourBasketOutputs)
 {
-    EXPECT_EQ(saveAsMenuCaptions(), (QStringList{"Single Page files (batch mode)", "Multi-page file ", "Screensaver",
-                                                 "Slide Show"}));
+    EXPECT_EQ(saveAsMenuCaptions(),
+              (QStringList{"Single Page files (batch mode)", "Multi-page file ", "Screensaver", "Slide Show"}));
 }

@@ -88,7 +88,7 @@ QStringList rowTitles(const ListView& lv)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 class tst_FolderBrowser : public QObject {
     Q_OBJECT

@@ -58,7 +58,7 @@ void writePsd(const QString& path, int w, int h)
         s << quint8(0);
     s << quint16(3) << quint32(h) << quint32(w) << quint16(8) << quint16(3);
     s << quint32(0) << quint32(0) << quint32(0);  // colour mode data, resources, layers
-    s << quint16(0);                               // raw image data, planar
+    s << quint16(0);                              // raw image data, planar
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < w * h; ++i)
             s << quint8(c == 1 ? 200 : 30);
@@ -81,4 +81,4 @@ QString makeFolder(const QString& name)
     return dir;
 }
 
-} // namespace browsefixture
+}  // namespace browsefixture

@@ -21,10 +21,7 @@
 #include <QTreeView>
 
 namespace {
-void writePhoto(const QString& path, int w, int h, QColor c)
-{
-    testenv::writeTestPicture(path, w, h, c, "JPEG");
-}
+void writePhoto(const QString& path, int w, int h, QColor c) { testenv::writeTestPicture(path, w, h, c, "JPEG"); }
 }
 
 class tst_browse_preview_x11 : public QObject {

@@ -83,8 +83,8 @@ inline QJsonObject tagsOf(const QString& path)
 {
     QJsonObject o = fixture::exiftool(path);
     for (const QString& k : o.keys())
-        if (k.startsWith(QLatin1String("System:")) || k.startsWith(QLatin1String("File:")) ||
-            k.startsWith(QLatin1String("ExifTool:")) || k == QLatin1String("SourceFile"))
+        if (k.startsWith(QLatin1String("System:")) || k.startsWith(QLatin1String("File:"))
+            || k.startsWith(QLatin1String("ExifTool:")) || k == QLatin1String("SourceFile"))
             o.remove(k);
     return o;
 }
@@ -103,8 +103,7 @@ inline QString makePhoto(const QString& dir, const QString& ext)
 
 // A seam handler that fills the dialog of type D and hands back its result; onScreen shows it first and
 // waits until it is on the screen, for the tests that click and type into it.
-template <class D>
-std::function<int(QDialog&)> answerDialog(std::function<void(D&)> fill, bool onScreen)
+template <class D> std::function<int(QDialog&)> answerDialog(std::function<void(D&)> fill, bool onScreen)
 {
     return [fill, onScreen](QDialog& d) {
         D* dialog = dynamic_cast<D*>(&d);

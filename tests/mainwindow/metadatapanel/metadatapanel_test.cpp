@@ -22,8 +22,7 @@
 using namespace panelfixture;
 
 namespace {
-template <class D>
-std::function<int(QDialog&)> answer(std::function<void(D&)> fill)
+template <class D> std::function<int(QDialog&)> answer(std::function<void(D&)> fill)
 {
     return answerDialog<D>(std::move(fill), false);
 }
@@ -118,9 +117,16 @@ TEST_P(PanelCommands, EachCommandChangesOnlyItsTag)
     EXPECT_EQ(after["IPTC:Caption-Abstract"].toString(), "New caption");
     EXPECT_FALSE(after.contains("IPTC:City"));
     EXPECT_EQ(after["ExifIFD:MakerNoteUnknownText"].toString(), "hello maker");
-    const QStringList changed = {"IFD0:Artist", "IFD0:Software", "IFD0:Model", "IFD0:Copyright",
-                                 "IPTC:Caption-Abstract", "IPTC:City", "IPTC:CodedCharacterSet",
-                                 "IPTC:ApplicationRecordVersion", "PNG:ModifyDate", "PNG:Datemodify"};
+    const QStringList changed = {"IFD0:Artist",
+                                 "IFD0:Software",
+                                 "IFD0:Model",
+                                 "IFD0:Copyright",
+                                 "IPTC:Caption-Abstract",
+                                 "IPTC:City",
+                                 "IPTC:CodedCharacterSet",
+                                 "IPTC:ApplicationRecordVersion",
+                                 "PNG:ModifyDate",
+                                 "PNG:Datemodify"};
     for (const QString& k : before.keys()) {
         if (!changed.contains(k)) {
             EXPECT_EQ(after.value(k), before.value(k)) << k.toStdString();
@@ -499,5 +505,6 @@ TEST(PanelFailures, RefusedWritesAreToldAndChangeNoRow)
     seam.fileAnswers.push_back({dir + "/no/such/folder/tags.xiff", 1});
     rig.panel.cmdEXIFBar_Click(5);
     ASSERT_EQ(seam.messages.size(), 2u);
-    EXPECT_TRUE(seam.messages[1].prompt.startsWith("The EXIF file could not be written:")) << seam.messages[1].prompt.toStdString();
+    EXPECT_TRUE(seam.messages[1].prompt.startsWith("The EXIF file could not be written:"))
+        << seam.messages[1].prompt.toStdString();
 }

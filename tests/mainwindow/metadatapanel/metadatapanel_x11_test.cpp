@@ -36,13 +36,13 @@ QString writePhoto(const QString& path)
     p.drawEllipse(QRect(200, 150, 400, 300));
     p.end();
     img.save(path, "JPEG", 90);
-    fixture::exiftoolWrite(path, {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Orientation#=1",
-                                  "-EXIF:XResolution=300", "-EXIF:YResolution=300", "-EXIF:ResolutionUnit#=2",
-                                  "-EXIF:ExposureTime=0.008", "-EXIF:FNumber=2.8", "-EXIF:ISO=200",
-                                  "-EXIF:ExposureProgram#=3", "-EXIF:MeteringMode#=5", "-EXIF:Flash#=16",
-                                  "-EXIF:FocalLength=5.8", "-EXIF:ColorSpace#=1", "-EXIF:WhiteBalance#=0",
-                                  "-EXIF:DateTimeOriginal=2005:03:07 14:05:09", "-EXIF:Artist=Ann",
-                                  "-MakerNoteUnknownText=hello maker", "-IPTC:Caption-Abstract=Old caption"});
+    fixture::exiftoolWrite(path,
+                           {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Orientation#=1", "-EXIF:XResolution=300",
+                            "-EXIF:YResolution=300", "-EXIF:ResolutionUnit#=2", "-EXIF:ExposureTime=0.008",
+                            "-EXIF:FNumber=2.8", "-EXIF:ISO=200", "-EXIF:ExposureProgram#=3", "-EXIF:MeteringMode#=5",
+                            "-EXIF:Flash#=16", "-EXIF:FocalLength=5.8", "-EXIF:ColorSpace#=1", "-EXIF:WhiteBalance#=0",
+                            "-EXIF:DateTimeOriginal=2005:03:07 14:05:09", "-EXIF:Artist=Ann",
+                            "-MakerNoteUnknownText=hello maker", "-IPTC:Caption-Abstract=Old caption"});
     return path;
 }
 
@@ -55,8 +55,7 @@ void shot(QWidget& d, const QString& what)
 }
 
 // Shows the dialog on the screen and lets a user's clicks and keys fill it.
-template <class D>
-std::function<int(QDialog&)> byHand(std::function<void(D&)> fill)
+template <class D> std::function<int(QDialog&)> byHand(std::function<void(D&)> fill)
 {
     return answerDialog<D>(std::move(fill), true);
 }
@@ -169,7 +168,8 @@ TEST(MetadataPanelX11, EditCaptionDateAndKeywordsOfAShownPhoto)
     QTest::qWait(300);
     bool stamped = false;
     for (int i = 1; i <= w.lvExif->Count(); ++i)
-        stamped = stamped || (w.lvExif->Item(i)->Tag() == "Software" && w.lvExif->Item(i)->SubItem(1) == "Velmora Tessivo");
+        stamped =
+            stamped || (w.lvExif->Item(i)->Tag() == "Software" && w.lvExif->Item(i)->SubItem(1) == "Velmora Tessivo");
     EXPECT_TRUE(stamped);
     const QString shots = qEnvironmentVariable("VT_BINARY_DIR") + "/tests";
     QDir().mkpath(shots);

@@ -112,7 +112,7 @@ int enabledHandles(const SelectionOutline& o)
     return int(std::count_if(o.SelectionHandles.begin(), o.SelectionHandles.end(), [](auto& h) { return h.enabled; }));
 }
 
-} // namespace
+}  // namespace
 
 class tst_PreviewMouseTools : public QObject {
     Q_OBJECT
@@ -161,16 +161,26 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<int>("hit");
         QTest::addColumn<int>("shape");
-        QTest::newRow("2 px from corner 1") << QPoint(10, 10) << QPoint(50, 40) << QPoint(8, 8) << 1 << int(Qt::SizeFDiagCursor);
-        QTest::newRow("3 px from corner 1") << QPoint(10, 10) << QPoint(50, 40) << QPoint(7, 7) << 0 << int(Qt::ArrowCursor);
-        QTest::newRow("corner 2") << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 11) << 2 << int(Qt::SizeBDiagCursor);
-        QTest::newRow("top midpoint") << QPoint(10, 10) << QPoint(50, 40) << QPoint(30, 10) << 5 << int(Qt::SizeVerCursor);
-        QTest::newRow("right midpoint") << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 25) << 8 << int(Qt::SizeHorCursor);
-        QTest::newRow("left edge is inside") << QPoint(10, 10) << QPoint(50, 40) << QPoint(10, 18) << 9 << int(Qt::SizeAllCursor);
-        QTest::newRow("right edge is not") << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 18) << 0 << int(Qt::ArrowCursor);
-        QTest::newRow("right to left, corner 1") << QPoint(50, 40) << QPoint(10, 10) << QPoint(50, 40) << 1 << int(Qt::SizeBDiagCursor);
-        QTest::newRow("right to left, inside") << QPoint(50, 40) << QPoint(10, 10) << QPoint(30, 30) << 9 << int(Qt::SizeAllCursor);
-        QTest::newRow("zero width grabs handle 2") << QPoint(20, 10) << QPoint(20, 40) << QPoint(20, 10) << 2 << int(Qt::SizeFDiagCursor);
+        QTest::newRow("2 px from corner 1")
+            << QPoint(10, 10) << QPoint(50, 40) << QPoint(8, 8) << 1 << int(Qt::SizeFDiagCursor);
+        QTest::newRow("3 px from corner 1")
+            << QPoint(10, 10) << QPoint(50, 40) << QPoint(7, 7) << 0 << int(Qt::ArrowCursor);
+        QTest::newRow("corner 2") << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 11) << 2
+                                  << int(Qt::SizeBDiagCursor);
+        QTest::newRow("top midpoint") << QPoint(10, 10) << QPoint(50, 40) << QPoint(30, 10) << 5
+                                      << int(Qt::SizeVerCursor);
+        QTest::newRow("right midpoint") << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 25) << 8
+                                        << int(Qt::SizeHorCursor);
+        QTest::newRow("left edge is inside")
+            << QPoint(10, 10) << QPoint(50, 40) << QPoint(10, 18) << 9 << int(Qt::SizeAllCursor);
+        QTest::newRow("right edge is not")
+            << QPoint(10, 10) << QPoint(50, 40) << QPoint(50, 18) << 0 << int(Qt::ArrowCursor);
+        QTest::newRow("right to left, corner 1")
+            << QPoint(50, 40) << QPoint(10, 10) << QPoint(50, 40) << 1 << int(Qt::SizeBDiagCursor);
+        QTest::newRow("right to left, inside")
+            << QPoint(50, 40) << QPoint(10, 10) << QPoint(30, 30) << 9 << int(Qt::SizeAllCursor);
+        QTest::newRow("zero width grabs handle 2")
+            << QPoint(20, 10) << QPoint(20, 40) << QPoint(20, 10) << 2 << int(Qt::SizeFDiagCursor);
     }
     void hoverPointers()
     {
@@ -306,8 +316,8 @@ private Q_SLOTS:
         QTest::mouseMove(&r.box, QPoint(80, 90));
         QCOMPARE(r.host.labels["lblSelectRegionEnd"], QString("X : 80 ; Y : 90"));
         QTest::mouseRelease(&r.box, Qt::LeftButton, {}, QPoint(81, 91));
-        QCOMPARE(QList<int>({r.tools.lngRegionStartX, r.tools.lngRegionStartY, r.tools.lngRegionEndX,
-                             r.tools.lngRegionEndY}),
+        QCOMPARE(QList<int>(
+                     {r.tools.lngRegionStartX, r.tools.lngRegionStartY, r.tools.lngRegionEndX, r.tools.lngRegionEndY}),
                  QList<int>({12, 40, 81, 91}));
         QVERIFY(!r.tools.bRegionPickArmed);
         QVERIFY(r.host.unticked.contains("chkCropMouse"));

@@ -43,13 +43,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("report.pdf") << "report.pdf" << "report";
-        QTest::newRow("a.b.tif") << "a.b.tif" << "a.b";
-        QTest::newRow("report.tiff") << "report.tiff" << "report";
-        QTest::newRow("no extension") << "report" << "report";
-        QTest::newRow("four characters") << "a.bc" << "a.bc";
-        QTest::newRow("dot far back") << "my.document" << "my.document";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("report.pdf") << "report.pdf"
+                                    << "report";
+        QTest::newRow("a.b.tif") << "a.b.tif"
+                                 << "a.b";
+        QTest::newRow("report.tiff") << "report.tiff"
+                                     << "report";
+        QTest::newRow("no extension") << "report"
+                                      << "report";
+        QTest::newRow("four characters") << "a.bc"
+                                         << "a.bc";
+        QTest::newRow("dot far back") << "my.document"
+                                      << "my.document";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void typeChangeStripsTheExtension()
     {
@@ -75,20 +82,26 @@ private Q_SLOTS:
         QCOMPARE(fncFilterIndexForFile(dialogbox::prepareFilter(kPdf), QStringLiteral("scan.pdf")), 1);
         QCOMPARE(fncFilterIndexForFile(all, QStringLiteral("scan.png")), 0);
         // The extension appended on accept, from the type's first pattern.
-        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report"), QStringLiteral("*.tif")), QStringLiteral("/d/report.tif"));
-        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report"), QStringLiteral("*.pdf")), QStringLiteral("/d/report.pdf"));
-        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report.x"), QStringLiteral("*.pdf")), QStringLiteral("/d/report.x"));
-        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d.e/report"), QStringLiteral("*")), QStringLiteral("/d.e/report"));
+        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report"), QStringLiteral("*.tif")),
+                 QStringLiteral("/d/report.tif"));
+        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report"), QStringLiteral("*.pdf")),
+                 QStringLiteral("/d/report.pdf"));
+        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d/report.x"), QStringLiteral("*.pdf")),
+                 QStringLiteral("/d/report.x"));
+        QCOMPARE(dialogbox::withTypeExtension(QStringLiteral("/d.e/report"), QStringLiteral("*")),
+                 QStringLiteral("/d.e/report"));
     }
 
     void selectionNameRule()
     {
         QString remembered;
         // The path moved: remembered, nothing to put in the box.
-        QCOMPARE(dialogbox::selectedItemName(QStringLiteral("/d/a.tif"), true, QStringLiteral("a.tif"), remembered), QString());
+        QCOMPARE(dialogbox::selectedItemName(QStringLiteral("/d/a.tif"), true, QStringLiteral("a.tif"), remembered),
+                 QString());
         QCOMPARE(remembered, QStringLiteral("/d/a.tif"));
         // Same path (a folder was selected): the item's text goes into the box.
-        QCOMPARE(dialogbox::selectedItemName(QStringLiteral("/D/A.TIF"), true, QStringLiteral("Scans"), remembered), QStringLiteral("Scans"));
+        QCOMPARE(dialogbox::selectedItemName(QStringLiteral("/D/A.TIF"), true, QStringLiteral("Scans"), remembered),
+                 QStringLiteral("Scans"));
         QCOMPARE(remembered, QStringLiteral("Scans"));
         remembered = QStringLiteral("/d");
         QCOMPARE(dialogbox::selectedItemName(QStringLiteral("/d"), true, QStringLiteral("x"), remembered), QString());
@@ -121,7 +134,8 @@ private Q_SLOTS:
             return d.result();
         });
         int32_t index = 0;
-        const QString path = fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Save to a multipage format"), 0, &panel, 0);
+        const QString path =
+            fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Save to a multipage format"), 0, &panel, 0);
         QCOMPARE(ui.modalTitles, QStringList{QStringLiteral("Save to a multipage format")});
         QVERIFY(!appendShown);
         QVERIFY(tiffRowAtStart);
@@ -215,7 +229,8 @@ private Q_SLOTS:
         });
         SaveSettings.ProcessEditingList = 1;
         int32_t index = 0;
-        QCOMPARE(fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Select a multipage image or document"), -1, &panel, -1),
+        QCOMPARE(fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Select a multipage image or document"), -1,
+                                     &panel, -1),
                  QString());
         QVERIFY(appendShown);
         QCOMPARE(help, frmDialogExtension::helpOutputMode());
@@ -271,10 +286,12 @@ private Q_SLOTS:
             return d.result();
         });
         int32_t index = 0;
-        QCOMPARE(fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Save to a multipage format"), 0, &panel, 0),
-                 QDir(dir).filePath(QStringLiteral("old.tif")));
+        QCOMPARE(
+            fncShowFileDialogEx(QString(), kAll, index, QStringLiteral("Save to a multipage format"), 0, &panel, 0),
+            QDir(dir).filePath(QStringLiteral("old.tif")));
         QCOMPARE(firstResult, int(QDialog::Rejected));
-        QCOMPARE(ui.messagePrompts(), QStringList(2, QStringLiteral("old.tif already exists.\nDo you want to replace it?")));
+        QCOMPARE(ui.messagePrompts(),
+                 QStringList(2, QStringLiteral("old.tif already exists.\nDo you want to replace it?")));
         QCOMPARE(ui.messages[0].style, int(vbmsg::vbYesNo | vbmsg::vbExclamation));
     }
 };

@@ -38,8 +38,16 @@ struct Host : PreviewHost {
     void enableMetadataTabs(bool on) override { calls << (on ? "tabs on" : "tabs off"); }
     bool viewPaneLeftSet() override { return left; }
     bool viewPaneRightSet() override { return right; }
-    void attachViewPanes() override { left = right = true; calls << "attach"; }
-    void detachViewPanes() override { left = right = false; calls << "detach"; }
+    void attachViewPanes() override
+    {
+        left = right = true;
+        calls << "attach";
+    }
+    void detachViewPanes() override
+    {
+        left = right = false;
+        calls << "detach";
+    }
     void menuChecksChanged() override { calls << "checks"; }
     void setViewButtonCaption(const QString& c) override { calls << "view:" + c; }
     void setTypeButtonCaption(const QString& c) override { calls << "type:" + c; }
@@ -79,7 +87,7 @@ struct Rig {
     }
 };
 
-} // namespace
+}  // namespace
 
 class tst_PreviewDisplay : public QObject {
     Q_OBJECT

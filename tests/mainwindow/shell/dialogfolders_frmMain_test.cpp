@@ -58,10 +58,20 @@ private Q_SLOTS:
         single.txtDestinationFolder->clear();
         // Each opens one dialog, answered with Cancel, so nothing is remembered between the rows.
         const std::vector<std::pair<QString, std::function<void()>>> fileDialogs = {
-            {"open .xiff", [] { fncAskOpenSideFile(QStringLiteral("Open"), QStringLiteral("EXIF file (*.xiff)|*.xiff")); }},
-            {"save .xiff", [] { fncAskSaveSideFile(QStringLiteral("Save"), QStringLiteral("EXIF file (*.xiff)|*.xiff"), QStringLiteral(".xiff")); }},
-            {"open .ffo", [] { fncAskOpenSideFile(QStringLiteral("Open"), QStringLiteral("IPTC file (*.ffo)|*.ffo")); }},
-            {"save .ffo", [] { fncAskSaveSideFile(QStringLiteral("Save"), QStringLiteral("IPTC file (*.ffo)|*.ffo"), QStringLiteral(".ffo")); }},
+            {"open .xiff",
+             [] { fncAskOpenSideFile(QStringLiteral("Open"), QStringLiteral("EXIF file (*.xiff)|*.xiff")); }},
+            {"save .xiff",
+             [] {
+                 fncAskSaveSideFile(QStringLiteral("Save"), QStringLiteral("EXIF file (*.xiff)|*.xiff"),
+                                    QStringLiteral(".xiff"));
+             }},
+            {"open .ffo",
+             [] { fncAskOpenSideFile(QStringLiteral("Open"), QStringLiteral("IPTC file (*.ffo)|*.ffo")); }},
+            {"save .ffo",
+             [] {
+                 fncAskSaveSideFile(QStringLiteral("Save"), QStringLiteral("IPTC file (*.ffo)|*.ffo"),
+                                    QStringLiteral(".ffo"));
+             }},
             {"open task basket", [&] { w.cmdEditBar_Click(1); }},
             {"save task basket", [&] { w.cmdEditBar_Click(2); }},
             {"watermark or mask picture", [&] { w.fncTaskEditor()->panels().cmdSelectMerge->click(); }},
@@ -85,7 +95,8 @@ private Q_SLOTS:
             const qsizetype before = ui.folderStarts.size();
             open();
             QVERIFY2(ui.folderStarts.size() == before + 1, qPrintable(name));
-            QVERIFY2(ui.folderStarts.back() == listed, qPrintable(name + QStringLiteral(": ") + ui.folderStarts.back()));
+            QVERIFY2(ui.folderStarts.back() == listed,
+                     qPrintable(name + QStringLiteral(": ") + ui.folderStarts.back()));
         }
         w.close();
         QDir::setCurrent(oldCwd);

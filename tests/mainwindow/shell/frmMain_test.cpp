@@ -16,8 +16,8 @@ private Q_SLOTS:
     void closeWritesEverySettingAndDeletesTempPages()
     {
         ScriptedInteraction seam;
-        const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                            QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
+        const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                            + QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
         QFile::remove(ini);
         const QString dir = testenv::freshDir(QStringLiteral("shell"));
         const QString page = dir + QStringLiteral("/page.tif"), other = dir + QStringLiteral("/other.tif");

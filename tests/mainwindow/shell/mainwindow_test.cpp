@@ -28,8 +28,8 @@
 namespace {
 QString iniPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Korvane Imaging/Velmora Tessivo Free.ini");
 }
 
 void storeSettings(const QList<QPair<QString, QString>>& values)
@@ -43,8 +43,8 @@ void storeSettings(const QList<QPair<QString, QString>>& values)
 
 QString lastReport()
 {
-    return ErrorInfo.RoutineName + QStringLiteral(" line ") + QString::number(ErrorInfo.ErrorLineNumber) +
-           QStringLiteral(": ") + ErrorInfo.ErrorText;
+    return ErrorInfo.RoutineName + QStringLiteral(" line ") + QString::number(ErrorInfo.ErrorLineNumber)
+           + QStringLiteral(": ") + ErrorInfo.ErrorText;
 }
 
 QString stored(const QString& key) { return QSettings(iniPath(), QSettings::IniFormat).value(key).toString(); }
@@ -93,10 +93,7 @@ public:
 };
 
 // Whether the widget lies wholly inside its parent (nothing cut off).
-bool inside(const QWidget* w)
-{
-    return QRect(QPoint(0, 0), w->parentWidget()->size()).contains(w->geometry());
-}
+bool inside(const QWidget* w) { return QRect(QPoint(0, 0), w->parentWidget()->size()).contains(w->geometry()); }
 
 QImage testPicture(int w, int h)
 {
@@ -167,7 +164,8 @@ private Q_SLOTS:
                                  "PicTiff", "pTemp", "ComboFontFamily", "picNothing", "picRedEye", "eb"})
             QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
         QVERIFY(w.eb->itemKeys().contains(QStringLiteral("RedEye")));
-        QCOMPARE(w.eb->groupKeys(), (QStringList{QStringLiteral("Special Group"), QStringLiteral("Dialog"), QStringLiteral("Editing")}));
+        QCOMPARE(w.eb->groupKeys(),
+                 (QStringList{QStringLiteral("Special Group"), QStringLiteral("Dialog"), QStringLiteral("Editing")}));
         QVERIFY(w.flags.bSkipPreview);
         QVERIFY(w.bSnapshotShown);
         QCOMPARE(w.ibMain->ImgDrawMode, 15);
@@ -196,17 +194,17 @@ private Q_SLOTS:
         const int V = w.vsbView->width(), S = w.hsbView->height();
         QCOMPARE(w.PicViewImage->geometry(), QRect(1, B + 1, W - V - 1, H - B - S - 2));
         QCOMPARE(w.vsbView->geometry(), QRect(W - V, B + 1, V, H - B - S - 2));
-        QCOMPARE(w.splMain->geometry(), QRect(0, 0, w.centralWidget()->width(),
-                                              w.centralWidget()->height() - w.sbMain->height()));
+        QCOMPARE(w.splMain->geometry(),
+                 QRect(0, 0, w.centralWidget()->width(), w.centralWidget()->height() - w.sbMain->height()));
         QCOMPARE(w.lvFolder->geometry(), QRect(2, w.lblFolder->height(), w.picFolder->width() - 2,
                                                w.picFolder->height() - w.lblFolder->height() - 2));
         QCOMPARE(w.lvPages->x(), w.picLiveBar->x() + w.picLiveBar->width());
-        for (QWidget* c : {static_cast<QWidget*>(w.lvFolder), static_cast<QWidget*>(w.lvPages),
-                           static_cast<QWidget*>(w.lvExif), static_cast<QWidget*>(w.picFileSystem),
-                           static_cast<QWidget*>(w.PicToolbarFolder), static_cast<QWidget*>(w.PicToolBarQueue),
-                           static_cast<QWidget*>(w.picToolbarPreview), static_cast<QWidget*>(w.picEXIFBar),
-                           static_cast<QWidget*>(w.picLiveBar), static_cast<QWidget*>(w.PicViewImage),
-                           static_cast<QWidget*>(w.hsbView)})
+        for (QWidget* c :
+             {static_cast<QWidget*>(w.lvFolder), static_cast<QWidget*>(w.lvPages), static_cast<QWidget*>(w.lvExif),
+              static_cast<QWidget*>(w.picFileSystem), static_cast<QWidget*>(w.PicToolbarFolder),
+              static_cast<QWidget*>(w.PicToolBarQueue), static_cast<QWidget*>(w.picToolbarPreview),
+              static_cast<QWidget*>(w.picEXIFBar), static_cast<QWidget*>(w.picLiveBar),
+              static_cast<QWidget*>(w.PicViewImage), static_cast<QWidget*>(w.hsbView)})
             QVERIFY2(inside(c), qPrintable(c->objectName()));
         // The folder toolbar sits right of its caption's text.
         QVERIFY(w.PicToolbarFolder->x() > w.lblFolder->fontMetrics().horizontalAdvance(w.lblFolder->text()));
@@ -310,10 +308,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("reads");
         QTest::addColumn<int>("mainPos");
         QTest::addColumn<int>("rightPos");
-        QTest::newRow("both at minimum") << "10" << "10" << 2 << 70 << 30;
-        QTest::newRow("main only") << "10" << "30" << 1 << 10 << 30;
-        QTest::newRow("right only") << "70" << "10" << 1 << 70 << 10;
-        QTest::newRow("beyond maximum") << "95" << "30" << 1 << 90 << 30;
+        QTest::newRow("both at minimum") << "10"
+                                         << "10" << 2 << 70 << 30;
+        QTest::newRow("main only") << "10"
+                                   << "30" << 1 << 10 << 30;
+        QTest::newRow("right only") << "70"
+                                    << "10" << 1 << 70 << 10;
+        QTest::newRow("beyond maximum") << "95"
+                                        << "30" << 1 << 90 << 30;
     }
     void dividerRecovery()
     {
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(w.settingsReadCount(), 2);
         QCOMPARE(seam.modalTitles.size(), 1);  // one error report
         QCOMPARE(ErrorInfo.RoutineName, QStringLiteral("FrmMain.subSetup"));
-        QCOMPARE(w.splMain->SplitterPosition(), 60);  // applied before the failing step
+        QCOMPARE(w.splMain->SplitterPosition(), 60);                          // applied before the failing step
         QVERIFY(w.sbMain->Panel(QStringLiteral("queue"))->Text().isEmpty());  // later steps skipped
         QVERIFY(w.close());
         QCOMPARE(stored(QStringLiteral("Preview/viewType")), QStringLiteral("1"));
@@ -433,8 +435,9 @@ private Q_SLOTS:
             seam.menuAnswers.push_back(e);
             clickLabel(w.lblQueue);
         }
-        QCOMPARE(w.take(), (QStringList{QStringLiteral("subGenerateDocument(1)"), QStringLiteral("subGenerateDocument(5)"),
-                                        QStringLiteral("subGenerateDocument(6)"), QStringLiteral("cmdPages_Click(1)")}));
+        QCOMPARE(w.take(),
+                 (QStringList{QStringLiteral("subGenerateDocument(1)"), QStringLiteral("subGenerateDocument(5)"),
+                              QStringLiteral("subGenerateDocument(6)"), QStringLiteral("cmdPages_Click(1)")}));
 
         // The metadata caption: EXIF menu on tab 1, IPTC menu on tab 2.
         for (QAction* a : w.fncFrameDummy()->mnuEXIF) {
@@ -487,13 +490,15 @@ private Q_SLOTS:
             seam.menuAnswers.push_back(e);
             w.cmdPreviewSave->click();
         }
-        QCOMPARE(w.take(), (QStringList{QStringLiteral("subSavePreviewAsDocument"), QStringLiteral("subShowGreetingDemo"),
-                                        QStringLiteral("subShowScreensaverDemo(0)")}));
+        QCOMPARE(w.take(),
+                 (QStringList{QStringLiteral("subSavePreviewAsDocument"), QStringLiteral("subShowGreetingDemo"),
+                              QStringLiteral("subShowScreensaverDemo(0)")}));
         seam.menuAnswers.push_back(QStringLiteral("Actual Size"));
         w.cmdPreviewView->click();
         seam.menuAnswers.push_back(QStringLiteral("Original"));
         w.cmdPreviewType->click();
-        QCOMPARE(w.take(), (QStringList{QStringLiteral("mnuPreviewFit_Click(1)"), QStringLiteral("mnuPreviewType_Click(0)")}));
+        QCOMPARE(w.take(),
+                 (QStringList{QStringLiteral("mnuPreviewFit_Click(1)"), QStringLiteral("mnuPreviewType_Click(0)")}));
 
         // SaveAs, the two context menus.
         seam.menuAnswers.push_back(QStringLiteral("Slide Show"));
@@ -536,12 +541,18 @@ private Q_SLOTS:
             b->click();
         w.cmdEXIFBar[5]->click();
         w.cmdIPTCBar[4]->click();
-        QStringList buttons = {QStringLiteral("subShowSettings"), QStringLiteral("subShowCapture"),
-                               QStringLiteral("subShowTwain"), QStringLiteral("cmdAddToQueue_Click"),
-                               QStringLiteral("cmdThumbnailFolder_Click"), QStringLiteral("cmdDetailFolder_Click"),
-                               QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdsaveAppend_Click"),
-                               QStringLiteral("CmdPreviewEdit_Click"), QStringLiteral("cmdPreviewPrevious_Click"),
-                               QStringLiteral("cmdPreviewNext_Click"), QStringLiteral("cmdPreviewPrint_Click")};
+        QStringList buttons = {QStringLiteral("subShowSettings"),
+                               QStringLiteral("subShowCapture"),
+                               QStringLiteral("subShowTwain"),
+                               QStringLiteral("cmdAddToQueue_Click"),
+                               QStringLiteral("cmdThumbnailFolder_Click"),
+                               QStringLiteral("cmdDetailFolder_Click"),
+                               QStringLiteral("cmdBatchPrint_Click"),
+                               QStringLiteral("cmdsaveAppend_Click"),
+                               QStringLiteral("CmdPreviewEdit_Click"),
+                               QStringLiteral("cmdPreviewPrevious_Click"),
+                               QStringLiteral("cmdPreviewNext_Click"),
+                               QStringLiteral("cmdPreviewPrint_Click")};
         for (int i = 0; i < 4; ++i)
             buttons << QStringLiteral("cmdPages_Click(%1)").arg(i);
         for (int i = 0; i < 4; ++i)

@@ -194,7 +194,12 @@ private Q_SLOTS:
             w.lvEditPreview->Add(0, QString(), QStringLiteral("task"));
 
         // A button a user could press: one greyed out would take no click at all.
-        auto click = [](QPushButton* b) { return [b] { b->setEnabled(true); b->click(); }; };
+        auto click = [](QPushButton* b) {
+            return [b] {
+                b->setEnabled(true);
+                b->click();
+            };
+        };
         auto trigger = [](QAction* a) { return [a] { a->trigger(); }; };
         std::vector<std::pair<QString, std::function<void()>>> commands = {
             {"cmdAddToQueue", click(w.cmdAddToQueue)},
@@ -206,7 +211,8 @@ private Q_SLOTS:
             {"CmdPreviewEdit", click(w.CmdPreviewEdit)},
             {"Delete key in the basket", [&] { QTest::keyClick(w.lvPages->activeView(), Qt::Key_Delete); }},
             {"basket column sort", [&] { Q_EMIT w.lvPages->ColumnClick(1); }},
-            {"drop on the basket", [&] {
+            {"drop on the basket",
+             [&] {
                  w.flags.strActiveList = QStringLiteral("lvPages");
                  Q_EMIT w.lvPages->OLEDragDrop(QPoint(5, 5));
              }},
@@ -225,9 +231,9 @@ private Q_SLOTS:
             commands.push_back({QStringLiteral("cmdPages %1").arg(i), click(w.cmdPages[i])});
         for (QPushButton* b : w.cmdEditBar + w.cmdEditPreview + w.cmdEXIFBar + w.cmdIPTCBar)
             commands.push_back({b->objectName(), click(b)});
-        QList<QAction*> actions = w.mnuSaveAs + w.mnuContext + w.mnuSavePreviewAs + w.fncDummy()->mnuBatch +
-                                  w.fncFrameDummy()->mnuEXIF + w.fncFrameDummy()->mnuIPTC +
-                                  w.fncFrameDummy()->mnuTaskBasket;
+        QList<QAction*> actions = w.mnuSaveAs + w.mnuContext + w.mnuSavePreviewAs + w.fncDummy()->mnuBatch
+                                  + w.fncFrameDummy()->mnuEXIF + w.fncFrameDummy()->mnuIPTC
+                                  + w.fncFrameDummy()->mnuTaskBasket;
         actions << w.mnuContextFolder << w.mnuPreview[0] << w.mnuPreview[4];
         for (QAction* a : actions)
             if (!a->isSeparator())
@@ -237,13 +243,13 @@ private Q_SLOTS:
         AtYield during([&](frmStatus&) {
             for (const auto& [name, run] : commands) {
                 w.sbMain->Panel(QStringLiteral("folder"))->setText(QString());
-                const size_t asked = ui.messages.size() + ui.fileRequests.size() + size_t(ui.modalTitles.size()) +
-                                     size_t(ui.openedUrls.size());
+                const size_t asked = ui.messages.size() + ui.fileRequests.size() + size_t(ui.modalTitles.size())
+                                     + size_t(ui.openedUrls.size());
                 run();
-                const size_t askedAfter = ui.messages.size() + ui.fileRequests.size() +
-                                          size_t(ui.modalTitles.size()) + size_t(ui.openedUrls.size());
-                if (folderPanel(w) != commandgate::refusalText() || askedAfter != asked ||
-                    titles(*w.lvPages) != basketBefore || w.fncTaskBasket()->rows() != tasksBefore)
+                const size_t askedAfter = ui.messages.size() + ui.fileRequests.size() + size_t(ui.modalTitles.size())
+                                          + size_t(ui.openedUrls.size());
+                if (folderPanel(w) != commandgate::refusalText() || askedAfter != asked
+                    || titles(*w.lvPages) != basketBefore || w.fncTaskBasket()->rows() != tasksBefore)
                     failures << name;
             }
         });
@@ -289,8 +295,9 @@ private Q_SLOTS:
             w.mnuSaveAs[1]->trigger();
         QVERIFY(during.fired());
         QCOMPARE(tiffPages(path), append ? 2 : 1);
-        QCOMPARE(folderPanel(w), append ? QStringLiteral("Cancelled: 1 of the basket's 3 pages were inserted into 'into.tif'.")
-                                        : QStringLiteral("Cancelled: 'cut.tif' holds 1 of the basket's 3 pages."));
+        QCOMPARE(folderPanel(w),
+                 append ? QStringLiteral("Cancelled: 1 of the basket's 3 pages were inserted into 'into.tif'.")
+                        : QStringLiteral("Cancelled: 'cut.tif' holds 1 of the basket's 3 pages."));
         // A run that completes says nothing of the kind.
         answerOutputDialog(ui, m_out, QStringLiteral("whole.tif"));
         w.mnuSaveAs[1]->trigger();
@@ -315,8 +322,8 @@ private Q_SLOTS:
         QFile::remove(out);
         ui.fileAnswers.push_back({out, 1});
         ui.modalHandlers.push_back([slideshow](QDialog& d) {
-            QPushButton* go = slideshow ? static_cast<frmSlideShow&>(d).cmdCreate
-                                        : static_cast<frmScreensaverDemo&>(d).cmdGenerate;
+            QPushButton* go =
+                slideshow ? static_cast<frmSlideShow&>(d).cmdCreate : static_cast<frmScreensaverDemo&>(d).cmdGenerate;
             go->click();
             return d.result();
         });
@@ -335,8 +342,8 @@ private Q_SLOTS:
         QCOMPARE(maximum, 3);
         QVERIFY(cancelShown);
         QVERIFY(!shownStatus());  // gone with the build
-        const payload::ReadResult r = payload::readPayloadFile(
-            out, slideshow ? payload::ReaderKind::Slideshow : payload::ReaderKind::Plain);
+        const payload::ReadResult r =
+            payload::readPayloadFile(out, slideshow ? payload::ReaderKind::Slideshow : payload::ReaderKind::Plain);
         QCOMPARE(int(r.status), int(payload::ReadStatus::Ok));
         QCOMPARE(r.Entries.size(), 1);  // cancelled at the second row
         w.close();

@@ -51,7 +51,11 @@ private Q_SLOTS:
                                       QStringLiteral("Import Metadata EXIF/IPTC to all output files ")}));
         QCOMPARE(d.cboFormat->parentWidget()->parentWidget(), &d);
 
-        struct { int option; bool hybrid; bool generic; } table[] = {{0, false, false}, {1, true, false}, {2, false, true}};
+        struct {
+            int option;
+            bool hybrid;
+            bool generic;
+        } table[] = {{0, false, false}, {1, true, false}, {2, false, true}};
         for (const auto& row : table) {
             d.OptName[row.option]->click();
             QCOMPARE(SaveSingleSettings.OptionNaming, int16_t(row.option));

@@ -35,10 +35,7 @@
 #include <QToolButton>
 
 namespace {
-void writePhoto(const QString& path, int w, int h, QColor c)
-{
-    testenv::writeTestPicture(path, w, h, c, "PNG");
-}
+void writePhoto(const QString& path, int w, int h, QColor c) { testenv::writeTestPicture(path, w, h, c, "PNG"); }
 
 void typeInto(QLineEdit* e, const QString& text)
 {
@@ -99,7 +96,8 @@ private Q_SLOTS:
             QApplication::processEvents();
             // Option buttons take a click on their indicator or caption, not on the empty rest of their row.
             const bool option = qobject_cast<QRadioButton*>(target) || qobject_cast<QCheckBox*>(target);
-            QTest::mouseClick(target, Qt::LeftButton, {}, option ? QPoint(8, target->height() / 2) : target->rect().center());
+            QTest::mouseClick(target, Qt::LeftButton, {},
+                              option ? QPoint(8, target->height() / 2) : target->rect().center());
         };
         auto choose = [&](const char* key) {
             auto* item = w.eb->findChild<QToolButton*>(QStringLiteral("item_") + key);
@@ -189,7 +187,8 @@ private Q_SLOTS:
         seam.fileAnswers.push_back({dir + "/bad.tbf"});
         QTest::mouseClick(w.cmdEditPreview[1], Qt::LeftButton);
         QCOMPARE(w.lvEditPreview->Count(), 3);
-        QVERIFY(seam.messagePrompts().contains(QStringLiteral("Error opening task basket!\r\nPlease select a valid task basket file.")));
+        QVERIFY(seam.messagePrompts().contains(
+            QStringLiteral("Error opening task basket!\r\nPlease select a valid task basket file.")));
 
         // A two-page PDF with the tasks of the basket, as the multipage writer runs them.
         const std::vector<TaskRecord> records = w.fncTaskBasket()->rows();
@@ -199,15 +198,17 @@ private Q_SLOTS:
         SaveSettingsRecord o;
         o.ProcessEditingList = 1;
         const QString pdf = dir + "/out.pdf";
-        QVERIFY(fncSaveToMultiPageFile(1, {dir + "/a.png", dir + "/b.png"}, pagerun::bindTaskReplay(&records, dummy->ibTemp.get()),
-                                       *w.ibTemp, pdf, progress, o, PipelineSettingsRecord{}));
+        QVERIFY(fncSaveToMultiPageFile(1, {dir + "/a.png", dir + "/b.png"},
+                                       pagerun::bindTaskReplay(&records, dummy->ibTemp.get()), *w.ibTemp, pdf, progress,
+                                       o, PipelineSettingsRecord{}));
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(20000));
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2")));
         QCOMPARE(QProcess::execute("qpdf", {"--check", pdf}), 0);
         const QString pagePng = artefact("taskeditor_output_page_x11");
-        QCOMPARE(QProcess::execute("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, pagePng}), 0);
+        QCOMPARE(QProcess::execute("pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, pagePng}),
+                 0);
         QImage page(pagePng + ".png");
         QVERIFY(!page.isNull());
         // The page carries the frame: its edge is the frame colour, its middle the photo's yellow disc.

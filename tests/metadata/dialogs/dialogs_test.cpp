@@ -91,9 +91,8 @@ TEST(NewAttributeDialog, OffersTheMissingEditableTagsInTableOrder)
     QStringList offered;
     for (int i = 0; i < d.cmbAttribute->count(); ++i)
         offered << d.cmbAttribute->itemText(i);
-    EXPECT_EQ(offered, (QStringList{"Model", "DateTime", "ImageDescription", "Artist", "Copyright",
-                                    "DateTimeOriginal", "DateTimeDigitized", "UserComment", "PixelXDimension",
-                                    "PixelYDimension"}));
+    EXPECT_EQ(offered, (QStringList{"Model", "DateTime", "ImageDescription", "Artist", "Copyright", "DateTimeOriginal",
+                                    "DateTimeDigitized", "UserComment", "PixelXDimension", "PixelYDimension"}));
     EXPECT_FALSE(d.cmdOK->isEnabled());
 
     d.cmbAttribute->setCurrentIndex(offered.indexOf("Artist"));

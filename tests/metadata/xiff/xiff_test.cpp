@@ -49,7 +49,8 @@ TEST(Xiff, WriterKeepsTheRecordFormat)
     f.WriteEXIF("UserComment", "");
     f.WriteEXIF("Artist", "a, b \"c\"");
     f.closefile();
-    EXPECT_EQ(readFile(path), QByteArray("\"Make\",\"Canon\"\r\n\"UserComment\",\"\"\r\n\"Artist\",\"a, b \"\"c\"\"\"\r\n"));
+    EXPECT_EQ(readFile(path),
+              QByteArray("\"Make\",\"Canon\"\r\n\"UserComment\",\"\"\r\n\"Artist\",\"a, b \"\"c\"\"\"\r\n"));
 
     clsFileEXIF r;
     ASSERT_TRUE(r.OpenForRead(path));
@@ -69,13 +70,13 @@ TEST(Xiff, WriterKeepsTheRecordFormat)
 TEST(Xiff, LoadLaysTagsOntoTheImage)
 {
     Reports reports;
-    const QString path = writeFile(testenv::freshDir("xiffl") + "/in.xiff",
-                                   "\"Make\",\"Canon\"\r\n"
-                                   "\"DateTimeOriginal\",\"2005:03:07 14:05:09\"\r\n"
-                                   "\"DateTime\",\"3/7/2005 2:05:09 PM\"\r\n"
-                                   "\"Artist\",\"Ann \"\"The Lens\"\", Bob\"\r\n"
-                                   "\"ImageWidth\",\"10\"\r\n"
-                                   "\"NoSuchTag\",\"x\"\r\n");
+    const QString path =
+        writeFile(testenv::freshDir("xiffl") + "/in.xiff", "\"Make\",\"Canon\"\r\n"
+                                                           "\"DateTimeOriginal\",\"2005:03:07 14:05:09\"\r\n"
+                                                           "\"DateTime\",\"3/7/2005 2:05:09 PM\"\r\n"
+                                                           "\"Artist\",\"Ann \"\"The Lens\"\", Bob\"\r\n"
+                                                           "\"ImageWidth\",\"10\"\r\n"
+                                                           "\"NoSuchTag\",\"x\"\r\n");
     Box box;
     subLoadEXIFFile(path, box);
     EXPECT_TRUE(reports.routines.isEmpty()) << reports.routines.join(',').toStdString();
@@ -94,7 +95,7 @@ TEST(Xiff, ErrorsEndTheLoadWithoutTheStamp)
         const char* content;
         int number;
     } cases[] = {
-        {"\"Make\",\"Canon\"\r\n\"Model\"", 62},                       // last record lacks its value
+        {"\"Make\",\"Canon\"\r\n\"Model\"", 62},                        // last record lacks its value
         {"\"Make\",\"Canon\"\r\n\"DateTime\",\"not a date\"\r\n", 13},  // a date that is no date
     };
     for (const auto& c : cases) {

@@ -46,8 +46,7 @@ inline QImage solid(int w, int h, QColor c)
 }
 
 // A TIFF with one LZW-compressed RGB page per size, page i filled with colours[i].
-inline void writeMultipageTiff(const QString& path, const std::vector<QSize>& sizes,
-                               const std::vector<QColor>& colours)
+inline void writeMultipageTiff(const QString& path, const std::vector<QSize>& sizes, const std::vector<QColor>& colours)
 {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     for (size_t p = 0; p < sizes.size(); ++p) {

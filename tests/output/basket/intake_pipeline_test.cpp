@@ -81,8 +81,8 @@ QStringList rowsOf(const Window& w)
         for (int s = 1; s < r->SubItemCount(); ++s)
             line += u'|' + r->SubItem(s);
         const QImage thumb = w.ilPages.Picture(r->SmallIcon()).toImage().convertToFormat(QImage::Format_RGB32);
-        line += u'|' + QString::number(thumb.width()) + u'x' + QString::number(thumb.height()) + u'|' +
-                QString::number(qHashBits(thumb.constBits(), size_t(thumb.sizeInBytes())));
+        line += u'|' + QString::number(thumb.width()) + u'x' + QString::number(thumb.height()) + u'|'
+                + QString::number(qHashBits(thumb.constBits(), size_t(thumb.sizeInBytes())));
         out << line;
     }
     return out;

@@ -104,7 +104,7 @@ TEST(ImageBasketFile, UnreadableFilesLeaveTheBasketAsItWas)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"cut2.ibd", ("\"" + jpg + "\",\"unterminated\r\n").toUtf8()},   // the only record cut short
+        {"cut2.ibd", ("\"" + jpg + "\",\"unterminated\r\n").toUtf8()},             // the only record cut short
         {"short.ibd", ("\"" + jpg + "\"\r\n\"" + jpg + "\",\"d\"\r\n").toUtf8()},  // short of a field mid-file
         {"garbage.ibf", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
         {"garbage.ibd", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)},
@@ -136,8 +136,10 @@ TEST(ImageBasketFile, AFileEndingInsideItsLastRecordKeepsTheRecordsBefore)
         int record;
     } cases[] = {
         {"cut.ibd", ("\"" + jpg + "\",\"desc\"\r\n\"" + tif).toUtf8(), {"B"}, 2},
-        {"cut1.ibd", ("\"" + tif + "\",\"x\"\r\n\"" + jpg + "\",\"d\"\r\n\"" + jpg + "\"\r\n").toUtf8(),
-         {"a1", "a2", "a3", "B"}, 3},
+        {"cut1.ibd",
+         ("\"" + tif + "\",\"x\"\r\n\"" + jpg + "\",\"d\"\r\n\"" + jpg + "\"\r\n").toUtf8(),
+         {"a1", "a2", "a3", "B"},
+         3},
         {"cut.ibf", ("\"" + tif + "\"\r\n\"" + jpg).toUtf8(), {"a1", "a2", "a3"}, 2},
     };
     for (const auto& c : cases) {

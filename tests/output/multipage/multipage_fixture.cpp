@@ -128,8 +128,8 @@ QList<QRgb> colours(const QString& path)
 
 bool near(QRgb a, QRgb b, int t)
 {
-    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t &&
-           std::abs(qBlue(a) - qBlue(b)) <= t;
+    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t
+           && std::abs(qBlue(a) - qBlue(b)) <= t;
 }
 
 bool sameColours(const QList<QRgb>& got, const QList<QRgb>& want)

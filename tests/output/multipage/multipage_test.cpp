@@ -67,14 +67,16 @@ TEST_P(NewDocument, WritesEveryReadableRowInBasketOrder)
 {
     const MixedCase c = GetParam();
     const QString dir = testenv::freshDir(QStringLiteral("mixed%1").arg(c.name));
-    const QStringList rows{page(dir, QStringLiteral("a.jpg"), kRed),       page(dir, QStringLiteral("b.png"), kGreen),
-                           page(dir, QStringLiteral("1_4711.tif"), kBlue), junk(dir, QStringLiteral("broken.dat")),
-                           page(dir, QStringLiteral("d.pcx"), kYellow),    page(dir, QStringLiteral("e.ppm"), kMagenta)};
+    const QStringList rows{
+        page(dir, QStringLiteral("a.jpg"), kRed),       page(dir, QStringLiteral("b.png"), kGreen),
+        page(dir, QStringLiteral("1_4711.tif"), kBlue), junk(dir, QStringLiteral("broken.dat")),
+        page(dir, QStringLiteral("d.pcx"), kYellow),    page(dir, QStringLiteral("e.ppm"), kMagenta)};
     ScriptedInteraction ui;
     ImageCore work;
     Recorder progress;
     const QString out = QDir(dir).filePath(QString::fromLatin1(c.name));
-    ASSERT_TRUE(fncSaveToMultiPageFile(c.kind, rows, {}, work, out, progress, options(c.compression, c.colorFormat), kPipeline));
+    ASSERT_TRUE(fncSaveToMultiPageFile(c.kind, rows, {}, work, out, progress, options(c.compression, c.colorFormat),
+                                       kPipeline));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(progress.maximum, 6);
     EXPECT_EQ(progress.value, 6);
@@ -107,8 +109,9 @@ TEST(NewDocumentKind, AnotherExtensionIsWrittenAsPdf)
     NullProgress progress;
     ScriptedInteraction ui;
     const QString out = QDir(dir).filePath(QStringLiteral("report.png"));
-    ASSERT_TRUE(fncSaveToMultiPageFile(2, {page(dir, QStringLiteral("a.png"), kRed), page(dir, QStringLiteral("b.png"), kBlue)},
-                                       {}, work, out, progress, options(), kPipeline));
+    ASSERT_TRUE(
+        fncSaveToMultiPageFile(2, {page(dir, QStringLiteral("a.png"), kRed), page(dir, QStringLiteral("b.png"), kBlue)},
+                               {}, work, out, progress, options(), kPipeline));
     EXPECT_TRUE(bytes(out).startsWith("%PDF"));
     EXPECT_TRUE(qpdfCheck(out));
 }
@@ -124,7 +127,8 @@ TEST(NewDocumentTasks, ReplayRunsOncePerPageOnlyWhenAsked)
     };
     ImageCore work;
     NullProgress progress;
-    const QString on = QDir(dir).filePath(QStringLiteral("on.tif")), off = QDir(dir).filePath(QStringLiteral("off.tif"));
+    const QString on = QDir(dir).filePath(QStringLiteral("on.tif")),
+                  off = QDir(dir).filePath(QStringLiteral("off.tif"));
     ASSERT_TRUE(fncSaveToMultiPageFile(0, rows, replay, work, on, progress, options(0, 0, 0, 0, 1), kPipeline));
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(sameColours(colours(on), {kCyan, kCyan}));
@@ -201,7 +205,8 @@ TEST_P(FailureMidRun, LeavesEveryFileReadableAndShowsTheMessage)
     Recorder progress;
     ScriptedInteraction ui;
     const bool isNew = mode == u"new";
-    const QString target = foreignDocument(dir, mode == u"pdf-overwrite" ? QStringLiteral("doc.pdf") : QStringLiteral("doc.tif"));
+    const QString target =
+        foreignDocument(dir, mode == u"pdf-overwrite" ? QStringLiteral("doc.pdf") : QStringLiteral("doc.tif"));
     const QByteArray before = bytes(target);
     bool ok;
     if (isNew)
@@ -238,7 +243,8 @@ class Append : public ::testing::TestWithParam<AppendCase> {};
 TEST_P(Append, InsertsTheBasketInOrderAroundTheFilesOwnPages)
 {
     const AppendCase c = GetParam();
-    const QString dir = testenv::freshDir(QStringLiteral("append%1%2").arg(c.appendMode).arg(QString::fromLatin1(c.file)));
+    const QString dir =
+        testenv::freshDir(QStringLiteral("append%1%2").arg(c.appendMode).arg(QString::fromLatin1(c.file)));
     const QString target = foreignDocument(dir, QString::fromLatin1(c.file));
     ASSERT_EQ(pages(target), 2);
     const QStringList rows{page(dir, QStringLiteral("a.jpg"), kRed), junk(dir, QStringLiteral("broken.xyz")),
@@ -280,7 +286,8 @@ TEST(AppendNewFile, WritesANumberedCopyWhenTheNewNameIsTakenAndLeavesTheChosenFi
     const QStringList made = QDir(dir).entryList({QStringLiteral("Doc_*.tif")}, QDir::Files);
     ASSERT_EQ(made.size(), 2) << qPrintable(made.join(u','));
     const QString copy = QDir(dir).filePath(made.at(made.at(0) == u"Doc_new.tif" ? 1 : 0));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Doc_\\d{1,4}\\.tif$")).match(QFileInfo(copy).fileName()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Doc_\\d{1,4}\\.tif$")).match(QFileInfo(copy).fileName()).hasMatch());
     EXPECT_TRUE(sameColours(colours(copy), {kRed, kBlack, kWhite}));
 }
 
@@ -305,7 +312,8 @@ TEST(AppendRefused, OtherExtensionsAndMissingCopiesWriteNothing)
     ASSERT_EQ(ui.messages.size(), 3u);
     for (const auto& m : ui.messages)
         EXPECT_EQ(m.prompt, multipage::appendFailureMessage());
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2) << qPrintable(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(u','));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << qPrintable(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(u','));
 }
 
 TEST(Recovery, AFileTheControlCannotReadIsLoadedThroughLoadPicOncePerRun)
@@ -323,7 +331,8 @@ TEST(Recovery, AFileTheControlCannotReadIsLoadedThroughLoadPicOncePerRun)
     EXPECT_TRUE(sameColours(colours(out), {kRed, kGreen, kRed}));
     // A second such row in the same run is not recovered: the error reaches the caller, nothing written.
     const QString out2 = QDir(dir).filePath(QStringLiteral("out2.pdf"));
-    EXPECT_THROW(fncSaveToMultiPageFile(1, {a, disguised, disguised}, {}, work, out2, progress, options(), kPipeline), VbError);
+    EXPECT_THROW(fncSaveToMultiPageFile(1, {a, disguised, disguised}, {}, work, out2, progress, options(), kPipeline),
+                 VbError);
     EXPECT_FALSE(QFileInfo::exists(out2));
     EXPECT_TRUE(ui.messages.empty());
     // The next run starts afresh, with no page of the failed one.

@@ -130,8 +130,8 @@ TEST_F(NamingFixture, SizeAndSourceTokens)
     EXPECT_EQ(fncRetrieveNamingString(box, QStringLiteral("[Source size]"), big, QStringLiteral("tif")),
               QStringLiteral("3.00GB"));
     QFile::remove(big);
-    EXPECT_FALSE(fncRetrieveNamingString(box, QStringLiteral("[Source Date Modified]"), file, QStringLiteral("tif"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        fncRetrieveNamingString(box, QStringLiteral("[Source Date Modified]"), file, QStringLiteral("tif")).isEmpty());
     // A source file that is gone: empty text, reported.
     EXPECT_EQ(fncRetrieveNamingString(box, QStringLiteral("[Source size]"), file + QStringLiteral(".gone"),
                                       QStringLiteral("tif")),
@@ -199,9 +199,9 @@ TEST(NamingAssembly, OutsideTextCannotLeaveTheFolder)
     s.OptionNaming = 1;
     s.Separator1 = QStringLiteral("/");
     s.Separator2 = QStringLiteral("_");
-    EXPECT_EQ(fncAssemblePageFileName(s, QStringLiteral("t"), QStringLiteral("../../etc"), QStringLiteral("x:y"), 0,
-                                      ext),
-              QStringLiteral("....etct_xy.tif"));
+    EXPECT_EQ(
+        fncAssemblePageFileName(s, QStringLiteral("t"), QStringLiteral("../../etc"), QStringLiteral("x:y"), 0, ext),
+        QStringLiteral("....etct_xy.tif"));
     s.OptionNaming = 2;
     s.GenericName = QStringLiteral("/tmp/Sample");
     EXPECT_EQ(fncAssemblePageFileName(s, QStringLiteral("t"), {}, {}, -4, QStringLiteral("pdf")),

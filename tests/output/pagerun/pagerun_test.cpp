@@ -61,7 +61,8 @@ TEST(PageRun, NoTaskReplayWithoutRecordsOrScratchBox)
 TEST(AppendNewFile, CopyNames)
 {
     const QString dir = testenv::freshDir(QStringLiteral("copynames"));
-    EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/Report.TIF")), dir + QStringLiteral("/Report_new.tif"));
+    EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/Report.TIF")),
+              dir + QStringLiteral("/Report_new.tif"));
     EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/a.b.pdf")), dir + QStringLiteral("/a.b_new.pdf"));
     EXPECT_THROW(pagerun::fncNewFileCopyName(dir + QStringLiteral("/noext")), VbError);
 }

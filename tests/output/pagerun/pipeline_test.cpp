@@ -39,8 +39,10 @@ bool validDocument(const QString& path, int pages)
     if (path.endsWith(QLatin1String(".pdf"))) {
         const Tool check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
         const Tool info = run(QStringLiteral("pdfinfo"), {path});
-        return check.exitCode == 0 && check.out.contains("No syntax or stream encoding errors") &&
-               QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)).match(QString::fromUtf8(info.out)).hasMatch();
+        return check.exitCode == 0 && check.out.contains("No syntax or stream encoding errors")
+               && QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))
+                      .match(QString::fromUtf8(info.out))
+                      .hasMatch();
     }
     const Tool info = run(QStringLiteral("tiffinfo"), {path});
     return info.exitCode == 0 && info.out.count("TIFF Directory at offset") == pages;
@@ -238,7 +240,8 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
                 o.ProcessEditingList = c.tasks ? 1 : 0;
                 const QString target = out + QStringLiteral("/basket.") + ext;
                 if (c.road == 0) {
-                    road[r].result = fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, pipe);
+                    road[r].result =
+                        fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, replay, work, target, progress, o, pipe);
                 } else {
                     // The document inserted into: two pages written by the one-thread road.
                     ImageCore base;
@@ -344,8 +347,12 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
         int started = 0;
         setGlobalErrorHandlerHook([&](const QString& d, int32_t n, int32_t l, const QString& routine) {
             shown << QStringLiteral("report %1:%2:%3 %4 after %5 files, row %6")
-                         .arg(routine).arg(n).arg(l).arg(d)
-                         .arg(QDir(out).entryList(QDir::Files).size()).arg(started);
+                         .arg(routine)
+                         .arg(n)
+                         .arg(l)
+                         .arg(d)
+                         .arg(QDir(out).entryList(QDir::Files).size())
+                         .arg(started);
         });
         ImageCore work, scratch;
         RowsShown progress;

@@ -13,16 +13,18 @@ QString checkRect(const QImage& img, const QRect& r, QRgb want, const char* what
         for (int x = r.left(); x <= r.right(); ++x)
             if (!near(img.pixel(x, y), want))
                 return QStringLiteral("%1 at (%2,%3) is %4, want %5")
-                    .arg(QLatin1String(what)).arg(x).arg(y).arg(hex(img.pixel(x, y)), hex(want));
+                    .arg(QLatin1String(what))
+                    .arg(x)
+                    .arg(y)
+                    .arg(hex(img.pixel(x, y)), hex(want));
     return {};
 }
 }
 
 const std::vector<Page>& threePages()
 {
-    static const std::vector<Page> pages{{qRgb(220, 30, 30), QSize(64, 40)},
-                                         {qRgb(30, 40, 210), QSize(48, 72)},
-                                         {qRgb(20, 160, 60), QSize(90, 30)}};
+    static const std::vector<Page> pages{
+        {qRgb(220, 30, 30), QSize(64, 40)}, {qRgb(30, 40, 210), QSize(48, 72)}, {qRgb(20, 160, 60), QSize(90, 30)}};
     return pages;
 }
 
@@ -54,7 +56,8 @@ std::vector<TaskRecord> negativeThenCanvas()
 
 bool near(QRgb a, QRgb b, int t)
 {
-    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t && std::abs(qBlue(a) - qBlue(b)) <= t;
+    return std::abs(qRed(a) - qRed(b)) <= t && std::abs(qGreen(a) - qGreen(b)) <= t
+           && std::abs(qBlue(a) - qBlue(b)) <= t;
 }
 
 QRgb negative(QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c)); }

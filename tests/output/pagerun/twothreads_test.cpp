@@ -58,14 +58,17 @@ Inputs makeInputs(const QString& dir)
 {
     Inputs in;
     for (int i = 0; i < 4; ++i) {
-        const QString path = dir + QStringLiteral("/pic%1.%2").arg(i).arg(i % 2 ? QStringLiteral("png") : QStringLiteral("jpg"));
+        const QString path =
+            dir + QStringLiteral("/pic%1.%2").arg(i).arg(i % 2 ? QStringLiteral("png") : QStringLiteral("jpg"));
         EXPECT_TRUE(gradient(300 + 20 * i, 200, i * 40).save(path, nullptr, 90));
         in.pictures << path;
     }
     in.multipage = dir + QStringLiteral("/three.tif");
     int rc = -1;
-    runTool(QStringLiteral("convert"), {in.pictures[0], in.pictures[1], in.pictures[2], QStringLiteral("-compress"),
-                                        QStringLiteral("lzw"), in.multipage}, rc);
+    runTool(QStringLiteral("convert"),
+            {in.pictures[0], in.pictures[1], in.pictures[2], QStringLiteral("-compress"), QStringLiteral("lzw"),
+             in.multipage},
+            rc);
     EXPECT_EQ(rc, 0);
     in.watermark = dir + QStringLiteral("/mark.png");
     EXPECT_TRUE(gradient(40, 30, 200).save(in.watermark));
@@ -117,7 +120,8 @@ TEST(TwoCores, TwoThreadsWriteWhatOneThreadWrites)
         for (int t = 0; t < 2; ++t)
             threads[t] = std::thread([&, t] {
                 try {
-                    writeDocuments(in, dir + QStringLiteral("/both%1.tif").arg(t), dir + QStringLiteral("/both%1.pdf").arg(t), t);
+                    writeDocuments(in, dir + QStringLiteral("/both%1.tif").arg(t),
+                                   dir + QStringLiteral("/both%1.pdf").arg(t), t);
                 } catch (...) {
                     failure[t] = std::current_exception();
                 }

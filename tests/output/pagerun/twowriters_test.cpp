@@ -27,10 +27,19 @@ QStringList recordsNow()
     const SaveSettingsRecord& m = SaveSettings;
     const SaveSingleSettingsRecord& s = SaveSingleSettings;
     return {QStringLiteral("save %1 %2 %3 %4 %5")
-                .arg(m.compression).arg(m.colorFormat).arg(m.AppendMode).arg(m.OutputMode).arg(m.ProcessEditingList),
+                .arg(m.compression)
+                .arg(m.colorFormat)
+                .arg(m.AppendMode)
+                .arg(m.OutputMode)
+                .arg(m.ProcessEditingList),
             QStringLiteral("single %1 %2 %3 %4 %5 %6 %7")
-                .arg(s.FileType).arg(s.compression).arg(s.colorFormat).arg(s.OptionNaming)
-                .arg(s.OptionDestinationFolder).arg(s.DestinationFolderPath).arg(s.Overwrite),
+                .arg(s.FileType)
+                .arg(s.compression)
+                .arg(s.colorFormat)
+                .arg(s.OptionNaming)
+                .arg(s.OptionDestinationFolder)
+                .arg(s.DestinationFolderPath)
+                .arg(s.Overwrite),
             QStringLiteral("pipeline %1 %2").arg(PipelineSettings.Workers).arg(PipelineSettings.MemoryBudgetMB)};
 }
 }  // namespace
@@ -106,7 +115,8 @@ TEST(TwoWriters, EachWritesItsOwnOptionsAndLeavesTheProgramWideRecordsAlone)
         EXPECT_TRUE(images.stdOut.contains(" rgb ")) << images.out.constData();
         EXPECT_TRUE(peer::near(peer::meanCentre(peer::pdfPage(written[i], 1)), colours[i], 24)) << i;
     }
-    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.tif")}, QDir::Files).size() == 2) << "no TIFF beside the sources";
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.tif")}, QDir::Files).size() == 2)
+        << "no TIFF beside the sources";
     SaveSettings = {};
     SaveSingleSettings = {};
     PipelineSettings = {};

@@ -46,10 +46,7 @@ struct Host : BatchPrintHost {
     int statusShows = 0, statusUnloads = 0;
 };
 
-QString pdfTitle(const QString& path)
-{
-    return peer::pdfInfoField(path, QStringLiteral("Title"));
-}
+QString pdfTitle(const QString& path) { return peer::pdfInfoField(path, QStringLiteral("Title")); }
 
 struct BatchPrintFixture : ::testing::Test {
     void SetUp() override

@@ -15,10 +15,7 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    return QString::fromUtf8(peer::run(program, args).out);
-}
+QString run(const QString& program, const QStringList& args) { return QString::fromUtf8(peer::run(program, args).out); }
 
 QByteArray bytesOf(const QString& path)
 {
@@ -43,10 +40,7 @@ BasketEntry row(const QString& loadPath, const QString& title, const QString& so
     return e;
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 struct RecordingProgress : ProgressSink {
     int maximum = -1, value = -1;
@@ -179,7 +173,8 @@ TEST_F(SinglePageFixture, NeverWritesOverASourceOfTheBasket)
     s.Overwrite = 1;
     EXPECT_TRUE(write({row(src, "src"), row(dir + QStringLiteral("/src_new.tif"), "src")}));
     ASSERT_EQ(written.size(), 2);
-    EXPECT_TRUE(written[0].contains(QRegularExpression(QStringLiteral("/src_\\d{1,4}\\.tif$")))) << written[0].toStdString();
+    EXPECT_TRUE(written[0].contains(QRegularExpression(QStringLiteral("/src_\\d{1,4}\\.tif$"))))
+        << written[0].toStdString();
     EXPECT_NE(written[0], written[1]);
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
@@ -196,7 +191,8 @@ TEST_F(SinglePageFixture, TwoRowsWithTheSameTitleBothSurvive)
         s.Overwrite = overwrite;
         EXPECT_TRUE(write({row(p1, "p"), row(p2, "p")}));
         EXPECT_EQ(filesIn(out), (QStringList{"p.pdf", "p_new.pdf"})) << int(overwrite);
-        EXPECT_TRUE(run("pdfimages", {"-list", out + "/p_new.pdf"}).contains(QRegularExpression(QStringLiteral("\\s22\\s+22\\s"))));
+        EXPECT_TRUE(run("pdfimages", {"-list", out + "/p_new.pdf"})
+                        .contains(QRegularExpression(QStringLiteral("\\s22\\s+22\\s"))));
     }
 }
 
@@ -237,8 +233,8 @@ TEST_F(SinglePageFixture, TiffPagesCarryTheImportedExifAndIptc)
     s.ImportIPTC = 1;
     s.IPTCFile = ffo;
     EXPECT_TRUE(write({row(src, "m")}));
-    const QString info = run("exiftool", {"-s", "-Artist", "-ImageDescription", "-Software", "-Headline",
-                                          out + "/m.tif"});
+    const QString info =
+        run("exiftool", {"-s", "-Artist", "-ImageDescription", "-Software", "-Headline", out + "/m.tif"});
     EXPECT_TRUE(info.contains(QStringLiteral("Jane Roe"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Harbour")));
     EXPECT_TRUE(info.contains(QStringLiteral("Velmora Tessivo")));
@@ -270,7 +266,8 @@ TEST_F(SinglePageFixture, CancelDuringRowThreeFinishesThatRowOnly)
 {
     std::vector<BasketEntry> rows;
     for (int i = 1; i <= 10; ++i)
-        rows.push_back(row(writeImage(dir + QStringLiteral("/p%1.png").arg(i), 8, 8, Qt::red), QStringLiteral("p%1").arg(i)));
+        rows.push_back(
+            row(writeImage(dir + QStringLiteral("/p%1.png").arg(i), 8, 8, Qt::red), QStringLiteral("p%1").arg(i)));
     s.ProcessEditingList = 1;
     int replays = 0;
     bCancelProcess = -1;  // left over from before the run: cleared at its start

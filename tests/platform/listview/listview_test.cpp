@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(texts(lv), QStringList({"c.jpg", "b.jpg", "A.jpg"}));
         clickColumn(lv, 1);
         QCOMPARE(texts(lv), QStringList({"A.jpg", "b.jpg", "c.jpg"}));  // case does not matter
-        clickColumn(lv, 2);  // another column: ascending, compared as text
+        clickColumn(lv, 2);                                             // another column: ascending, compared as text
         QCOMPARE(lv.SortOrder(), lvw::lvwAscending);
         QCOMPARE(texts(lv), QStringList({"b.jpg", "c.jpg", "A.jpg"}));  // "10" < "100" < "9"
         // A row added later takes its sorted place, also when its sort text comes after the Add.

@@ -75,10 +75,7 @@ protected:
     QString file(const QString& name) const { return dir + u'/' + name; }
 };
 
-TEST_F(SandboxTest, DecoderIsFound)
-{
-    EXPECT_FALSE(sandbox::decoderExecutable().isEmpty());
-}
+TEST_F(SandboxTest, DecoderIsFound) { EXPECT_FALSE(sandbox::decoderExecutable().isEmpty()); }
 
 TEST_F(SandboxTest, DecodesLikeTheLibraryDoes)
 {
@@ -92,8 +89,8 @@ TEST_F(SandboxTest, DecodesLikeTheLibraryDoes)
     EXPECT_EQ(img.pixel(39, 29), q.pixel(39, 29));
     // The content decides: a PCX is not given to the PSD loader, whatever was asked.
     EXPECT_TRUE(sandbox::decodeWithFreeImage(pcx, FIF_PSD, false).isNull());
-    const QImage pix = sandbox::decodeWithDevil(fixtures::writePix(file("a.pix"), 9, 7, qRgb(200, 50, 10)),
-                                                QStringLiteral("pix"));
+    const QImage pix =
+        sandbox::decodeWithDevil(fixtures::writePix(file("a.pix"), 9, 7, qRgb(200, 50, 10)), QStringLiteral("pix"));
     ASSERT_EQ(pix.size(), QSize(9, 7));
     EXPECT_EQ(pix.pixel(4, 3), qRgb(200, 50, 10));
 }
@@ -184,8 +181,8 @@ TEST_F(SandboxTest, ThreadsShareThePool)
 {
     std::vector<QString> files;
     for (int i = 0; i < 8; ++i)
-        files.push_back(fixtures::writePcx(file(QStringLiteral("t%1.pcx").arg(i)),
-                                           QImage(10 + i, 5, QImage::Format_RGB32)));
+        files.push_back(
+            fixtures::writePcx(file(QStringLiteral("t%1.pcx").arg(i)), QImage(10 + i, 5, QImage::Format_RGB32)));
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)

@@ -106,12 +106,14 @@ TEST(SaneFrame, ThreePassAndUnknownLineCount)
 
 TEST(SaneFrame, RefusesNonsenseBeforeSizingAnything)
 {
-    struct Case { Params p; } cases[] = {
-        {{saneframe::Gray, true, 10, 10, 10, 4}},          // depth
-        {{9, true, 10, 10, 10, 8}},                         // kind
-        {{saneframe::Rgb, true, 29, 10, 10, 8}},            // line shorter than its pixels
-        {{saneframe::Gray, true, 10, 0, 10, 8}},            // no pixels
-        {{saneframe::Gray, true, 10, 10, -5, 8}},           // lines
+    struct Case {
+        Params p;
+    } cases[] = {
+        {{saneframe::Gray, true, 10, 10, 10, 4}},                 // depth
+        {{9, true, 10, 10, 10, 8}},                               // kind
+        {{saneframe::Rgb, true, 29, 10, 10, 8}},                  // line shorter than its pixels
+        {{saneframe::Gray, true, 10, 0, 10, 8}},                  // no pixels
+        {{saneframe::Gray, true, 10, 10, -5, 8}},                 // lines
         {{saneframe::Gray, true, 1 << 20, 1 << 20, 1 << 20, 8}},  // a terabyte page
     };
     for (const Case& c : cases) {
@@ -220,7 +222,12 @@ TEST_F(SaneDeviceTest, FeederGivesTenPagesInOrderOnTheCallersThread)
 
 TEST_F(SaneDeviceTest, PixelsEqualWhatScanimageReads)
 {
-    struct Case { QString mode; QString depth; int colorFormat; QImage::Format format; } cases[] = {
+    struct Case {
+        QString mode;
+        QString depth;
+        int colorFormat;
+        QImage::Format format;
+    } cases[] = {
         {QStringLiteral("Gray"), QStringLiteral("1"), 6, QImage::Format_Mono},
         {QStringLiteral("Gray"), QStringLiteral("8"), 2, QImage::Format_Grayscale8},
         {QStringLiteral("Gray"), QStringLiteral("16"), 2, QImage::Format_Grayscale16},
@@ -231,13 +238,17 @@ TEST_F(SaneDeviceTest, PixelsEqualWhatScanimageReads)
     for (const Case& c : cases) {
         SCOPED_TRACE((c.mode + c.depth).toStdString());
         Scanner s;
-        configure(s, {{QStringLiteral("mode"), c.mode}, {QStringLiteral("depth"), c.depth},
+        configure(s, {{QStringLiteral("mode"), c.mode},
+                      {QStringLiteral("depth"), c.depth},
                       {QStringLiteral("resolution"), QStringLiteral("30")},
                       {QStringLiteral("test-picture"), QStringLiteral("Color pattern")}});
         s.ImgTwainFlag2 = false;  // one page from the flatbed
         QImage got;
         int format = -1;
-        s.OnAcquire = [&] { got = s.pixels(); format = s.ImgColorFormat; };
+        s.OnAcquire = [&] {
+            got = s.pixels();
+            format = s.ImgColorFormat;
+        };
         s.ImgTwainAcquire();
         ASSERT_FALSE(got.isNull());
         EXPECT_EQ(got.format(), c.format);
@@ -262,9 +273,12 @@ TEST_F(SaneDeviceTest, PixelsEqualWhatScanimageReads)
 
 TEST_F(SaneDeviceTest, UnknownLineCountAndThreePassAndPaddedLines)
 {
-    struct Case { std::vector<std::pair<QString, QString>> options; } cases[] = {
+    struct Case {
+        std::vector<std::pair<QString, QString>> options;
+    } cases[] = {
         {{{QStringLiteral("hand-scanner"), QStringLiteral("yes")}}},
-        {{{QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), QStringLiteral("yes")},
+        {{{QStringLiteral("mode"), QStringLiteral("Color")},
+          {QStringLiteral("three-pass"), QStringLiteral("yes")},
           {QStringLiteral("test-picture"), QStringLiteral("Color pattern")}}},
         {{{QStringLiteral("enable-test-options"), QStringLiteral("yes")},
           {QStringLiteral("ppl-loss"), QStringLiteral("3")}}},
@@ -304,8 +318,8 @@ TEST_F(SaneDeviceTest, JamMidFeedKeepsThePagesSoFarAndRaisesOnceWithSanesText)
 
 TEST_F(SaneDeviceTest, DeviceErrorsBeforeTheFirstPageAndCancel)
 {
-    for (const char* code : {"SANE_STATUS_NO_DOCS", "SANE_STATUS_DEVICE_BUSY", "SANE_STATUS_IO_ERROR",
-                             "SANE_STATUS_ACCESS_DENIED"}) {
+    for (const char* code :
+         {"SANE_STATUS_NO_DOCS", "SANE_STATUS_DEVICE_BUSY", "SANE_STATUS_IO_ERROR", "SANE_STATUS_ACCESS_DENIED"}) {
         Scanner s;
         configure(s, {{QStringLiteral("read-return-value"), QString::fromLatin1(code)}});
         int pages = 0;

@@ -99,7 +99,8 @@ TEST(Builders, RoundTripOverTheThreeWriters)
         EXPECT_TRUE(si.messages.empty());
         EXPECT_FALSE(QFile::exists(tempfolder::path() + "/plugin.tmp"));
         // The slideshow starts from the real "SLIDESHOW" template.
-        EXPECT_EQ(slurp(exe + ".exe").left(4), QByteArray("\x7f" "ELF"));
+        EXPECT_EQ(slurp(exe + ".exe").left(4), QByteArray("\x7f"
+                                                          "ELF"));
     }
     EXPECT_EQ(bCancelProcess, 0);
     // No temporary picture is left behind.
@@ -133,8 +134,7 @@ TEST(Builders, ReplacingAsksAndAFailedBuildKeepsTheOldFile)
     si.messageAnswers.push_back(vbmsg::vbNo);
     subGenerateScreenSaver(templateFile(dir), out, true, rows, 80, 0, defaultJpegConverter(), progress);
     ASSERT_EQ(si.messages.size(), 1u);
-    EXPECT_EQ(si.messages[0].prompt,
-              "This File ('" + out + "') Already Exists!\r\nWould You Like To Replace It?");
+    EXPECT_EQ(si.messages[0].prompt, "This File ('" + out + "') Already Exists!\r\nWould You Like To Replace It?");
     EXPECT_EQ(slurp(out), QByteArray(5000, 'O'));
     // A template that cannot be read: error report, old file untouched.
     subGenerateScreenSaver(dir + "/missing.bin", out, false, rows, 80, 0, defaultJpegConverter(), progress);
@@ -222,7 +222,8 @@ TEST(Builders, ExtractsEachTemplateFromTheResources)
     for (const char* name : {"SCREENSAVER", "GREETING", "SLIDESHOW"}) {
         const QString p = fncGetExtractPluginPath(name);
         ASSERT_EQ(p, fncGetTempFolder() + "plugin.tmp") << name;
-        EXPECT_EQ(slurp(p).left(4), QByteArray("\x7f" "ELF"));
+        EXPECT_EQ(slurp(p).left(4), QByteArray("\x7f"
+                                               "ELF"));
     }
     EXPECT_EQ(fncGetExtractPluginPath("NOTHING"), "");
 }

@@ -39,8 +39,8 @@ private:
 
     static bool near(QColor a, QColor b, int tolerance = 40)
     {
-        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-               std::abs(a.blue() - b.blue()) <= tolerance;
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+               && std::abs(a.blue() - b.blue()) <= tolerance;
     }
 
     static void xdotool(const QStringList& args)
@@ -58,8 +58,7 @@ private:
     static QPoint centre() { return QGuiApplication::primaryScreen()->geometry().center(); }
 
     // Waits until the condition holds, up to the timeout.
-    template <class F>
-    static bool waitFor(F&& f, int ms = 8000)
+    template <class F> static bool waitFor(F&& f, int ms = 8000)
     {
         for (int waited = 0; waited < ms; waited += 100) {
             if (f())
@@ -89,13 +88,13 @@ private Q_SLOTS:
         QVERIFY(!tpl.isEmpty());
         const QString out = m_dir + "/fire.scr";
         NullProgress progress;
-        subGenerateScreenSaver(tpl, out, false, {{"red", picture("r.png", Qt::red)}, {"gone", m_dir + "/none.png"}},
-                               90, 0, defaultJpegConverter(), progress);
+        subGenerateScreenSaver(tpl, out, false, {{"red", picture("r.png", Qt::red)}, {"gone", m_dir + "/none.png"}}, 90,
+                               0, defaultJpegConverter(), progress);
         QCOMPARE(payload::readPayloadFile(out, payload::ReaderKind::Plain).Entries.size(), 1);
         {
             // Its own settings, under its own name: no music, a rare launch, the picture at once.
-            QSettings s(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                            "/Velmora Lumaveil/fire.ini",
+            QSettings s(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                            + "/Velmora Lumaveil/fire.ini",
                         QSettings::IniFormat);
             s.beginGroup("SETTINGS");
             s.setValue("PlayMusic", "0");
@@ -193,8 +192,8 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return near(screenAt(centre()), Qt::magenta); }, 3000));
         xdotool({"key", "Escape"});  // keys do nothing
         QCOMPARE(p.state(), QProcess::Running);
-        xdotool({"mousemove", QString::number(centre().x()), QString::number(centre().y()), "click", "--repeat",
-                 "2", "--delay", "80", "1"});
+        xdotool({"mousemove", QString::number(centre().x()), QString::number(centre().y()), "click", "--repeat", "2",
+                 "--delay", "80", "1"});
         QVERIFY(ends(p));
         // "/P" ends at once without a window.
         QProcess preview;

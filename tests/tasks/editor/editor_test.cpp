@@ -125,38 +125,128 @@ std::vector<PreviewCase> previewCases(const QString& logo)
 {
     return {
         {"flip vertical", 1, [](TaskPanelValues& v) { v.flipOption = 1; }},
-        {"rotate 30 resampled", 2, [](TaskPanelValues& v) { v.degrees = QStringLiteral("30"); v.rotateResample = true; v.backColor = 0x3366CC; }},
-        {"resize", 3, [](TaskPanelValues& v) { v.resizeWidth = QStringLiteral("90"); v.resizeHeight = QStringLiteral("50"); }},
-        {"scale", 3, [](TaskPanelValues& v) { v.resizeOption = 1; v.scale = QStringLiteral("50"); }},
+        {"rotate 30 resampled", 2,
+         [](TaskPanelValues& v) {
+             v.degrees = QStringLiteral("30");
+             v.rotateResample = true;
+             v.backColor = 0x3366CC;
+         }},
+        {"resize", 3,
+         [](TaskPanelValues& v) {
+             v.resizeWidth = QStringLiteral("90");
+             v.resizeHeight = QStringLiteral("50");
+         }},
+        {"scale", 3,
+         [](TaskPanelValues& v) {
+             v.resizeOption = 1;
+             v.scale = QStringLiteral("50");
+         }},
         {"blur", 4, [](TaskPanelValues& v) { v.blur = 3; }},
         {"contrast", 5, [](TaskPanelValues& v) { v.contrast = 40; }},
-        {"brightness red only", 6, [](TaskPanelValues& v) { v.brightness = 30; v.brightnessChannels = {true, false, false}; }},
+        {"brightness red only", 6,
+         [](TaskPanelValues& v) {
+             v.brightness = 30;
+             v.brightnessChannels = {true, false, false};
+         }},
         {"sharpen", 7, [](TaskPanelValues& v) { v.sharpen = 5; }},
-        {"crop key-in rectangle", 8, [](TaskPanelValues& v) {
-             v.cropLeft = QStringLiteral("10"); v.cropTop = QStringLiteral("12"); v.cropRight = QStringLiteral("100"); v.cropBottom = QStringLiteral("80"); }},
-        {"crop key-in ellipse", 8, [](TaskPanelValues& v) {
-             v.cropShape = 1; v.backColor = 0x00FF00; v.cropLeft = QStringLiteral("5"); v.cropTop = QStringLiteral("5");
-             v.cropRight = QStringLiteral("120"); v.cropBottom = QStringLiteral("90"); }},
-        {"crop by mouse, drawn backwards", 8, [](TaskPanelValues& v) { v.cropSelect = 0; v.selection = {90, 70, 20, 15}; }},
-        {"crop by mouse on a scaled view", 8, [](TaskPanelValues& v) { v.cropSelect = 0; v.dragPoints = {10, 8, 60, 40}; }, true},
-        {"watermark clicked on a scaled view", 9, [logo](TaskPanelValues& v) {
-             v.mergeStyle = 0; v.watermarkFile = logo; v.watermarkX = 20; v.watermarkY = 10; }, true},
-        {"watermark tiled, transparent", 9, [logo](TaskPanelValues& v) {
-             v.mergeStyle = 2; v.watermarkFile = logo; v.watermarkTransparent = true; v.watermarkTransparentColor = 0xFF0000; v.watermarkTransparency = 30; }},
-        {"text bottom-right", 10, [](TaskPanelValues& v) {
-             v.text = QStringLiteral("Sample"); v.fontName = QStringLiteral("DejaVu Sans"); v.fontSize = QStringLiteral("14");
-             v.textPosition = 8; v.textAlignment = 2; v.textColor = 0x0000FF; v.textTransparent = true; v.bold = true; }},
-        {"text vertical centre", 10, [](TaskPanelValues& v) {
-             v.text = QStringLiteral("Up"); v.fontName = QStringLiteral("DejaVu Sans"); v.fontSize = QStringLiteral("12"); v.textPosition = 4; v.textOrientation = 1; }},
-        {"text at a click on a scaled view", 10, [](TaskPanelValues& v) {
-             v.text = QStringLiteral("Here"); v.fontName = QStringLiteral("DejaVu Sans"); v.fontSize = QStringLiteral("10");
-             v.textPosition = 9; v.textX = 30; v.textY = 25; v.textAngle = QStringLiteral("20"); v.textTransparent = true; }, true},
+        {"crop key-in rectangle", 8,
+         [](TaskPanelValues& v) {
+             v.cropLeft = QStringLiteral("10");
+             v.cropTop = QStringLiteral("12");
+             v.cropRight = QStringLiteral("100");
+             v.cropBottom = QStringLiteral("80");
+         }},
+        {"crop key-in ellipse", 8,
+         [](TaskPanelValues& v) {
+             v.cropShape = 1;
+             v.backColor = 0x00FF00;
+             v.cropLeft = QStringLiteral("5");
+             v.cropTop = QStringLiteral("5");
+             v.cropRight = QStringLiteral("120");
+             v.cropBottom = QStringLiteral("90");
+         }},
+        {"crop by mouse, drawn backwards", 8,
+         [](TaskPanelValues& v) {
+             v.cropSelect = 0;
+             v.selection = {90, 70, 20, 15};
+         }},
+        {"crop by mouse on a scaled view", 8,
+         [](TaskPanelValues& v) {
+             v.cropSelect = 0;
+             v.dragPoints = {10, 8, 60, 40};
+         },
+         true},
+        {"watermark clicked on a scaled view", 9,
+         [logo](TaskPanelValues& v) {
+             v.mergeStyle = 0;
+             v.watermarkFile = logo;
+             v.watermarkX = 20;
+             v.watermarkY = 10;
+         },
+         true},
+        {"watermark tiled, transparent", 9,
+         [logo](TaskPanelValues& v) {
+             v.mergeStyle = 2;
+             v.watermarkFile = logo;
+             v.watermarkTransparent = true;
+             v.watermarkTransparentColor = 0xFF0000;
+             v.watermarkTransparency = 30;
+         }},
+        {"text bottom-right", 10,
+         [](TaskPanelValues& v) {
+             v.text = QStringLiteral("Sample");
+             v.fontName = QStringLiteral("DejaVu Sans");
+             v.fontSize = QStringLiteral("14");
+             v.textPosition = 8;
+             v.textAlignment = 2;
+             v.textColor = 0x0000FF;
+             v.textTransparent = true;
+             v.bold = true;
+         }},
+        {"text vertical centre", 10,
+         [](TaskPanelValues& v) {
+             v.text = QStringLiteral("Up");
+             v.fontName = QStringLiteral("DejaVu Sans");
+             v.fontSize = QStringLiteral("12");
+             v.textPosition = 4;
+             v.textOrientation = 1;
+         }},
+        {"text at a click on a scaled view", 10,
+         [](TaskPanelValues& v) {
+             v.text = QStringLiteral("Here");
+             v.fontName = QStringLiteral("DejaVu Sans");
+             v.fontSize = QStringLiteral("10");
+             v.textPosition = 9;
+             v.textX = 30;
+             v.textY = 25;
+             v.textAngle = QStringLiteral("20");
+             v.textTransparent = true;
+         },
+         true},
         {"negative", 11, [](TaskPanelValues&) {}},
-        {"canvas", 12, [](TaskPanelValues& v) { v.canvas = {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")}; v.backColor = 0x112233; }},
-        {"frame picture with canvas", 13, [](TaskPanelValues& v) { v.presetIndex = 2; v.frameResizeCanvas = true; }},
+        {"canvas", 12,
+         [](TaskPanelValues& v) {
+             v.canvas = {QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")};
+             v.backColor = 0x112233;
+         }},
+        {"frame picture with canvas", 13,
+         [](TaskPanelValues& v) {
+             v.presetIndex = 2;
+             v.frameResizeCanvas = true;
+         }},
         {"frame picture 4 with corners", 13, [](TaskPanelValues& v) { v.presetIndex = 4; }},
-        {"frame colour", 13, [](TaskPanelValues& v) { v.frameStyle = 1; v.frameSize = QStringLiteral("12"); v.backColor = 0x0080FF; }},
-        {"mask transparent", 14, [](TaskPanelValues& v) { v.presetIndex = 3; v.maskTransparent = true; v.maskLevel = 20; }},
+        {"frame colour", 13,
+         [](TaskPanelValues& v) {
+             v.frameStyle = 1;
+             v.frameSize = QStringLiteral("12");
+             v.backColor = 0x0080FF;
+         }},
+        {"mask transparent", 14,
+         [](TaskPanelValues& v) {
+             v.presetIndex = 3;
+             v.maskTransparent = true;
+             v.maskLevel = 20;
+         }},
         {"shadow", 15, [](TaskPanelValues& v) { v.presetIndex = 11; }},
     };
 }
@@ -225,7 +315,9 @@ TEST_F(Editor, SnapshotIsAlwaysTheImageWithEveryConfirmedTask)
         ASSERT_TRUE(session.subConfirm(task, QString::fromLatin1(taskTypeById(task)->key), r));
     };
     confirm(1, [](TaskPanelValues& v) { v.flipOption = 0; });
-    confirm(12, [](TaskPanelValues& v) { v.canvas = {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4")}; });
+    confirm(12, [](TaskPanelValues& v) {
+        v.canvas = {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("4")};
+    });
     confirm(11, [](TaskPanelValues&) {});
     const QImage allThree = shown();
     EXPECT_EQ(rgb(vntImageSnapshot.value<ImageSnapshot>().image), allThree);
@@ -253,7 +345,8 @@ TEST_F(Editor, SnapshotIsAlwaysTheImageWithEveryConfirmedTask)
     // Opening a task basket file replaces the rows; the rebuilt snapshot holds all of them.
     QString tbf = dir + QStringLiteral("/three.tbf");
     TaskBasket other;
-    other.append(makeTaskRecord(2, QStringLiteral("rotate"), TaskParams{QStringLiteral("False"), QStringLiteral("90"), QStringLiteral("0")}));
+    other.append(makeTaskRecord(2, QStringLiteral("rotate"),
+                                TaskParams{QStringLiteral("False"), QStringLiteral("90"), QStringLiteral("0")}));
     other.append(makeTaskRecord(11, QStringLiteral("invert"), {}));
     ASSERT_TRUE(fncSaveTaskBasket(tbf, other));
     session.subShowUpTo(1);
@@ -336,7 +429,8 @@ TEST_F(Editor, WatermarkWithoutAPictureSaysSoAndChangesNothing)
     v.watermarkFile = dir + QStringLiteral("/gone.png");
     session.subPreview(9, v);
     ASSERT_EQ(responder.messages.size(), 2u);
-    EXPECT_TRUE(responder.messages[1].prompt.startsWith(QStringLiteral("The last watermark image/logo file has either moved")));
+    EXPECT_TRUE(
+        responder.messages[1].prompt.startsWith(QStringLiteral("The last watermark image/logo file has either moved")));
 }
 
 TEST_F(Editor, AFailedOpenKeepsTheThreeLists)
@@ -371,12 +465,12 @@ TEST(NumericBoxes, RangesDefaultsAndKeys)
         const char* left;
     };
     const Case cases[] = {
-        {NumericBox::Degrees, "", "45"},        {NumericBox::Degrees, "400", "360"},
-        {NumericBox::Degrees, "-5", "0"},       {NumericBox::Degrees, "-", "360"},
-        {NumericBox::TextAngle, "-200", "-180"}, {NumericBox::TextAngle, "", "0"},
+        {NumericBox::Degrees, "", "45"},          {NumericBox::Degrees, "400", "360"},
+        {NumericBox::Degrees, "-5", "0"},         {NumericBox::Degrees, "-", "360"},
+        {NumericBox::TextAngle, "-200", "-180"},  {NumericBox::TextAngle, "", "0"},
         {NumericBox::CanvasCustom, "500", "500"}, {NumericBox::CanvasCustom, "900", "800"},
-        {NumericBox::FrameSize, "99999", "800"}, {NumericBox::FontSize, "250", "200"},
-        {NumericBox::CropTop, "130", "120"},    {NumericBox::CropRight, "170", "160"},
+        {NumericBox::FrameSize, "99999", "800"},  {NumericBox::FontSize, "250", "200"},
+        {NumericBox::CropTop, "130", "120"},      {NumericBox::CropRight, "170", "160"},
         {NumericBox::CropLeft, "", "0"},
     };
     for (const Case& c : cases)

@@ -76,7 +76,8 @@ TEST(FrameLayout, Preset4CornerPiecesAndTinyImage)
     Recorder tiny(10, 10);
     layImageFrame(tiny, borderPreset(2), 0, false, nullptr);
     // no middle and no side pieces: just the four corners
-    EXPECT_EQ(tiny.merges, (std::vector<std::array<int, 4>>{{0, 0, 23, 21}, {-13, 0, 23, 21}, {0, -11, 23, 21}, {-13, -11, 23, 21}}));
+    EXPECT_EQ(tiny.merges, (std::vector<std::array<int, 4>>{
+                               {0, 0, 23, 21}, {-13, 0, 23, 21}, {0, -11, 23, 21}, {-13, -11, 23, 21}}));
 }
 
 TEST(FrameLayout, EmptyPieceRaisesBeforeAnything)
@@ -130,17 +131,14 @@ TEST(TextPosition, Table)
     struct Case {
         int orient, place, w, h, tw, th, align, x, y;
     } cases[] = {
-        {0, 4, 640, 480, 101, 20, 0, 270, 230},  // 269.5 rounds to the even 270
-        {0, 4, 640, 480, 101, 20, 1, 320, 230},
-        {0, 4, 640, 480, 101, 20, 2, 370, 230},  // 370.5 rounds to 370
-        {0, 0, 640, 480, 101, 20, 1, 50, 0},     // 50.5 rounds to 50
-        {0, 2, 641, 480, 101, 20, 1, 590, 0},    // 590.5 rounds to 590
-        {0, 8, 640, 480, 101, 20, 2, 640, 460},
-        {0, 6, 640, 480, 101, 20, 0, 0, 460},
-        {0, 5, 640, 481, 101, 20, 0, 539, 230},  // 230.5 rounds to 230
-        {1, 8, 640, 480, 101, 20, 0, 640, 379},
-        {1, 0, 640, 480, 101, 20, 2, 20, 0},     // vertical ignores the alignment
-        {1, 4, 640, 480, 101, 21, 0, 330, 190},  // 330.5 -> 330, 189.5 -> 190
+        {0, 4, 640, 480, 101, 20, 0, 270, 230},                                          // 269.5 rounds to the even 270
+        {0, 4, 640, 480, 101, 20, 1, 320, 230}, {0, 4, 640, 480, 101, 20, 2, 370, 230},  // 370.5 rounds to 370
+        {0, 0, 640, 480, 101, 20, 1, 50, 0},                                             // 50.5 rounds to 50
+        {0, 2, 641, 480, 101, 20, 1, 590, 0},                                            // 590.5 rounds to 590
+        {0, 8, 640, 480, 101, 20, 2, 640, 460}, {0, 6, 640, 480, 101, 20, 0, 0, 460},
+        {0, 5, 640, 481, 101, 20, 0, 539, 230},                                       // 230.5 rounds to 230
+        {1, 8, 640, 480, 101, 20, 0, 640, 379}, {1, 0, 640, 480, 101, 20, 2, 20, 0},  // vertical ignores the alignment
+        {1, 4, 640, 480, 101, 21, 0, 330, 190},                                       // 330.5 -> 330, 189.5 -> 190
     };
     for (const Case& c : cases) {
         int32_t x = -1, y = -1;

@@ -72,7 +72,7 @@ TEST_F(Processor, PreviewModeStopsAfterTheSelectedRowOfTheCurrentView)
         bool batch;
         int editMode, firstSel, secondSel, width;
     } cases[] = {
-        {false, 0, 2, 0, 12}, {true, 0, 2, 0, 13}, {false, 0, 0, 0, 13}, {false, 1, 1, 0, 13},
+        {false, 0, 2, 0, 12}, {true, 0, 2, 0, 13},  {false, 0, 0, 0, 13}, {false, 1, 1, 0, 13},
         {false, 1, 0, 1, 11}, {false, 1, 3, 2, 12}, {false, 2, 1, 1, 13}, {true, 1, 0, 1, 13},
     };
     for (const Case& c : cases) {
@@ -108,7 +108,9 @@ TEST_F(Processor, ErrorTable)
     // 13 skips a step, the rest of the row and the later rows still run.
     ImageCore a;
     a.setImage(page(10, 10));
-    replay(a, {task(12, {"abc", "1", "1", "1", "1"}), task(11, {}), task(4, {"x"}), task(12, {"0", "2", "0", "0", "0"})}, true);
+    replay(a,
+           {task(12, {"abc", "1", "1", "1", "1"}), task(11, {}), task(4, {"x"}), task(12, {"0", "2", "0", "0", "0"})},
+           true);
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(a.imageSize(), QSize(14, 12));
     EXPECT_EQ(a.pixels().pixelColor(5, 5), QColor(Qt::black));  // negative ran
@@ -169,8 +171,10 @@ TEST_F(Processor, WatermarkCustomPositionOnFittedPreviewAndFullPage)
     // A deleted picture or a pipe: the page is written without it and nothing is reported.
     const QString fifo = dir + QStringLiteral("/pipe.png");
     ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    replay(spaced, {task(9, {"False", "0", "1", qPrintable(fifo), "0", "0", "0"}),
-                    task(9, {"False", "0", "1", qPrintable(dir + "/gone.png"), "0", "0", "0"})}, true);
+    replay(spaced,
+           {task(9, {"False", "0", "1", qPrintable(fifo), "0", "0", "0"}),
+            task(9, {"False", "0", "1", qPrintable(dir + "/gone.png"), "0", "0", "0"})},
+           true);
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(spaced.pixels().pixelColor(0, 0), QColor(Qt::white));
 }
@@ -180,8 +184,8 @@ TEST_F(Processor, SameBasketTwiceOnOneBoxGivesTheSamePixels)
     const std::vector<TaskRecord> rows{
         task(3, {"True", "120", "90"}),
         task(7, {"3"}),
-        task(10, {"True", "False", "True", "0", "0", "DejaVu Sans", "14", "True", "False", "False", "255", "0", "0", "4",
-                  "Hello"}),
+        task(10, {"True", "False", "True", "0", "0", "DejaVu Sans", "14", "True", "False", "False", "255", "0", "0",
+                  "4", "Hello"}),
         // The shadow takes the merge and back-colour settings earlier steps left; the frame before it sets
         // them, so the second run starts the shadow from the same settings as the first.
         task(13, {"65280", "0", "2", "1"}),

@@ -4,8 +4,8 @@
 TEST(TaskRecord, TaskNames)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, ""}, {16, ""}, {-1, ""}, {99, ""}, {1, "Orientation"}, {3, "Resize"}, {8, "Crop"},
-        {11, "Negative"}, {12, "Canvas"}, {15, "Shadow"},
+        {0, ""},       {16, ""},    {-1, ""},         {99, ""},       {1, "Orientation"},
+        {3, "Resize"}, {8, "Crop"}, {11, "Negative"}, {12, "Canvas"}, {15, "Shadow"},
     };
     for (const auto& [id, name] : cases)
         EXPECT_EQ(fncGetTaskName(id), QString::fromLatin1(name)) << id;

@@ -31,23 +31,30 @@ TEST(SaverSettings, StoredTextsAreClampedOrFallBack)
         double expected;
     };
     const Case cases[] = {
-        {"TailLength", "999", 255}, {"TailLength", "0", 1},     {"TailLength", "abc", 30},
-        {"Transition", "70", 60},   {"Transition", "-5", 1},    {"LaunchRate", "1e9", 5000},
-        {"RocketSpeed", "&H10", 16}, {"RocketSpeed", "", 20},   {"ShowStar", "7", 1},
-        {"UseDesktop", "1", 1},     {"BgColor", "255", 255},    {"BgColor", "99999999999", 2147483647.0},
+        {"TailLength", "999", 255},  {"TailLength", "0", 1},  {"TailLength", "abc", 30},
+        {"Transition", "70", 60},    {"Transition", "-5", 1}, {"LaunchRate", "1e9", 5000},
+        {"RocketSpeed", "&H10", 16}, {"RocketSpeed", "", 20}, {"ShowStar", "7", 1},
+        {"UseDesktop", "1", 1},      {"BgColor", "255", 255}, {"BgColor", "99999999999", 2147483647.0},
     };
     for (const Case& c : cases) {
         s->setValue(c.key, c.text);
         const SaverSettings r = readSaverSettings(*s, false);
         double got = 0;
         const std::string k = c.key;
-        if (k == "TailLength") got = r.TailLength;
-        if (k == "Transition") got = r.Transition;
-        if (k == "LaunchRate") got = r.LaunchRate;
-        if (k == "RocketSpeed") got = r.RocketSpeed;
-        if (k == "ShowStar") got = r.ShowStar;
-        if (k == "UseDesktop") got = r.UseDesktop;
-        if (k == "BgColor") got = r.BgColor;
+        if (k == "TailLength")
+            got = r.TailLength;
+        if (k == "Transition")
+            got = r.Transition;
+        if (k == "LaunchRate")
+            got = r.LaunchRate;
+        if (k == "RocketSpeed")
+            got = r.RocketSpeed;
+        if (k == "ShowStar")
+            got = r.ShowStar;
+        if (k == "UseDesktop")
+            got = r.UseDesktop;
+        if (k == "BgColor")
+            got = r.BgColor;
         EXPECT_EQ(got, c.expected) << c.key << "=" << c.text;
         s->remove(c.key);
     }

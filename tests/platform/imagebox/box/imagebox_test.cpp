@@ -73,7 +73,7 @@ private Q_SLOTS:
         with.save(testenv::freshDir("shots") + "/overlay.png");
         QVERIFY(with != before);
         QCOMPARE(with.pixel(5, 5) ^ 0x00FFFFFFu, before.pixel(5, 5) ^ 0u);  // handle and outline: inverted
-        QCOMPARE(with.pixel(15, 15), before.pixel(15, 15));                  // inside stays
+        QCOMPARE(with.pixel(15, 15), before.pixel(15, 15));                 // inside stays
         QVERIFY(box.ImgBitmapHandle() == quadrants(60, 40));
         box.ImgDrawRectangle(4, 4, 7, 7);
         box.ImgDrawStyle = 1;

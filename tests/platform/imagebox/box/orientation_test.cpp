@@ -47,15 +47,17 @@ QList<QRgb> colours(const QImage& img, QRect r = {})
 bool same(const QList<QRgb>& a, const QList<QRgb>& b)
 {
     for (int i = 0; i < 4; ++i)
-        if (std::abs(qRed(a[i]) - qRed(b[i])) + std::abs(qGreen(a[i]) - qGreen(b[i])) + std::abs(qBlue(a[i]) - qBlue(b[i])) > 90)
+        if (std::abs(qRed(a[i]) - qRed(b[i])) + std::abs(qGreen(a[i]) - qGreen(b[i]))
+                + std::abs(qBlue(a[i]) - qBlue(b[i]))
+            > 90)
             return false;
     return true;
 }
 
 QImage pdfPage(const QString& pdf, const QString& stem)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                     QStringLiteral("-singlefile"), pdf, stem});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"), pdf, stem});
     return QImage(stem + QStringLiteral(".png"));
 }
 
@@ -74,9 +76,9 @@ protected:
         dir = testenv::freshDir(QStringLiteral("orient%1").arg(GetParam()));
         jpeg = dir + QStringLiteral("/photo.jpg");
         ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 95));
-        run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
-                                         QStringLiteral("-EXIF:Make=Cam"),
-                                         QStringLiteral("-Orientation=%1").arg(GetParam()), jpeg});
+        run(QStringLiteral("exiftool"),
+            {QStringLiteral("-n"), QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Make=Cam"),
+             QStringLiteral("-Orientation=%1").arg(GetParam()), jpeg});
         QImageReader reader(jpeg);
         reader.setAutoTransform(true);
         upright = reader.read();
@@ -139,21 +141,24 @@ TEST_P(Orientation, EveryRoadShowsAndWritesThePictureUpright)
         box.ImgSaveFile(out);
         EXPECT_TRUE(same(colours(raw(out)), want)) << ext;
     }
-    const QString tags = QString::fromUtf8(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"),
-                                                                         QStringLiteral("-Orientation"), QStringLiteral("-Make"),
-                                                                         dir + QStringLiteral("/single.jpg")}));
-    EXPECT_EQ(tags.split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{QStringLiteral("1"), QStringLiteral("Cam")}));
+    const QString tags = QString::fromUtf8(
+        run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"),
+                                         QStringLiteral("-Make"), dir + QStringLiteral("/single.jpg")}));
+    EXPECT_EQ(tags.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("1"), QStringLiteral("Cam")}));
     // A snapshot restored into another control (the preview's original for the task replay) keeps that.
     ImageBox restored;
     restored.ImgImportVariant(2, box.ImgExportVariant(2));
     restored.ImgSaveFile(dir + QStringLiteral("/restored.jpg"));
-    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"),
-                                               dir + QStringLiteral("/restored.jpg")}).trimmed(),
+    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"),
+                                               QStringLiteral("-Orientation"), dir + QStringLiteral("/restored.jpg")})
+                  .trimmed(),
               QByteArray("1"));
     EXPECT_TRUE(same(colours(raw(dir + QStringLiteral("/restored.jpg"))), want)) << "snapshot";
     // The source itself keeps its orientation: only its metadata is written back.
     box.ImgSaveMetadataToFile(jpeg);
-    EXPECT_EQ(run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"), jpeg})
+    EXPECT_EQ(run(QStringLiteral("exiftool"),
+                  {QStringLiteral("-n"), QStringLiteral("-s3"), QStringLiteral("-Orientation"), jpeg})
                   .trimmed(),
               QByteArray::number(GetParam()));
 

@@ -73,8 +73,8 @@ TEST_P(BigTiffSwitch, PagesPastTheLimitTurnTheCollectionIntoBigTiff)
 INSTANTIATE_TEST_SUITE_P(CompressionAndFormat, BigTiffSwitch,
                          ::testing::Values(Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 3}, Case{2, 0}),
                          [](const auto& param_info) {
-                             return "c" + std::to_string(param_info.param.compression) + "_f" +
-                                    std::to_string(param_info.param.format);
+                             return "c" + std::to_string(param_info.param.compression) + "_f"
+                                    + std::to_string(param_info.param.format);
                          });
 
 TEST(BigTiffSwitch, ADocumentUnderTheLimitStaysClassic)

@@ -45,7 +45,8 @@ void expectColours(const QString& path, const QList<QRgb>& want)
     const QList<QRgb> got = colours(path);
     ASSERT_EQ(got.size(), want.size());
     for (qsizetype i = 0; i < want.size(); ++i)
-        EXPECT_TRUE(fx::near(got[i], want[i], 12)) << "page " << i + 1 << ": " << std::hex << got[i] << " wanted " << want[i];
+        EXPECT_TRUE(fx::near(got[i], want[i], 12))
+            << "page " << i + 1 << ": " << std::hex << got[i] << " wanted " << want[i];
 }
 
 struct ReadCounter {

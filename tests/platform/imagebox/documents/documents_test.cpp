@@ -16,8 +16,14 @@ const QRgb kColours[3] = {qRgb(200, 30, 30), qRgb(40, 220, 60), qRgb(30, 40, 190
 QByteArray exifWithSoftware(const QByteArray& text)
 {
     QByteArray b("II*\0\x08\0\0\0", 8);
-    auto u16 = [&](int v) { b += char(v & 0xFF); b += char(v >> 8); };
-    auto u32 = [&](int v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](int v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    auto u32 = [&](int v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     u16(1);
     u16(0x0131);
     u16(2);
@@ -69,12 +75,14 @@ TEST_P(DocumentTable, PagesComeBackInOrderWithTheirFormat)
         ASSERT_EQ(fx::run(QStringLiteral("tiffinfo"), {path}).exitCode, 0);
         ASSERT_EQ(fx::tiffPages(path), 3);
         const int wantCompression[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_CCITTFAX4};
-        const int photometric[] = {PHOTOMETRIC_RGB, PHOTOMETRIC_PALETTE, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_PALETTE,
-                                   PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISWHITE};
+        const int photometric[] = {PHOTOMETRIC_RGB,       PHOTOMETRIC_PALETTE,    PHOTOMETRIC_MINISBLACK,
+                                   PHOTOMETRIC_PALETTE,   PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE,
+                                   PHOTOMETRIC_MINISWHITE};
         const int bits[] = {8, 8, 8, 4, 4, 1, 1};
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(fx::tiffField(path, i, TIFFTAG_COMPRESSION), wantCompression[c.compression]);
-            EXPECT_EQ(fx::tiffField(path, i, TIFFTAG_PHOTOMETRIC), bilevel ? PHOTOMETRIC_MINISWHITE : photometric[c.format]);
+            EXPECT_EQ(fx::tiffField(path, i, TIFFTAG_PHOTOMETRIC),
+                      bilevel ? PHOTOMETRIC_MINISWHITE : photometric[c.format]);
             EXPECT_EQ(fx::tiffField(path, i, TIFFTAG_BITSPERSAMPLE), bilevel ? 1 : bits[c.format]);
             // TIFF pages are lossless: every pixel as the colour format made it.
             EXPECT_EQ(fx::tiffPage(path, i), expected(kColours[i], c.format, bilevel)) << "page " << i;
@@ -96,8 +104,9 @@ std::vector<Case> allCases()
 
 INSTANTIATE_TEST_SUITE_P(FormatCompressionColour, DocumentTable, ::testing::ValuesIn(allCases()),
                          [](const auto& param_info) {
-                             return std::string(param_info.param.pdf ? "pdf" : "tiff") + "_c" +
-                                    std::to_string(param_info.param.compression) + "_f" + std::to_string(param_info.param.format);
+                             return std::string(param_info.param.pdf ? "pdf" : "tiff") + "_c"
+                                    + std::to_string(param_info.param.compression) + "_f"
+                                    + std::to_string(param_info.param.format);
                          });
 
 TEST(Documents, OrdinalsThatSkipKeepTheOrderAdded)
@@ -199,7 +208,7 @@ TEST(Documents, PageSizeFollowsResolution)
     box.ImgPdfAddPage(2);
     box.ImgPdfSaveDocument(path);
     const auto r = fx::run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                      QStringLiteral("2"), path});
+                                                       QStringLiteral("2"), path});
     EXPECT_TRUE(r.out.contains("Page    1 size:  144 x 72 pts")) << r.out.constData();
     EXPECT_TRUE(r.out.contains("Page    2 size:  50 x 20 pts")) << r.out.constData();
 }
@@ -216,8 +225,10 @@ TEST(Documents, SoftwareAndProducerLandInTheFiles)
     box.producerText = QStringLiteral("Producer X");
     box.ImgPdfAddPage(1);
     box.ImgPdfSaveDocument(dir + QStringLiteral("/s.pdf"));
-    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Creator")), QStringLiteral("Velmora Tessivo"));
-    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Producer")), QStringLiteral("Producer X"));
+    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Creator")),
+              QStringLiteral("Velmora Tessivo"));
+    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Producer")),
+              QStringLiteral("Producer X"));
 }
 
 TEST(Documents, EncodedSizeIsTheSizeOfTheWrittenFile)

@@ -41,8 +41,8 @@ QByteArray pdfOf(const std::vector<std::string>& objects, const std::string& pre
         snprintf(line, sizeof line, "%010zu 00000 n \n", off);
         body += line;
     }
-    body += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
+    body += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + std::to_string(xref) + "\n%%EOF\n";
     return QByteArray::fromStdString(prefix + body);
 }
 
@@ -68,8 +68,8 @@ QByteArray catalogIsPageTree()
     return pdfOf({"<< /Type /Catalog /Pages 1 0 R /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>",
                   "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>",
                   "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 100 100] /Contents 6 0 R >>",
-                  "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 100 100] /Contents 7 0 R >>",
-                  fill(kOld[0]), fill(kOld[1]), fill(kOld[2])});
+                  "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 100 100] /Contents 7 0 R >>", fill(kOld[0]),
+                  fill(kOld[1]), fill(kOld[2])});
 }
 
 QList<QRgb> colours(const QString& path)
@@ -160,10 +160,11 @@ TEST(HostilePdfRefused, EncryptedIsRefusedByteIdentical)
     const QString dir = testenv::freshDir(QStringLiteral("encrypted"));
     const QString plain = dir + QStringLiteral("/plain.pdf"), path = dir + QStringLiteral("/e.pdf");
     fx::writeAll(plain, TreeText{}.bytes());
-    ASSERT_EQ(fx::run(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"),
-                                                QStringLiteral("256"), QStringLiteral("--"), plain, path})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        fx::run(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"),
+                                         QStringLiteral("256"), QStringLiteral("--"), plain, path})
+            .exitCode,
+        0);
     const QByteArray before = fx::readAll(path);
     ImgDocuments box;
     box.setImage(fx::solid(kNew, 50, 50));

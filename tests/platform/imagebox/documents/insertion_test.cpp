@@ -123,8 +123,8 @@ TEST_P(TiffInsert, PageLandsInPlaceAndOldPagesStayByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(FormsAndPositions, TiffInsert,
                          ::testing::Values(TiffCase{"", 0}, TiffCase{"", 1}, TiffCase{"", 2}, TiffCase{"", 3},
-                                           TiffCase{"", 9}, TiffCase{"-B", 1}, TiffCase{"-B", 0},
-                                           TiffCase{"-8", 2}, TiffCase{"-8", 1}));
+                                           TiffCase{"", 9}, TiffCase{"-B", 1}, TiffCase{"-B", 0}, TiffCase{"-8", 2},
+                                           TiffCase{"-8", 1}));
 
 class PdfInsert : public ::testing::TestWithParam<std::tuple<bool, int>> {};
 
@@ -139,7 +139,14 @@ TEST_P(PdfInsert, PageLandsInPlaceAndOldBytesAndTextStay)
     box.ImgPdfAppendToFile(path, QString(), position);
     ASSERT_TRUE(fx::qpdfCheck(path));
     const QList<QRgb> got = pdfColours(path);
-    EXPECT_TRUE(nearAll(got, withNewAt(position))) << QStringList([&] { QStringList l; for (QRgb c : got) l << QString::number(c, 16); return l; }()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(nearAll(got, withNewAt(position))) << QStringList([&] {
+                                                          QStringList l;
+                                                          for (QRgb c : got)
+                                                              l << QString::number(c, 16);
+                                                          return l;
+                                                      }())
+                                                          .join(QLatin1Char(' '))
+                                                          .toStdString();
     EXPECT_TRUE(fx::readAll(path).startsWith(before));
     const auto text = fx::run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     for (int i = 1; i <= 3; ++i)

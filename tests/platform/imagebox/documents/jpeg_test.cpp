@@ -49,7 +49,8 @@ TEST(JpegPages, StreamIsTheSourceFileByteForByte)
     const QString jpeg = dir + QStringLiteral("/a.jpg");
     ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 85));
     const QString pdf = pendingPdf(dir, jpeg);
-    ASSERT_EQ(fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, dir + QStringLiteral("/x")}).exitCode, 0);
+    ASSERT_EQ(fx::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, dir + QStringLiteral("/x")}).exitCode,
+              0);
     EXPECT_EQ(fx::readAll(dir + QStringLiteral("/x-000.jpg")), fx::readAll(jpeg));
 
     // Inserted into an existing PDF the same way.
@@ -99,7 +100,9 @@ TEST(JpegPages, AdobeCmykKeepsItsColours)
     const QString dir = testenv::freshDir(QStringLiteral("cmyk"));
     const QString rgb = dir + QStringLiteral("/rgb.png"), cmyk = dir + QStringLiteral("/cmyk.jpg");
     quadrants(120, 80).save(rgb);
-    ASSERT_EQ(fx::run(QStringLiteral("convert"), {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk}).exitCode, 0);
+    ASSERT_EQ(
+        fx::run(QStringLiteral("convert"), {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk}).exitCode,
+        0);
     JpegInfo info;
     ASSERT_TRUE(jpeginfo::read(cmyk, info));
     ASSERT_EQ(info.components, 4);
@@ -169,7 +172,9 @@ TEST_P(Orientation, PageShowsTheJpegUpright)
     const QString jpeg = dir + QStringLiteral("/r.jpg");
     ASSERT_TRUE(quadrants(120, 80).save(jpeg, "JPEG", 95));
     ASSERT_EQ(fx::run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
-                                                   QStringLiteral("-Orientation=%1").arg(GetParam()), jpeg}).exitCode, 0);
+                                                   QStringLiteral("-Orientation=%1").arg(GetParam()), jpeg})
+                  .exitCode,
+              0);
     QImageReader reader(jpeg);
     reader.setAutoTransform(true);
     const QImage upright = reader.read().convertToFormat(QImage::Format_RGB32);
@@ -187,8 +192,8 @@ TEST(JpegInfoReader, OrientationOutsideOneToEightCountsAsOne)
     const QString dir = testenv::freshDir(QStringLiteral("bad-orient"));
     const QString jpeg = dir + QStringLiteral("/r.jpg");
     ASSERT_TRUE(quadrants(40, 20).save(jpeg, "JPEG"));
-    fx::run(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
-                                         QStringLiteral("-Orientation=9"), jpeg});
+    fx::run(QStringLiteral("exiftool"),
+            {QStringLiteral("-n"), QStringLiteral("-overwrite_original"), QStringLiteral("-Orientation=9"), jpeg});
     JpegInfo info;
     ASSERT_TRUE(jpeginfo::read(jpeg, info));
     EXPECT_EQ(info.orientation, 1);

@@ -84,8 +84,8 @@ QByteArray imageData(const QString& path)
     QByteArray out;
     if (b.startsWith("\x89PNG")) {
         for (qsizetype at = 8; at + 12 <= b.size();) {
-            const quint32 len = (quint8(b[at]) << 24) | (quint8(b[at + 1]) << 16) | (quint8(b[at + 2]) << 8) |
-                                quint8(b[at + 3]);
+            const quint32 len =
+                (quint8(b[at]) << 24) | (quint8(b[at + 1]) << 16) | (quint8(b[at + 2]) << 8) | quint8(b[at + 3]);
             const QByteArray type = b.mid(at + 4, 4);
             if (type == "IHDR" || type == "PLTE" || type == "IDAT")
                 out += b.mid(at + 4, 4 + len);

@@ -28,8 +28,8 @@ TEST(ImgMetadata, ReadsExifAndIptcWrittenByExiftool)
     for (const char* ext : {"jpg", "png", "tif"}) {
         const QString file = makeImage(dir + "/a." + ext);
         exiftoolWrite(file, {"-EXIF:Make=Canon", "-EXIF:Model=EOS", "-EXIF:DateTimeOriginal=2005:03:07 14:05:09",
-                             "-EXIF:FNumber=2.8", "-IPTC:Headline=Sunset", "-IPTC:Keywords=sea",
-                             "-IPTC:Keywords=sky", "-IPTC:By-line=Ann", "-IPTC:DateCreated=2005:03:07"});
+                             "-EXIF:FNumber=2.8", "-IPTC:Headline=Sunset", "-IPTC:Keywords=sea", "-IPTC:Keywords=sky",
+                             "-IPTC:By-line=Ann", "-IPTC:DateCreated=2005:03:07"});
         MetaBox box;
         box.load(file);
         SCOPED_TRACE(ext);
@@ -158,9 +158,9 @@ TEST(ImgMetadata, MultipageTiffKeepsEveryPageAndPixel)
 TEST(ImgMetadata, StructuralTagsAreRefused)
 {
     MetaBox box;
-    for (const char* tag : {"ImageWidth", "ImageLength", "StripOffsets", "StripByteCounts", "Compression",
-                            "BitsPerSample", "PhotometricInterpretation", "PlanarConfiguration", "TileOffsets",
-                            "ExifTag"}) {
+    for (const char* tag :
+         {"ImageWidth", "ImageLength", "StripOffsets", "StripByteCounts", "Compression", "BitsPerSample",
+          "PhotometricInterpretation", "PlanarConfiguration", "TileOffsets", "ExifTag"}) {
         EXPECT_EQ(errorOf([&] { box.ImgExifSet(tag, "1"); }), 380) << tag;
     }
     EXPECT_FALSE(box.ImgExifSet("NoSuchTag", "x"));

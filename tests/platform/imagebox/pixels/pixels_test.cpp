@@ -17,9 +17,9 @@ TEST(ImgPixels, CropRectIsExclusiveAndFillsOutsideWithBackColor)
     struct Case {
         int l, t, r, b, w, h;
     } cases[] = {
-        {-10, -10, 110, 90, 120, 100},  // canvas 10 on every side
-        {-20, -20, 120, 100, 140, 120}, // colour frame 20
-        {10, 20, 60, 50, 50, 30},       // plain crop inside
+        {-10, -10, 110, 90, 120, 100},   // canvas 10 on every side
+        {-20, -20, 120, 100, 140, 120},  // colour frame 20
+        {10, 20, 60, 50, 50, 30},        // plain crop inside
     };
     for (const Case& c : cases) {
         ImageCore box;
@@ -96,9 +96,9 @@ TEST(ImgPixels, BlurAndSharpenWorkAroundEdgesOnly)
             grey.setPixelColor(x, y, QColor(150, 150, 150));
     sharp.setImage(grey);
     sharp.ImgSharpen(4);
-    EXPECT_LT(sharp.pixels().pixelColor(19, 10).red(), 100);   // dark side darker at the edge
-    EXPECT_GT(sharp.pixels().pixelColor(20, 10).red(), 150);   // light side lighter
-    EXPECT_EQ(sharp.pixels().pixelColor(5, 10).red(), 100);    // flat areas unchanged
+    EXPECT_LT(sharp.pixels().pixelColor(19, 10).red(), 100);  // dark side darker at the edge
+    EXPECT_GT(sharp.pixels().pixelColor(20, 10).red(), 150);  // light side lighter
+    EXPECT_EQ(sharp.pixels().pixelColor(5, 10).red(), 100);   // flat areas unchanged
 }
 
 TEST(ImgPixels, ContrastAndBrightnessChangeOnlyTheChosenChannels)

@@ -12,10 +12,7 @@
 namespace {
 struct PrintBox : ImgPrinting {};
 
-QString pdfinfo(const QString& path)
-{
-    return QString::fromUtf8(peer::run(QStringLiteral("pdfinfo"), {path}).stdOut);
-}
+QString pdfinfo(const QString& path) { return QString::fromUtf8(peer::run(QStringLiteral("pdfinfo"), {path}).stdOut); }
 
 QImage picture(QColor c)
 {

@@ -60,15 +60,16 @@ private Q_SLOTS:
             const char* written;
             const char* format;  // as an independent reader names it
         } cases[] = {
-            {1, "a", "a.jpg", "JPEG"}, {2, "b", "b.tif", "TIFF"}, {3, "c", "c.png", "PNG"},
-            {4, "d", "d.bmp", "BMP"}, {5, "e", "e.gif", "GIF"},  {6, "f", "f.psd", "PSD"},
-            {7, "g", "g.pdf", "PDF"}, {1, "h.JPEG", "h.JPEG", "JPEG"}, {3, "i.jpg", "i.jpg.png", "PNG"},
+            {1, "a", "a.jpg", "JPEG"}, {2, "b", "b.tif", "TIFF"},       {3, "c", "c.png", "PNG"},
+            {4, "d", "d.bmp", "BMP"},  {5, "e", "e.gif", "GIF"},        {6, "f", "f.psd", "PSD"},
+            {7, "g", "g.pdf", "PDF"},  {1, "h.JPEG", "h.JPEG", "JPEG"}, {3, "i.jpg", "i.jpg.png", "PNG"},
         };
         for (const auto& c : cases) {
             SaveAsUser seam;
             seam.fileAnswers.push_back({dir + u'/' + QString::fromLatin1(c.typed), c.filterIndex});
             const bool saved = box.ImgSaveAsDialog();
-            QVERIFY2(saved, qPrintable(c.written + (seam.messages.empty() ? QString() : u' ' + seam.messages[0].prompt)));
+            QVERIFY2(saved,
+                     qPrintable(c.written + (seam.messages.empty() ? QString() : u' ' + seam.messages[0].prompt)));
             QCOMPARE(seam.fileRequests.size(), size_t(1));
             QVERIFY(seam.fileRequests[0].save);
             QVERIFY(seam.fileRequests[0].extensionPanel);
@@ -76,10 +77,12 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(path), qPrintable(path));
             if (QByteArray(c.format) == "PDF") {
                 const QByteArray info = tool(QStringLiteral("pdfinfo"), {path});
-                QVERIFY2(QString::fromLatin1(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), info.constData());
+                QVERIFY2(QString::fromLatin1(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+                         info.constData());
                 continue;
             }
-            const QByteArray format = tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m\n"), path});
+            const QByteArray format =
+                tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m\n"), path});
             QVERIFY2(format.startsWith(c.format), format.constData());
         }
     }
@@ -96,7 +99,8 @@ private Q_SLOTS:
             seam.fileAnswers.push_back({path, 1});
             QVERIFY(box.ImgSaveAsDialog());
             QCOMPARE(box.ImgJpegQuality, q);
-            const int written = tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), path}).toInt();
+            const int written =
+                tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), path}).toInt();
             QVERIFY2(qAbs(written - q) <= 1, QByteArray::number(written).constData());
         }
     }

@@ -28,7 +28,9 @@ private Q_SLOTS:
                 for (int i = 0; i < combo->count(); ++i)
                     types << combo->itemText(i);
             if (auto* q = dlg->findChild<QSpinBox*>(QStringLiteral("ImgJpegQuality")))
-                qualityInside = q->isVisible() && QRect(QPoint(0, 0), dlg->size()).contains(QRect(q->mapTo(dlg, QPoint(0, 0)), q->size()));
+                qualityInside =
+                    q->isVisible()
+                    && QRect(QPoint(0, 0), dlg->size()).contains(QRect(q->mapTo(dlg, QPoint(0, 0)), q->size()));
             dlg->grab().save(QStringLiteral("save_as_dialog.png"));
             dlg->reject();
         });

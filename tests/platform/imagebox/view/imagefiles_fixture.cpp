@@ -34,9 +34,9 @@ QString writeQt(const QString& path, const QImage& img, const char* format, int 
 QString writeFreeImage(const QString& path, const QImage& img, int fif)
 {
     QImage src = img.convertToFormat(QImage::Format_RGB32);
-    FIBITMAP* dib32 = FreeImage_ConvertFromRawBits(src.bits(), src.width(), src.height(),
-                                                   static_cast<int>(src.bytesPerLine()), 32, FI_RGBA_RED_MASK,
-                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+    FIBITMAP* dib32 =
+        FreeImage_ConvertFromRawBits(src.bits(), src.width(), src.height(), static_cast<int>(src.bytesPerLine()), 32,
+                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
     FIBITMAP* dib = FreeImage_ConvertTo24Bits(dib32);
     FreeImage_Unload(dib32);
     if (fif == FIF_GIF) {
@@ -153,8 +153,7 @@ QString writeBytes(const QString& path, const QByteArray& bytes)
 
 bool samePixels(const QImage& a, const QImage& b)
 {
-    return a.size() == b.size()
-           && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 int quadrantDiff(const QImage& a, const QImage& b)
@@ -165,8 +164,7 @@ int quadrantDiff(const QImage& a, const QImage& b)
     for (const QPoint pt : {QPoint(1, 1), QPoint(3, 1), QPoint(3, 3), QPoint(1, 3)}) {
         const QPoint at(pt.x() * a.width() / 4, pt.y() * a.height() / 4);
         const QRgb p = a.pixel(at), q = b.pixel(at);
-        d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                      std::abs(qBlue(p) - qBlue(q))});
+        d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
     }
     return d;
 }
@@ -180,8 +178,8 @@ int maxChannelDiff(const QImage& a, const QImage& b)
     for (int j = 0; j < x.height(); ++j)
         for (int i = 0; i < x.width(); ++i) {
             const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
+            d = std::max(
+                {d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return d;
 }

@@ -14,14 +14,14 @@ namespace {
 // A control without a widget that records the load and save hooks.
 struct View : ImgView {
     QStringList events;
-    void afterLoad(const QString& path, int page) override { events << QStringLiteral("load %1 %2").arg(path).arg(page); }
+    void afterLoad(const QString& path, int page) override
+    {
+        events << QStringLiteral("load %1 %2").arg(path).arg(page);
+    }
     void afterSave(const QString& path) override { events << QStringLiteral("save ") + path; }
 };
 
-QString tiffinfo(const QString& path)
-{
-    return QString::fromLocal8Bit(peer::tiffinfo(path).stdOut);
-}
+QString tiffinfo(const QString& path) { return QString::fromLocal8Bit(peer::tiffinfo(path).stdOut); }
 
 class ImgViewTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(ImgViewTest, JpegStaysPendingUntilItsPixelsAreChanged)
     EXPECT_EQ(v.ImgWidth(), 64);
     EXPECT_EQ(v.ImgColorDepth(), 24);
     EXPECT_GT(v.ImgPixelColor(0, 0) & 0xFF, 200u);  // red, decoded on demand
-    EXPECT_EQ(v.untouchedJpegSource(), path);  // reading pixels keeps the file's bytes valid
+    EXPECT_EQ(v.untouchedJpegSource(), path);       // reading pixels keeps the file's bytes valid
     v.mutablePixels().fill(Qt::black);
     EXPECT_TRUE(v.untouchedJpegSource().isEmpty());
 }
@@ -184,13 +184,10 @@ TEST_F(ImgViewTest, ViewGeometry)
         QSize view;
     };
     const QList<Case> cases = {
-        {{1000, 500}, {400, 300}, true, 100, {400, 200}},
-        {{500, 1000}, {400, 300}, true, 100, {150, 300}},
+        {{1000, 500}, {400, 300}, true, 100, {400, 200}},   {{500, 1000}, {400, 300}, true, 100, {150, 300}},
         {{300, 200}, {400, 300}, true, 100, {300, 200}},  // a smaller image is not enlarged
-        {{1000, 500}, {400, 300}, false, 100, {1000, 500}},
-        {{1000, 500}, {400, 300}, false, 25, {250, 125}},
-        {{1000, 333}, {100, 100}, true, 100, {100, 33}},
-        {{3, 3000}, {100, 100}, true, 100, {1, 100}},
+        {{1000, 500}, {400, 300}, false, 100, {1000, 500}}, {{1000, 500}, {400, 300}, false, 25, {250, 125}},
+        {{1000, 333}, {100, 100}, true, 100, {100, 33}},    {{3, 3000}, {100, 100}, true, 100, {1, 100}},
     };
     for (const Case& c : cases) {
         View v;
@@ -260,8 +257,8 @@ TEST_F(ImgViewTest, PixelColorIsClampedAndNeverThrows)
     View v;
     EXPECT_EQ(v.ImgPixelColor(3, 3), 0u);
     v.ImgBitmapHandle(q);
-    EXPECT_EQ(v.ImgPixelColor(-5, -5), 0x0000FFu);        // red, as 0x00BBGGRR
-    EXPECT_EQ(v.ImgPixelColor(100000, -1), 0x00FF00u);     // green, top right
+    EXPECT_EQ(v.ImgPixelColor(-5, -5), 0x0000FFu);          // red, as 0x00BBGGRR
+    EXPECT_EQ(v.ImgPixelColor(100000, -1), 0x00FF00u);      // green, top right
     EXPECT_EQ(v.ImgPixelColor(100000, 100000), 0xFF0000u);  // blue
     EXPECT_EQ(v.ImgPixelColor(0, 47), 0xFFFFFFu);
     EXPECT_EQ(errorOf([&] { v.ImgBitmapHandle(QImage()); }), vb::errInvalidPicture);
@@ -355,4 +352,4 @@ TEST_F(ImgViewTest, SavingOverAFileReplacesItWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter("keep.png").size(), 1);
 }
 
-} // namespace
+}  // namespace
