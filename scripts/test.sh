@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The code keeps the style .clang-format describes.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 # The readers of outside files, fuzzed for a short time (set SKIP_FUZZ=1 to leave this out).
