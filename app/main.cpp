@@ -1,5 +1,6 @@
 #include "foundation/errors/ErrorReport.h"
 #include "core/Interaction.h"
+#include "core/WorkPool.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/startup/Startup.h"
 #include "mainwindow/shell/frmMain.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // The pool's threads are made now, before any scanner opens (see core/WorkPool.h).
+    workpool::start();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoraTessivoF"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));

@@ -56,17 +56,41 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
     return placed;
 }
 
-// The prepared PDF page a row hands the writer's add, dropped again when the add is done or fails.
-struct PreparedPdfInUse {
+// The prepared page a row hands the writer's add, dropped again when the add is done or fails.
+struct PreparedInUse {
     ImageCore& work;
-    PreparedPdfInUse(ImageCore& w, std::shared_ptr<const PreparedPdfPage> pdf) : work(w)
+    PreparedInUse(ImageCore& w, const pagerun::PreparedPage& page) : work(w)
     {
-        work.usePreparedPdfPage(std::move(pdf));
+        work.usePreparedPdfPage(page.pdf);
+        work.usePreparedTiffPage(page.tiff);
     }
-    ~PreparedPdfInUse() { work.usePreparedPdfPage(nullptr); }
-    PreparedPdfInUse(const PreparedPdfInUse&) = delete;
-    PreparedPdfInUse& operator=(const PreparedPdfInUse&) = delete;
+    ~PreparedInUse()
+    {
+        work.usePreparedPdfPage(nullptr);
+        work.usePreparedTiffPage(nullptr);
+    }
+    PreparedInUse(const PreparedInUse&) = delete;
+    PreparedInUse& operator=(const PreparedInUse&) = delete;
 };
+
+// The page of a row made on its worker in the document's form, with the run's format: a PDF page
+// (encoded, or its JPEG file checked) or the TIFF strips. A failure leaves it to the writer, which then
+// meets the same error at the same place as the one-thread road.
+void preparePage(ImageCore& box, bool pdf, const PageFormat& format, pagerun::PreparedPage& out)
+{
+    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
+    pagerun::applyPageFormat(box, format);
+    try {
+        if (pdf)
+            out.pdf = box.ImgPdfPreparePage();
+        else
+            out.tiff = box.ImgTiffPreparePage();
+    } catch (...) {
+        out.pdf = nullptr;
+        out.tiff = nullptr;
+    }
+    pagerun::applyPageFormat(box, kept);
+}
 
 // The rows of one run, in row order: prepared by the page pipeline's workers when it runs, placed here on
 // the window's thread with the same outcome, messages and recovery as the one-thread road (runRow), which
@@ -74,7 +98,7 @@ struct PreparedPdfInUse {
 class Rows {
 public:
     Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
-         bool pdf, bool newDocument, const PipelineSettingsRecord& pipeline)
+         bool pdf, const PipelineSettingsRecord& pipeline)
         : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
@@ -84,9 +108,9 @@ public:
         start.replay = replay ? &tasks : nullptr;
         m_pipe = pagerun::startPagePipeline(
             pipeline, start,
-            [pages, pdf, format = pagerun::pageFormatOf(options),
-             newDocument](ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
-                          pagerun::PreparedPage& out) {
+            [pages, pdf, format = pagerun::pageFormatOf(options)](ImageCore& box, ImageCore& scratch, int row,
+                                                                  const std::vector<TaskRecord>* records,
+                                                                  pagerun::PreparedPage& out) {
                 const QString& file = pages.at(row);
                 if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                     out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
@@ -100,13 +124,8 @@ public:
                 // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
                 if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                     (void)box.pixels();
-                // A new PDF's pages are encoded here too; the writer's add takes the bytes as they are.
-                if (pdf && newDocument) {
-                    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
-                    pagerun::applyPageFormat(box, format);
-                    out.pdf = box.ImgPdfPreparePage();
-                    pagerun::applyPageFormat(box, kept);
-                }
+                // The page is encoded here too; the writer's add takes the bytes as they are.
+                preparePage(box, pdf, format, out);
             });
     }
 
@@ -130,7 +149,7 @@ public:
             r.deliver();
         page.placeInto(m_work);
         const bool failed = pagerun::failedForLoadPic(recovered, [&] {
-            const PreparedPdfInUse prepared(m_work, page.pdf);
+            const PreparedInUse prepared(m_work, page);
             pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
             place();
         });
@@ -193,7 +212,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         bool cancelled = false;
         {
             LongOperation run;
-            Rows source(pages, tasks, work, options, kind != 0, true, pipeline);
+            Rows source(pages, tasks, work, options, kind != 0, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file);
@@ -272,7 +291,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             progress.setValue(0);
             progress.setBarVisible(true);
             LongOperation run;
-            Rows source(pages, tasks, work, options, !isTiff, false, pipeline);
+            Rows source(pages, tasks, work, options, !isTiff, pipeline);
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);

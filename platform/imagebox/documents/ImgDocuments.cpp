@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Runs a document operation; library exceptions become the control's unexpected-failure error.
@@ -126,37 +127,81 @@ PageRaster ImgDocuments::currentRaster(bool forTiff) const
     return colorformat::toRaster(pixels(), ImgColorFormat, forTiff && ImgTiffCompression == 2);
 }
 
-void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
+void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
 {
+    const std::shared_ptr<const PreparedPdfPage> prepared = std::exchange(m_preparedPdf, nullptr);
     if (!hasImage())
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
     const QString jpeg = untouchedJpegSource();
+    // The control's resolution follows the upright picture; the page wants the stored axes.
+    const auto addJpeg = [&](const JpegInfo& info) {
+        const bool quarter = info.orientation >= 5;
+        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
+    };
+    if (prepared && !prepared->jpegFile.isEmpty()) {
+        if (ImgColorFormat == 0 && prepared->jpegFile == jpeg && jpeginfo::unchanged(jpeg, prepared->jpeg)) {
+            addJpeg(prepared->jpeg);
+            return;
+        }
+    } else if (prepared && !isPendingJpeg() && prepared->imageKey == pixels().cacheKey()
+               && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
+               && prepared->dpiY == cleanDpi(dpiY())) {
+        doc.addEncoded(prepared->encoded);
+        return;
+    }
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
         && jpeginfo::isComplete(jpeg)) {
-        // The control's resolution follows the upright picture; the page wants the stored axes.
-        const bool quarter = info.orientation >= 5;
-        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
+        addJpeg(info);
         return;
     }
     doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));
 }
 
+EncodedTiffPage ImgDocuments::takeTiffPage()
+{
+    const std::shared_ptr<const PreparedTiffPage> prepared = std::exchange(m_preparedTiff, nullptr);
+    const TiffPageOptions options = tiffOptions();
+    if (prepared && hasImage() && !isPendingJpeg() && prepared->imageKey == pixels().cacheKey()
+        && prepared->colorFormat == ImgColorFormat && prepared->compression == ImgTiffCompression) {
+        EncodedTiffPage page = prepared->encoded;
+        page.options = options;
+        return page;
+    }
+    return tiffpage::encodePage(currentRaster(true), options);
+}
+
+std::shared_ptr<const PreparedTiffPage> ImgDocuments::ImgTiffPreparePage() const
+{
+    if (!hasImage())
+        return nullptr;
+    auto p = std::make_shared<PreparedTiffPage>();
+    const TiffPageOptions options = tiffOptions();
+    p->encoded = tiffpage::encodePage(currentRaster(true), options);
+    p->imageKey = pixels().cacheKey();
+    p->colorFormat = ImgColorFormat;
+    p->compression = ImgTiffCompression;
+    return p;
+}
+
 void ImgDocuments::ImgTiffAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
-    guarded([&] { m_tiff->addPage(currentRaster(true), tiffOptions()); });
+    guarded([&] { m_tiff->addEncoded(takeTiffPage()); });
 }
 
 std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 {
     if (!hasImage())
         return nullptr;
-    const QString jpeg = untouchedJpegSource();
-    JpegInfo info;
-    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable())
-        return nullptr;
     auto p = std::make_shared<PreparedPdfPage>();
+    const QString jpeg = untouchedJpegSource();
+    // The same choice addCurrentToPdf makes: the file as it stands when it may stand in a PDF.
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, p->jpeg) && p->jpeg.embeddable()
+        && jpeginfo::isComplete(jpeg)) {
+        p->jpegFile = jpeg;
+        return p;
+    }
     p->imageKey = pixels().cacheKey();
     p->colorFormat = ImgColorFormat;
     p->dpiX = cleanDpi(dpiX());
@@ -168,15 +213,8 @@ std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 void ImgDocuments::ImgPdfAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
-    const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
-    m_preparedPdf.reset();
     guarded([&] {
-        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
-            && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
-            && prepared->dpiY == cleanDpi(dpiY()))
-            m_pdf->addEncoded(prepared->encoded);
-        else
-            addCurrentToPdf(*m_pdf);
+        addCurrentToPdf(*m_pdf);
         if (m_pdfCreator.isEmpty())
             m_pdfCreator = exifSoftware();
     });
@@ -197,6 +235,7 @@ void ImgDocuments::ImgPdfSaveDocument(const QString& path)
 void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();
+    m_preparedTiff.reset();
     m_tiff->clear();
     m_pdf->clear();
     m_pdfCreator.clear();
@@ -205,10 +244,8 @@ void ImgDocuments::ImgClearDocument()
 void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& output, int position)
 {
     guarded([&] {
-        const PageRaster raster = currentRaster(true);
-        const TiffPageOptions options = tiffOptions();
-        insertInto(file, output,
-                   [&](const QString& target) { tiffinsert::insertPage(target, raster, options, position); });
+        const EncodedTiffPage page = takeTiffPage();
+        insertInto(file, output, [&](const QString& target) { tiffinsert::insertPage(target, page, position); });
     });
 }
 
@@ -227,7 +264,7 @@ void ImgDocuments::writeSinglePageTiff(const QString& path)
 {
     guarded([&] {
         TiffDocument doc;
-        doc.addPage(currentRaster(true), tiffOptions());
+        doc.addEncoded(takeTiffPage());
         doc.save(path);
     });
 }

@@ -31,13 +31,25 @@
 #include "platform/imagebox/documents/TiffDocument.h"
 #include <memory>
 
-// The PDF page of an image encoded ahead, on any thread, for the image it was made from.
+// The PDF page of an image made ahead, on any thread, for the image it was made from: either its pixels
+// encoded, or (an untouched JPEG) the file read and checked to stand in the PDF as its own bytes.
 struct PreparedPdfPage {
     qint64 imageKey = 0;
     int32_t colorFormat = 0;
     double dpiX = 0;
     double dpiY = 0;
     EncodedPdfPage encoded;
+    QString jpegFile;  // set for a JPEG file checked complete; its header is jpeg
+    JpegInfo jpeg;
+};
+
+// The TIFF page of an image with its strips coded ahead, on any thread, for the image it was made from
+// with that colour format and compression (the tags are set when it is written).
+struct PreparedTiffPage {
+    qint64 imageKey = 0;
+    int32_t colorFormat = 0;
+    int32_t compression = 0;
+    EncodedTiffPage encoded;
 };
 
 class ImgDocuments : public virtual ImageState {
@@ -66,11 +78,18 @@ public:
     void writeSinglePagePdf(const QString& path);
     // ImgSaveFile of a ".pdf" path lands here.
     bool saveAsDocument(const QString& path) override;
-    // The current image's PDF page encoded now (null when it would go in as its JPEG file's bytes).
+    // The current image's PDF page made now: its pixels encoded, or its untouched JPEG file read and
+    // checked (null when there is no image).
     std::shared_ptr<const PreparedPdfPage> ImgPdfPreparePage() const;
-    // The next ImgPdfAddPage takes this encoding when it was made from the current image with the
-    // current colour format and resolution (else it encodes as usual); the same bytes either way.
+    // The next PDF page made of the current image (ImgPdfAddPage, ImgPdfAppendToFile, a single-page PDF)
+    // takes this one when it was made from the current image with the current colour format and
+    // resolution, or from the same unchanged JPEG file (else it is made as usual); the same bytes either way.
     void usePreparedPdfPage(std::shared_ptr<const PreparedPdfPage> page) { m_preparedPdf = std::move(page); }
+    // The current image's TIFF page with its strips coded now, with the current colour format and
+    // compression (null when there is no image).
+    std::shared_ptr<const PreparedTiffPage> ImgTiffPreparePage() const;
+    // The same rule for the next TIFF page (ImgTiffAddPage, ImgTiffAppendToFile, a single-page TIFF).
+    void usePreparedTiffPage(std::shared_ptr<const PreparedTiffPage> page) { m_preparedTiff = std::move(page); }
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
@@ -79,11 +98,15 @@ private:
     PageRaster currentRaster(bool forTiff) const;
     TiffPageOptions tiffOptions() const;
     QString exifSoftware() const;
-    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
-    void addCurrentToPdf(PdfDocument& doc) const;
+    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed; a
+    // prepared page that fits is taken (and dropped either way).
+    void addCurrentToPdf(PdfDocument& doc);
+    // The current image's TIFF page: the prepared one when it fits (dropped either way), else coded now.
+    EncodedTiffPage takeTiffPage();
 
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
     QString m_pdfCreator;  // the first added page's "Software"
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
+    std::shared_ptr<const PreparedTiffPage> m_preparedTiff;
 };

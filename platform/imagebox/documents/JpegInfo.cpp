@@ -2,6 +2,12 @@
 #include "platform/imagebox/state/ExifOrientation.h"
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jpeginfo {
 
@@ -56,6 +62,20 @@ bool read(const QString& path, JpegInfo& info)
             info.height = s[1] << 8 | s[2];
             info.width = s[3] << 8 | s[4];
             info.components = s[5];
+            info.progressive = marker == 0xC2;
+            // Each component's blocks of 64 two-byte coefficients, its size scaled by its sampling factors
+            // (and rounded up to whole blocks of its MCU, as libjpeg allocates them).
+            int hMax = 1, vMax = 1;
+            for (int k = 0; k < info.components && 6 + 3 * k + 2 < len; ++k) {
+                hMax = std::max(hMax, s[7 + 3 * k] >> 4);
+                vMax = std::max(vMax, s[7 + 3 * k] & 15);
+            }
+            for (int k = 0; k < info.components && 6 + 3 * k + 2 < len; ++k) {
+                const int h = std::max(1, s[7 + 3 * k] >> 4), v = std::max(1, s[7 + 3 * k] & 15);
+                const qint64 bw = (qint64(info.width) * h + 8 * hMax - 1) / (8 * hMax);
+                const qint64 bh = (qint64(info.height) * v + 8 * vMax - 1) / (8 * vMax);
+                info.coefficientBytes += ((bw + h - 1) / h * h) * ((bh + v - 1) / v * v) * 128;
+            }
             return true;
         }
         if (marker == 0xE0 && len >= 12 && seg.startsWith(QByteArrayLiteral("JFIF\0"))) {
@@ -73,25 +93,20 @@ bool read(const QString& path, JpegInfo& info)
     }
 }
 
-bool isComplete(const QString& path)
+bool isComplete(const uchar* p, qint64 n)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 4)
-        return false;
-    const qint64 n = f.size();
-    const uchar* p = f.map(0, n);
-    if (!p || p[0] != 0xFF || p[1] != 0xD8)
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return false;
     bool scanSeen = false, inScan = false;
     qint64 i = 2;
     while (i < n) {
         if (inScan) {
             // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart marker, fill bytes
-            // or the marker that ends the scan.
-            if (p[i] != 0xFF) {
-                ++i;
-                continue;
-            }
+            // or the marker that ends the scan. Everything else is skipped at memory speed.
+            const void* ff = memchr(p + i, 0xFF, size_t(n - i));
+            if (!ff)
+                return false;
+            i = static_cast<const uchar*>(ff) - p;
             if (i + 1 >= n)
                 return false;
             const uchar next = p[i + 1];
@@ -128,6 +143,32 @@ bool isComplete(const QString& path)
         }
     }
     return false;
+}
+
+bool isComplete(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 4) {
+        ::close(fd);
+        return false;
+    }
+    // Mapped with its pages filled in at once: one call instead of a fault per page.
+    void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    const bool complete = isComplete(static_cast<const uchar*>(map), qint64(st.st_size));
+    ::munmap(map, size_t(st.st_size));
+    return complete;
+}
+
+bool unchanged(const QString& path, const JpegInfo& info)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() == info.fileSize && fi.lastModified() == info.modified;
 }
 
 }  // namespace jpeginfo

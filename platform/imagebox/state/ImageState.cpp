@@ -16,6 +16,9 @@ void ImageState::decodePending() const
         m_image.setDotsPerMeterX(qRound(m_pendingDpiX / 0.0254));
         m_image.setDotsPerMeterY(qRound(m_pendingDpiY / 0.0254));
     }
+    // The reader's default resolution is no knowledge: the file's pixels keep the unknown resolution they
+    // had pending, whether or not something decoded them first (a worker, say).
+    m_densityUnknown = !m_image.isNull() && m_pendingDpiX <= 0;
 }
 
 const QImage& ImageState::pixels() const
@@ -28,12 +31,14 @@ QImage& ImageState::mutablePixels()
 {
     decodePending();
     m_untouchedJpeg.clear();
+    m_densityUnknown = false;
     return m_image;
 }
 
 void ImageState::setImage(QImage img)
 {
     m_pending = false;
+    m_densityUnknown = false;
     m_untouchedJpeg.clear();
     m_image = std::move(img);
 }
@@ -41,6 +46,7 @@ void ImageState::setImage(QImage img)
 void ImageState::clearImage()
 {
     m_pending = false;
+    m_densityUnknown = false;
     m_untouchedJpeg.clear();
     m_image = QImage();
     m_turned = false;
@@ -53,6 +59,7 @@ void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, do
 {
     m_image = QImage();
     m_pending = true;
+    m_densityUnknown = false;
     m_pendingPath = path;
     m_pendingOrientation = orientation;
     m_turned = orientation > 1 && orientation <= 8;
@@ -66,14 +73,14 @@ void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, do
 
 double ImageState::dpiX() const
 {
-    if (m_pending)
+    if (m_pending || m_densityUnknown)
         return m_pendingDpiX;
     return m_image.isNull() ? 0 : m_image.dotsPerMeterX() * 0.0254;
 }
 
 double ImageState::dpiY() const
 {
-    if (m_pending)
+    if (m_pending || m_densityUnknown)
         return m_pendingDpiY;
     return m_image.isNull() ? 0 : m_image.dotsPerMeterY() * 0.0254;
 }

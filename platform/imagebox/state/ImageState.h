@@ -20,6 +20,10 @@ public:
     bool hasImage() const { return !m_image.isNull() || m_pending; }
     // Upright: a pending JPEG reports the size its pixels will have once turned by its EXIF Orientation.
     QSize imageSize() const { return m_pending ? m_pendingSize : m_image.size(); }
+    // The bytes the decoded pixels take now (0 for a pending JPEG, whose pixels are not decoded yet).
+    qint64 heldBytes() const { return m_pending ? 0 : qint64(m_image.sizeInBytes()); }
+    // True while the image is a JPEG whose pixels are not decoded yet.
+    bool isPendingJpeg() const { return m_pending; }
 
     // The pixels (decodes a pending JPEG). Null image when the control holds none.
     const QImage& pixels() const;
@@ -75,6 +79,7 @@ private:
 
     mutable QImage m_image;
     mutable bool m_pending = false;
+    mutable bool m_densityUnknown = false;  // decoded from a pending JPEG that gave no resolution, unchanged
     QSize m_pendingSize;
     double m_pendingDpiX = 0;
     double m_pendingDpiY = 0;
