@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,16 +18,42 @@
 namespace bench {
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system time of the process and its threads
     long peakMb = 0;
     int exitCode = -1;
+    double coresBusy() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
 };
 
-// One line of a benchmark's report: what ran, its wall time and peak memory, the name padded to width.
+// One line of a benchmark's report: what ran, its wall time, cores busy (CPU time over wall time) and peak
+// memory, the name padded to width.
 inline void printRun(const QString& what, const Run& r, int width)
 {
-    printf("  %-*s %8.2f s %7ld MB%s\n", width, qPrintable(what), r.seconds, r.peakMb,
+    printf("  %-*s %8.2f s %5.1f cores %7ld MB%s\n", width, qPrintable(what), r.seconds, r.coresBusy(), r.peakMb,
            r.exitCode == 0 ? "" : "  (FAILED)");
     fflush(stdout);
+}
+
+// The load average of the last minute, as uptime shows it.
+inline double loadAverage()
+{
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+// Runs each side `rounds` times, alternating (a b a b ...), and keeps each side's fastest run; the rounds
+// are printed as they come.
+inline std::vector<Run> alternate(int rounds, const std::vector<std::pair<QString, std::function<Run()>>>& sides,
+                                  int width)
+{
+    std::vector<Run> best(sides.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const Run run = sides[i].second();
+            printRun(QStringLiteral("%1, round %2").arg(sides[i].first).arg(r + 1), run, width);
+            if (r == 0 || (run.exitCode == 0 && run.seconds < best[i].seconds) || best[i].exitCode != 0)
+                best[i] = run;
+        }
+    return best;
 }
 
 // The list files that hand a child process its input files, one path a line.
@@ -70,6 +98,7 @@ inline Run measure(const QStringList& argv, bool quiet = true)
     wait4(pid, &status, 0, &ru);
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.peakMb = ru.ru_maxrss / 1024;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;

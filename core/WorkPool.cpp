@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <pthread.h>
 #include <thread>
@@ -98,6 +99,9 @@ void start()
         pthread_t t;
         if (pthread_create(&t, nullptr, leaveByExit, nullptr) == 0)
             pthread_join(t, nullptr);
+        // Pages made on one thread are freed on another: large buffers are mapped directly, so they go
+        // back to the system when freed instead of staying in the heap of the thread that made them.
+        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
         PoolState& s = PoolState::get();
         s.threads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 64u));
         for (int i = 0; i < s.threads; ++i)

@@ -9,7 +9,8 @@
 // Starting also loads glibc's unwinder link once (one short thread leaves through pthread_exit): a thread
 // cancelled while that first load holds the dynamic loader's lock would leave the lock held for ever, and
 // every later thread start, dlopen and dlclose of the process would wait on it. SANE backends cancel
-// their reader threads asynchronously, so this has to happen before any device opens.
+// their reader threads asynchronously, so this has to happen before any device opens. Starting also has
+// buffers of 4 MB and more mapped directly, since pages made on one thread are freed on another.
 #include <exception>
 #include <functional>
 

@@ -56,42 +56,6 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
     return placed;
 }
 
-// The prepared page a row hands the writer's add, dropped again when the add is done or fails.
-struct PreparedInUse {
-    ImageCore& work;
-    PreparedInUse(ImageCore& w, const pagerun::PreparedPage& page) : work(w)
-    {
-        work.usePreparedPdfPage(page.pdf);
-        work.usePreparedTiffPage(page.tiff);
-    }
-    ~PreparedInUse()
-    {
-        work.usePreparedPdfPage(nullptr);
-        work.usePreparedTiffPage(nullptr);
-    }
-    PreparedInUse(const PreparedInUse&) = delete;
-    PreparedInUse& operator=(const PreparedInUse&) = delete;
-};
-
-// The page of a row made on its worker in the document's form, with the run's format: a PDF page
-// (encoded, or its JPEG file checked) or the TIFF strips. A failure leaves it to the writer, which then
-// meets the same error at the same place as the one-thread road.
-void preparePage(ImageCore& box, bool pdf, const PageFormat& format, pagerun::PreparedPage& out)
-{
-    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
-    pagerun::applyPageFormat(box, format);
-    try {
-        if (pdf)
-            out.pdf = box.ImgPdfPreparePage();
-        else
-            out.tiff = box.ImgTiffPreparePage();
-    } catch (...) {
-        out.pdf = nullptr;
-        out.tiff = nullptr;
-    }
-    pagerun::applyPageFormat(box, kept);
-}
-
 // The rows of one run, in row order: prepared by the page pipeline's workers when it runs, placed here on
 // the window's thread with the same outcome, messages and recovery as the one-thread road (runRow), which
 // also takes every row a worker cannot do the same way.
@@ -119,13 +83,18 @@ public:
                 if (!pagerun::loadPage(box, file, false))
                     return;
                 out.loaded = true;
-                if (records)
+                if (records) {
+                    // Decoded first, so what the row holds replaces its estimate before the tasks run.
+                    (void)box.pixels();
+                    out.nowHolding(box.heldBytes());
                     out.reports = subProcessPagesOffThread(*records, box, scratch);
+                }
                 // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
                 if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                     (void)box.pixels();
+                out.nowHolding(box.heldBytes());
                 // The page is encoded here too; the writer's add takes the bytes as they are.
-                preparePage(box, pdf, format, out);
+                pagerun::prepareDocumentPage(box, pdf, format, out);
             });
     }
 
@@ -149,7 +118,7 @@ public:
             r.deliver();
         page.placeInto(m_work);
         const bool failed = pagerun::failedForLoadPic(recovered, [&] {
-            const PreparedInUse prepared(m_work, page);
+            const pagerun::PreparedInUse prepared(m_work, page);
             pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
             place();
         });

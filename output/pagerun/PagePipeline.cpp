@@ -227,6 +227,21 @@ PreparedPage PagePipeline::take(int row)
     return page;
 }
 
+void PagePipeline::rowHolds(int row, qint64 bytes)
+{
+    std::vector<int> start;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_state[size_t(row)] != Row::Running || row < m_taken)
+            return;
+        m_used += std::max<qint64>(bytes, 0) - m_reserved[size_t(row)];
+        m_reserved[size_t(row)] = std::max<qint64>(bytes, 0);
+        m_highWater = std::max(m_highWater, m_used);
+        start = admit();
+    }
+    launch(start);
+}
+
 void PagePipeline::prepareRow(int row)
 {
     std::unique_ptr<Boxes> boxes;
@@ -248,6 +263,7 @@ void PagePipeline::prepareRow(int row)
     ImageCore& box = boxes->box;
     PreparedPage page;
     page.before = row == 0 ? m_first : m_later;
+    page.holding = [this, row](qint64 bytes) { rowHolds(row, bytes); };
     try {
         box.ImgClear();
         applySettings(box, page.before);
@@ -258,6 +274,7 @@ void PagePipeline::prepareRow(int row)
     } catch (...) {
         page.error = std::current_exception();
     }
+    page.holding = nullptr;
     box.ImgClear();
     boxes->scratch.ImgClear();
     const qint64 held = page.heldBytes();

@@ -9,7 +9,8 @@
 //   row of the look-ahead that fits starts first (unless the writer is waiting for the next row).
 // - The budget counts what is held now: a running row its estimate (decoded pixels, and a progressive
 //   JPEG's coefficients), a finished row what its prepared page holds (pixels and encoded bytes), which
-//   replaces its estimate the moment its job ends. A row is always started when nothing is counted, so a
+//   replaces its estimate the moment its job ends (and whenever prepare reports what the row holds while
+//   it runs). A row is always started when nothing is counted, so a
 //   page bigger than the budget runs alone instead of waiting for ever. When later rows started ahead of
 //   the row the writer waits for still hold memory, that row starts once nothing else runs: the bytes
 //   held then exceed the budget by at most that page.
@@ -75,6 +76,14 @@ struct PreparedPage {
     void placeInto(ImageCore& box) const;
     // The bytes the page holds: its pixels and what was encoded of it.
     qint64 heldBytes() const;
+    // Set while prepare runs: tells the pipeline what the row holds now (once a page is decoded, say),
+    // which replaces what was counted for it, so that other rows start as soon as memory is free.
+    std::function<void(qint64 bytes)> holding;
+    void nowHolding(qint64 bytes) const
+    {
+        if (holding)
+            holding(bytes);
+    }
 };
 
 // The number of workers for a setting (0 one per core, 1 none: the one-thread road).
@@ -113,6 +122,7 @@ private:
     qint64 estimateOf(int row);
     void launch(const std::vector<int>& rows);
     void prepareRow(int row);
+    void rowHolds(int row, qint64 bytes);
 
     const int m_rows;
     const int m_workers;

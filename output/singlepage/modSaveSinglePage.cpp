@@ -146,7 +146,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
     return pagerun::startPagePipeline(pipeline, start,
-                                      [paths = start.paths, pdf, colorFormat = s.colorFormat](
+                                      [paths = start.paths, pdf, format = pagerun::pageFormatOf(s)](
                                           ImageCore& box, ImageCore& scratch, int row,
                                           const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                           const QString& file = paths.at(row);
@@ -162,10 +162,19 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           out.failedStep = 26;
                                           box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
                                           out.failedStep = 27;
-                                          if (records)
-                                              out.reports = subProcessPagesOffThread(*records, box, scratch);
-                                          if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                          if (records) {
+                                              // Decoded first, so what the row holds replaces its estimate before the
+                                              // tasks run.
                                               (void)box.pixels();
+                                              out.nowHolding(box.heldBytes());
+                                              out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                          }
+                                          if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                              (void)box.pixels();
+                                          out.nowHolding(box.heldBytes());
+                                          // The file's page is encoded here too; the writer's save takes the bytes as
+                                          // they are.
+                                          pagerun::prepareDocumentPage(box, pdf, format, out);
                                       });
 }
 
@@ -194,7 +203,10 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
     for (const ReplayReport& r : page.reports)
         r.deliver();
     page.placeInto(workBox);
-    if (passOverErrors({vb::errUnexpected}, [&] { finishRow(row, i, workBox, st, t); })) {
+    if (passOverErrors({vb::errUnexpected}, [&] {
+            const pagerun::PreparedInUse prepared(workBox, page);
+            finishRow(row, i, workBox, st, t);
+        })) {
         pagerun::applySettings(workBox, before);
         writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
     }
