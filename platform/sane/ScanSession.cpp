@@ -205,7 +205,7 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
     // Checks the device's job while the loop waits: a SANE call that hangs, a Cancel the device ignores.
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watchdog.start(100);
+    watchdog.start(std::clamp(request.watchdogMs / 4, 10, 100));
     QElapsedTimer sinceCancel;
 
     int delivered = 0;

@@ -182,10 +182,11 @@ EncodedTiffPage encodePage(const PageRaster& r, const TiffPageOptions& o)
         }
         return e;
     }
-    // Each strip is coded on its own, so parts of about 4 MB of rows can be coded side by side with the
-    // same bytes as one pass.
+    // Each strip is coded on its own, so parts of the page can be coded side by side with the same bytes
+    // as one pass: parts of about 4 MB of rows for PackBits, 512 KB (4 M pixels) for Group 4.
     const qint64 raw = qint64(r.bytesPerRow) * r.height;
-    const uint32_t parts = uint32_t(std::clamp<qint64>(raw / (4 << 20), 1, std::min<qint64>(strips, 16)));
+    const qint64 partBytes = o.compression == 2 ? (512 << 10) : (4 << 20);
+    const uint32_t parts = uint32_t(std::clamp<qint64>(raw / partBytes, 1, std::min<qint64>(strips, 16)));
     e.blocks.resize(parts);
     workpool::Group group;
     for (uint32_t p = 0; p < parts; ++p) {
