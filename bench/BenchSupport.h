@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +72,9 @@ inline void writeList(const QString& path, const QStringList& files)
     f.write(files.join(QLatin1Char('\n')).toUtf8());
 }
 
-// Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded.
-inline Run measure(const QStringList& argv, bool quiet = true)
+// Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded. With a time
+// limit (seconds), a child still running then is killed and its run reports exit code -2.
+inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds = 0)
 {
     fflush(stdout);
     QElapsedTimer t;
@@ -95,12 +97,25 @@ inline Run measure(const QStringList& argv, bool quiet = true)
     }
     int status = 0;
     struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
+    bool killed = false;
+    if (limitSeconds > 0) {
+        while (wait4(pid, &status, WNOHANG, &ru) == 0) {
+            if (t.elapsed() > qint64(limitSeconds) * 1000) {
+                kill(pid, SIGKILL);
+                killed = true;
+                wait4(pid, &status, 0, &ru);
+                break;
+            }
+            usleep(1000);
+        }
+    } else {
+        wait4(pid, &status, 0, &ru);
+    }
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
     r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

@@ -94,8 +94,16 @@ int child(const QStringList& a)
     pipeline.Workers = int16_t(a.value(6).toInt());
     const std::vector<TaskRecord> records = threeTasks();
     const TaskReplay replay = tasks ? pagerun::bindTaskReplay(&records, &scratch) : TaskReplay{};
+    MultiPageOutcome outcome;
     const bool ok = fncSaveToMultiPageFile(a.value(2) == u"pdf" ? 1 : 0, rows, replay, work, a.value(4), progress,
-                                           options, pipeline);
+                                           options, pipeline, &outcome);
+    // The pipeline's own figures, for the driver's report.
+    if (qEnvironmentVariableIsSet("VT_BENCH_STATS")) {
+        QFile stats(qEnvironmentVariable("VT_BENCH_STATS"));
+        if (stats.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stats.write(QByteArray::number(outcome.pipelineMostRunning) + ' '
+                        + QByteArray::number(outcome.pipelineHighWater >> 20));
+    }
     return ok ? 0 : 1;
 }
 
@@ -178,6 +186,15 @@ int main(int argc, char** argv)
         return std::pair{files, list};
     };
     const QString workers = QString::number(cores);
+    const QString statsFile = o.work + QStringLiteral("/stats.txt");
+    qputenv("VT_BENCH_STATS", QFile::encodeName(statsFile));
+    // The last run's pipeline: the most rows prepared at once and the most memory counted.
+    auto pipelineLine = [&] {
+        QFile f(statsFile);
+        const QList<QByteArray> v = f.open(QIODevice::ReadOnly) ? f.readAll().split(' ') : QList<QByteArray>();
+        printf("    pipeline of the last run: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
+               v.value(1).toInt());
+    };
     auto ratioLine = [&](const char* what, double ours, double peer, const char* goal) {
         printf("  %s: %.2fx (goal %s)\n", what, ours / peer, goal);
     };
@@ -204,6 +221,7 @@ int main(int argc, char** argv)
                                }}},
                              60);
         QFile::remove(floorOut);
+        pipelineLine();
         const Run i2p = measure(
             QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), o.work + QStringLiteral("/i2p.pdf")} + files);
         line(QStringLiteral("img2pdf (once)"), i2p);
@@ -239,6 +257,7 @@ int main(int argc, char** argv)
                  {QStringLiteral("convert %1 (%2 rows)").arg(QLatin1String(names[c])).arg(convertPages),
                   [&] { return measure(im); }}},
                 60);
+            pipelineLine();
             const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0"});
             line(QStringLiteral("ours %1, 1 worker (once)").arg(QLatin1String(names[c])), one);
             const double perPeer = best[1].seconds / convertPages;
@@ -294,6 +313,7 @@ int main(int argc, char** argv)
                   return peer;
               }}},
             60);
+        pipelineLine();
         const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1"});
         line(QStringLiteral("ours, 1 worker (once)"), one);
         const double perPeer = best[1].seconds / convertPages;

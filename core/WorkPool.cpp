@@ -104,10 +104,17 @@ void start()
         mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
         PoolState& s = PoolState::get();
         s.threads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 64u));
+        // Named, so profiles and debuggers tell the lanes apart.
         for (int i = 0; i < s.threads; ++i)
-            std::thread([&s] { s.computeLoop(); }).detach();
+            std::thread([&s] {
+                pthread_setname_np(pthread_self(), "vt-work");
+                s.computeLoop();
+            }).detach();
         for (int i = 0; i < kBlockingThreads; ++i)
-            std::thread([&s] { s.blockingLoop(); }).detach();
+            std::thread([&s] {
+                pthread_setname_np(pthread_self(), "vt-device");
+                s.blockingLoop();
+            }).detach();
     });
 }
 

@@ -131,6 +131,7 @@ public:
     // Drops the pages in flight (a cancel or the end of the run).
     void stop() { m_pipe.reset(); }
     qint64 highWater() const { return m_pipe ? m_pipe->highWater() : 0; }
+    int mostRunning() const { return m_pipe ? m_pipe->mostRunning() : 0; }
 
 private:
     const QStringList& m_pages;
@@ -198,6 +199,8 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                 added += placed ? 1 : 0;
                 progress.setValue(i);
             }
+            done.pipelineHighWater = source.highWater();
+            done.pipelineMostRunning = source.mostRunning();
         }
         done.pagesPlaced = added;
         done.cancelled = cancelled;

@@ -303,20 +303,25 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
         for (;;) {
             if (abort.load())
                 return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
-            SANE_Int want = SANE_Int(buf.size());
+            // Into the page itself where the frame goes straight into the picture, else through buf.
+            qint64 room = 0;
+            uchar* into = assembler.nextBytes(room);
+            if (room <= 0)
+                into = nullptr;
+            qint64 want = into ? std::min<qint64>(room, 4 << 20) : qint64(buf.size());
             if (frameBytes > 0 && !readersGone) {
                 const qint64 left = frameBytes - frameGot;
                 if (left <= 1) {
                     waitForReaders(threadsBefore);
                     readersGone = true;
                 } else {
-                    want = SANE_Int(std::min<qint64>(want, left - 1));
+                    want = std::min(want, left - 1);
                 }
             }
             SANE_Int got = 0;
             {
                 const InCall call(m_callSince);
-                st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), want, &got);
+                st = sane_read(h, into ? into : reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(want), &got);
             }
             frameGot += std::max<SANE_Int>(got, 0);
             if (st == SANE_STATUS_EOF)
@@ -324,7 +329,9 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
             if (st != SANE_STATUS_GOOD)
                 return fail(st == SANE_STATUS_CANCELLED ? PageResult::Cancelled : PageResult::Failed, st,
                             statusText(st));
-            if (got > 0 && !assembler.append(buf.data(), size_t(got)))
+            if (into && got > 0)
+                assembler.appended(size_t(got));
+            else if (got > 0 && !assembler.append(buf.data(), size_t(got)))
                 return fail(PageResult::Failed, SANE_STATUS_INVAL,
                             QStringLiteral("The device sent more data than the page it reported."));
         }

@@ -155,7 +155,17 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
         addJpeg(info);
         return;
     }
-    doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));
+    QImage keep;
+    doc.addRaster(currentRasterView(keep), cleanDpi(dpiX()), cleanDpi(dpiY()));
+}
+
+PageRaster ImgDocuments::currentRasterView(QImage& keep) const
+{
+    if (!hasImage())
+        vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
+    if (ImgColorFormat < 0 || ImgColorFormat >= colorformat::kFormatCount)
+        vbRaise(vb::errInvalidPropertyValue);
+    return colorformat::rasterView(pixels(), ImgColorFormat, keep);
 }
 
 EncodedTiffPage ImgDocuments::takeTiffPage()
@@ -206,7 +216,8 @@ std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
     p->colorFormat = ImgColorFormat;
     p->dpiX = cleanDpi(dpiX());
     p->dpiY = cleanDpi(dpiY());
-    p->encoded = pdfimage::encodeRaster(currentRaster(false), p->dpiX, p->dpiY);
+    QImage keep;
+    p->encoded = pdfimage::encodeRaster(currentRasterView(keep), p->dpiX, p->dpiY);
     return p;
 }
 

@@ -96,6 +96,8 @@ public:
 
 private:
     PageRaster currentRaster(bool forTiff) const;
+    // The PDF page's raster, referring to the image's rows where it can (valid while keep lives).
+    PageRaster currentRasterView(QImage& keep) const;
     TiffPageOptions tiffOptions() const;
     QString exifSoftware() const;
     // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed; a

@@ -108,8 +108,9 @@ void PdfPageImage::readData(const std::function<void(const char*, size_t)>& sink
 
 namespace pdfimage {
 namespace {
-// zlib's default level, which the pages were always written with.
-constexpr int kFlateLevel = 6;
+// Measured on the benchmark pages (bench/README.md): level 4 is 1.6 to 2.8 times zlib's default speed, and
+// its streams are as small as zlib's on camera pages, 1-2% larger on smooth ones, 12% smaller on scans.
+constexpr int kFlateLevel = 4;
 
 // One compressor per thread, made at its first page and kept: the pool's threads live as long as the
 // program, and a compressor is made in a fraction of a page's time but holds its tables.
