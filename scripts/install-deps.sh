@@ -6,11 +6,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-tools-dev-tools
-  libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev
+  libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev libturbojpeg0-dev
   libsane-dev sane-utils libseccomp-dev libxcb1-dev
   libgtest-dev libgmock-dev clang-format git
   xvfb xauth x11-utils xdotool fonts-dejavu-core
-  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools
+  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools libjpeg-turbo-progs
 )
 missing=()
 for p in "${PKGS[@]}"; do

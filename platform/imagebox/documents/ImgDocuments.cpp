@@ -1,5 +1,6 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/JpegLosslessTurn.h"
 #include "core/FileReplace.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "core/TempFolder.h"
@@ -130,6 +131,13 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
 {
     if (!hasImage())
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
+    if (ImgColorFormat == 0) {
+        if (std::optional<EncodedPdfPage> turned =
+                jpegturn::losslessPdfPage(*this, cleanDpi(dpiX()), cleanDpi(dpiY()))) {
+            doc.addEncoded(*turned);
+            return;
+        }
+    }
     const QString jpeg = untouchedJpegSource();
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
@@ -148,10 +156,27 @@ void ImgDocuments::ImgTiffAddPage(int ordinal)
     guarded([&] { m_tiff->addPage(currentRaster(true), tiffOptions()); });
 }
 
+bool ImgDocuments::pdfPageKeepsJpeg() const
+{
+    return !untouchedJpegSource().isEmpty() || jpegturn::turnsLosslessly(*this);
+}
+
 std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 {
     if (!hasImage())
         return nullptr;
+    if (ImgColorFormat == 0) {
+        const double x = cleanDpi(dpiX()), y = cleanDpi(dpiY());
+        if (std::optional<EncodedPdfPage> turned = jpegturn::losslessPdfPage(*this, x, y)) {
+            auto p = std::make_shared<PreparedPdfPage>();
+            p->jpegKey = jpegBytesKey();
+            p->colorFormat = ImgColorFormat;
+            p->dpiX = x;
+            p->dpiY = y;
+            p->encoded = std::move(*turned);
+            return p;
+        }
+    }
     const QString jpeg = untouchedJpegSource();
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable())
@@ -171,9 +196,11 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
     const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
     m_preparedPdf.reset();
     guarded([&] {
-        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
-            && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
-            && prepared->dpiY == cleanDpi(dpiY()))
+        // A JPEG turned without decoding is matched by its file and steps, so that nothing decodes it.
+        if (prepared && hasImage() && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
+            && prepared->dpiY == cleanDpi(dpiY())
+            && (prepared->jpegKey.isEmpty() ? prepared->imageKey == pixels().cacheKey()
+                                            : prepared->jpegKey == jpegBytesKey()))
             m_pdf->addEncoded(prepared->encoded);
         else
             addCurrentToPdf(*m_pdf);
