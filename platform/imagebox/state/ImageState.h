@@ -6,7 +6,8 @@
 // A JPEG may be loaded "pending": its file and header are kept and its pixels are decoded only when
 // something needs them. Until then (and until something changes the pixels) the document writers can
 // embed the file's own bytes. Read pixels through pixels(), change them through mutablePixels() or
-// setImage(); both decode a pending JPEG first.
+// setImage(); both decode a pending JPEG first. Mirrors, quarter turns and crops wait on a pending JPEG
+// (deferTurnStep) and are played on its pixels when they are decoded (PendingTurn.h).
 #include "platform/imagebox/state/ImageMetadata.h"
 #include "platform/imagebox/state/PendingTurn.h"
 #include <QImage>
