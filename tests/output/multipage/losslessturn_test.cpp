@@ -67,6 +67,7 @@ struct Source {
     const char* sampling;  // ImageMagick's -sampling-factor
     bool progressive;
     int orientation;
+    const char* colorspace = nullptr;  // ImageMagick's -colorspace: "Gray" (one component), "CMYK" (Adobe YCCK)
 };
 
 // Written by ImageMagick with the sampling asked for, then an EXIF block with an embedded thumbnail.
@@ -78,8 +79,9 @@ QString makeSource(const QString& dir, const Source& s)
     QStringList args{png,   "-sampling-factor", s.sampling,     "-quality", "90", "-density",
                      "300", "-units",           "PixelsPerInch"};
     if (s.progressive)
-        args << "-interlace"
-             << "Plane";
+        args << QStringLiteral("-interlace") << QStringLiteral("Plane");
+    if (s.colorspace)
+        args << QStringLiteral("-colorspace") << QLatin1String(s.colorspace);
     EXPECT_EQ(peer::run(QStringLiteral("convert"), args << jpg).exitCode, 0);
     const QString thumb = dir + QStringLiteral("/%1-thumb.jpg").arg(QLatin1String(s.name));
     EXPECT_TRUE(picture(s.w, s.h).scaled(64, 48).save(thumb, "JPEG", 80));
@@ -146,16 +148,19 @@ struct Case {
     std::vector<TaskRecord> tasks;
     Road road;
     QStringList jpegtran;  // the peer's arguments for the lossless road ("-perfect" and "-copy all" added)
+    // How far the page may render from the decode road's (mean per channel): poppler converts CMYK to RGB
+    // otherwise than Qt; a wrong turn of the quadrants is off by about 100.
+    double tolerance = 3.0;
 };
 
 const Source kSources[] = {
-    {"base420", 320, 240, "2x2", false, 1}, {"prog420", 320, 240, "2x2", true, 1},
-    {"base422", 320, 240, "2x1", false, 1}, {"odd420", 328, 248, "2x2", false, 1},
-    {"orient2", 320, 240, "2x2", false, 2}, {"orient3", 320, 240, "2x2", false, 3},
-    {"orient4", 320, 240, "2x2", false, 4}, {"orient5", 320, 240, "2x2", false, 5},
-    {"orient6", 320, 240, "2x2", false, 6}, {"orient7", 320, 240, "2x2", false, 7},
-    {"orient8", 320, 240, "2x2", false, 8}, {"odd420orient3", 328, 248, "2x2", false, 3},
-    {"grey", 320, 240, "1x1", false, 1},
+    {"base420", 320, 240, "2x2", false, 1},      {"prog420", 320, 240, "2x2", true, 1},
+    {"base422", 320, 240, "2x1", false, 1},      {"odd420", 328, 248, "2x2", false, 1},
+    {"orient2", 320, 240, "2x2", false, 2},      {"orient3", 320, 240, "2x2", false, 3},
+    {"orient4", 320, 240, "2x2", false, 4},      {"orient5", 320, 240, "2x2", false, 5},
+    {"orient6", 320, 240, "2x2", false, 6},      {"orient7", 320, 240, "2x2", false, 7},
+    {"orient8", 320, 240, "2x2", false, 8},      {"odd420orient3", 328, 248, "2x2", false, 3},
+    {"grey", 320, 240, "1x1", false, 1, "Gray"}, {"cmyk", 320, 240, "1x1", false, 1, "CMYK"},
 };
 
 }  // namespace
@@ -167,9 +172,6 @@ protected:
         dir = testenv::freshDir(QStringLiteral("lossless"));
         for (const Source& s : kSources)
             sources << makeSource(dir, s);
-        // A grey JPEG: ImageMagick keeps one component when the picture is grey.
-        ASSERT_EQ(
-            peer::run(QStringLiteral("convert"), {sources.last(), "-colorspace", "Gray", sources.last()}).exitCode, 0);
     }
     QString dir;
     QStringList sources;
@@ -214,6 +216,7 @@ TEST_F(LosslessTurn, PureTurnsGoInAsJpegtranWritesThemAndTheRestIsDecoded)
          {rotate("90"), cropKeyIn(8, 24, 120, 200)},
          Road::Lossless,
          {"-rotate", "270", "-crop", "112x176+8+24"}},
+        {"CMYK, rotate 180", 13, {rotate("180")}, Road::Lossless, {"-rotate", "180"}, 30.0},
         {"Orientation 2, no tasks", 4, {}, Road::Lossless, {"-flip", "horizontal"}},
         {"Orientation 3, no tasks", 5, {}, Road::Lossless, {"-rotate", "180"}},
         {"Orientation 4, no tasks", 6, {}, Road::Lossless, {"-flip", "vertical"}},
@@ -283,7 +286,7 @@ TEST_F(LosslessTurn, PureTurnsGoInAsJpegtranWritesThemAndTheRestIsDecoded)
         if (c.road == Road::Decoded)
             EXPECT_TRUE(ours == theirs) << "a fall-back differs from the decode road";
         else
-            EXPECT_LT(meanDifference(ours, theirs), 3.0) << "turned otherwise than the decode road";
+            EXPECT_LT(meanDifference(ours, theirs), c.tolerance) << "turned otherwise than the decode road";
     }
 }
 
