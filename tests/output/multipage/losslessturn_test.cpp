@@ -40,6 +40,13 @@ TaskRecord cropMouse(int l, int t, int r, int b)
 {
     return task(8, "crop", {"False", QString::number(l), QString::number(t), QString::number(r), QString::number(b)});
 }
+// Drawn on a preview box of boxW x boxH twips that showed the picture scaled to fit.
+TaskRecord cropZoomed(int x1, int y1, int x2, int y2, int boxW, int boxH)
+{
+    return task(8, "crop",
+                {"False", QString::number(x1), QString::number(y1), QString::number(x2), QString::number(y2),
+                 QString::number(boxW), QString::number(boxH)});
+}
 TaskRecord negative() { return task(11, "invert", {}); }
 
 // Quadrants of four colours with gradients and a little noise: a wrong turn shows at once, and the
@@ -195,6 +202,11 @@ TEST_F(LosslessTurn, PureTurnsGoInAsJpegtranWritesThemAndTheRestIsDecoded)
         {"rotate 90 then flip: one transverse", 0, {rotate("90"), flip("0")}, Road::Lossless, {"-transverse"}},
         {"flip twice: no turn", 0, {flip("1"), flip("1")}, Road::Lossless, {}},
         {"key-in crop on the block grid", 0, {cropKeyIn(16, 32, 176, 160)}, Road::Lossless, {"-crop", "160x128+16+32"}},
+        {"mouse crop on a preview at half size: on the grid at full size",
+         0,
+         {cropZoomed(8, 16, 88, 80, 160 * 15, 120 * 15)},
+         Road::Lossless,
+         {"-crop", "160x128+16+32"}},
         {"rotate 90 then a mouse crop on the grid",
          0,
          {rotate("90"), cropMouse(32, 16, 208, 304)},
