@@ -186,44 +186,44 @@ bool resetOrientation(QByteArray& jpeg)
     const qsizetype n = jpeg.size();
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return false;
+    // The Orientation entry of one EXIF block's first directory, set where the readers take its value.
+    auto resetIn = [](uchar* t, qsizetype size) {
+        const bool be = t[0] == 'M';
+        if (!(be ? t[1] == 'M' : (t[0] == 'I' && t[1] == 'I')))
+            return false;
+        auto u16 = [&](qsizetype o) -> quint32 {
+            return o < 0 || o + 2 > size ? 0 : be ? quint32(t[o] << 8 | t[o + 1]) : quint32(t[o + 1] << 8 | t[o]);
+        };
+        auto u32 = [&](qsizetype o) -> quint32 {
+            return be ? (u16(o) << 16 | u16(o + 2)) : (u16(o + 2) << 16 | u16(o));
+        };
+        const qsizetype ifd = qsizetype(u32(4));
+        const quint32 count = u16(ifd);
+        for (quint32 k = 0; k < count && k < 1000; ++k) {
+            const qsizetype e = ifd + 2 + qsizetype(k) * 12;
+            if (e + 12 > size)
+                return false;
+            if (u16(e) == 0x0112) {
+                t[e + 8] = be ? 0 : 1;
+                t[e + 9] = be ? 1 : 0;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool reset = false;
     qsizetype i = 2;
     while (i + 4 <= n && p[i] == 0xFF) {
         const uchar marker = p[i + 1];
         const qsizetype len = qsizetype(p[i + 2]) << 8 | p[i + 3];
         if (marker == 0xDA || marker == 0xD9 || len < 2 || i + 2 + len > n)
-            return false;
+            break;
         const qsizetype seg = i + 4, segLen = len - 2;
-        if (marker == 0xE1 && segLen >= 14 && std::equal(p + seg, p + seg + 6, "Exif\0\0")) {
-            uchar* t = p + seg + 6;
-            const qsizetype size = segLen - 6;
-            const bool be = t[0] == 'M';
-            if (!(be ? (t[1] == 'M') : (t[0] == 'I' && t[1] == 'I')))
-                return false;
-            auto u16 = [&](qsizetype o) -> quint32 {
-                return o < 0 || o + 2 > size ? 0 : be ? quint32(t[o] << 8 | t[o + 1]) : quint32(t[o + 1] << 8 | t[o]);
-            };
-            auto u32 = [&](qsizetype o) -> quint32 {
-                return be ? (u16(o) << 16 | u16(o + 2)) : (u16(o + 2) << 16 | u16(o));
-            };
-            const qsizetype ifd = qsizetype(u32(4));
-            const quint32 count = u16(ifd);
-            for (quint32 k = 0; k < count && k < 1000; ++k) {
-                const qsizetype e = ifd + 2 + qsizetype(k) * 12;
-                if (e + 12 > size)
-                    return false;
-                if (u16(e) != 0x0112)
-                    continue;
-                if (u16(e + 2) != 3)  // SHORT
-                    return false;
-                t[e + 8] = be ? 0 : 1;
-                t[e + 9] = be ? 1 : 0;
-                return true;
-            }
-            return false;
-        }
+        if (marker == 0xE1 && segLen >= 14 && std::equal(p + seg, p + seg + 6, "Exif\0\0"))
+            reset = resetIn(p + seg + 6, segLen - 6) || reset;
         i += 2 + len;
     }
-    return false;
+    return reset;
 }
 
 bool turnsLosslessly(const ImageState& image)

@@ -34,7 +34,8 @@ Op uprightOp(int orientation);
 std::optional<Plan> planFor(const JpegInfo& info, const std::vector<PendingTurnStep>& steps);
 // The file's bytes transformed by the plan, markers copied; empty on any error or warning of the library.
 QByteArray transformed(const char* jpeg, qint64 size, const Plan& plan);
-// Sets the Orientation in the first directory of the first EXIF block to 1; false when it has none.
+// Sets the Orientation in the first directory of every EXIF block before the first scan to 1; false
+// when there is none.
 bool resetOrientation(QByteArray& jpeg);
 
 // Whether the image is a JPEG (not decoded, or decoded but untouched) whose Orientation and waiting steps
