@@ -33,6 +33,14 @@ bool isExivFormat(const QString& ext)
 }
 
 [[noreturn]] void fail(const QString& what) { vbRaise(vb::errUnexpected, what); }
+// A refused write of the copy beside the file: the reason of the call that failed, when there is one.
+[[noreturn]] void failWriting(const QString& path, const VbError& e)
+{
+    if (e.systemError() == 0)
+        fail(QStringLiteral("Cannot write in the folder of ") + path);
+    throw VbError(vb::errUnexpected, QStringLiteral("Cannot write %1: %2").arg(path, e.systemReason()),
+                  e.systemError());
+}
 [[noreturn]] void fail(const QString& head, const QString& reason, const QString& step)
 {
     fail(mdfiles::failureText(head, reason, step));
@@ -377,8 +385,8 @@ void replaceFileSafely(const QString& path, const std::function<void(const QStri
     QString tmp;
     try {
         tmp = filereplace::createBeside(path);
-    } catch (const VbError&) {
-        fail(QStringLiteral("Cannot write in the folder of ") + path);
+    } catch (const VbError& e) {
+        failWriting(path, e);
     }
     try {
         writeTo(tmp);
@@ -387,7 +395,9 @@ void replaceFileSafely(const QString& path, const std::function<void(const QStri
         filereplace::removeQuietly(tmp);
         if (e.number() == vb::errUnexpected)
             throw;
-        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description());
+        throw VbError(vb::errUnexpected,
+                      QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description(),
+                      e.systemError());
     } catch (...) {
         filereplace::removeQuietly(tmp);
         throw;
@@ -404,8 +414,8 @@ void write(const QString& path, int page, const ImageMetadata& md)
     replaceFileSafely(path, [&](const QString& tmp) {
         try {
             filereplace::copyContent(path, tmp);
-        } catch (const VbError&) {
-            fail(QStringLiteral("Cannot write in the folder of ") + path);
+        } catch (const VbError& e) {
+            failWriting(path, e);
         }
         if (isTiff(ext))
             writeTiffPage(tmp, page, md);
