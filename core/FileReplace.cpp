@@ -196,7 +196,7 @@ void replace(const QString& target, const std::function<void(const QString& tmp)
     }
 }
 
-void copyContent(const QString& from, const QString& to)
+void copyContent(const QString& from, const QString& to, const QString& shownAs)
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -205,10 +205,10 @@ void copyContent(const QString& from, const QString& to)
     if (out < 0) {
         const int err = errno;
         ::close(in);
-        raiseErrno(err, to);
+        raiseErrno(err, shownAs.isEmpty() ? to : shownAs);
     }
     int err = 0;
-    QString failed = to;
+    QString failed = shownAs.isEmpty() ? to : shownAs;
     for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
@@ -258,7 +258,7 @@ void moveInto(const QString& from, const QString& target)
     }
     if (errno != EXDEV)
         raiseErrno(errno, target);
-    replace(target, [&](const QString& tmp) { copyContent(from, tmp); });
+    replace(target, [&](const QString& tmp) { copyContent(from, tmp, target); });
     removeQuietly(from);
 }
 

@@ -30,8 +30,9 @@ void replace(const QString& target, const std::function<void(const QString& tmp)
 // Moves a finished file into place: a rename when both are on one file system, else a copy to a
 // temporary file beside target and a rename. from is gone afterwards.
 void moveInto(const QString& from, const QString& target);
-// Copies a file's bytes into an existing file (truncated first).
-void copyContent(const QString& from, const QString& to);
+// Copies a file's bytes into an existing file (truncated first). A failure to write names shownAs (the
+// file the copy is for) when it is given, else to.
+void copyContent(const QString& from, const QString& to, const QString& shownAs = {});
 // Removes a file, ignoring a missing one (and its note when createBeside made it).
 void removeQuietly(const QString& path);
 }

@@ -58,7 +58,7 @@ template <class Insert> void insertInto(const QString& file, const QString& outp
     rollbackjournal::requireRecovered(file);
     const QString tmp = filereplace::createBeside(output);
     try {
-        filereplace::copyContent(file, tmp);
+        filereplace::copyContent(file, tmp, output);
         insert(tmp);
         filereplace::commit(tmp, output);
     } catch (...) {
