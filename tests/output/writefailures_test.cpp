@@ -307,6 +307,22 @@ std::vector<Writer> writers()
                          return false;
                      });
                  }});
+    w.push_back({"IPTC side file", 0,
+                 [](const QString& mnt, const QString&) {
+                     QFile f(mnt + "/caption.ffo");
+                     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                     f.write("old IPTC file");
+                     return f.fileName();
+                 },
+                 [](const QString& target, const QString& src) {
+                     return recorded([&] {
+                         ImageCore box;
+                         box.ImgLoadFile(src + QStringLiteral("/photo.jpg"));
+                         box.ImgIptcCaption(QStringLiteral("A caption"));
+                         box.ImgIptcSaveToFile(target);
+                         return true;
+                     });
+                 }});
     return w;
 }
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mdfiles {
@@ -454,18 +456,38 @@ void writeIptcFile(const QString& path, const IptcFile& content)
 {
     exivsupport::init();
     replaceFileSafely(path, [&](const QString& tmp) {
+        // The container is made in memory and written here, so a refused write names its own reason.
+        QByteArray bytes;
         try {
-            auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::exv, exivsupport::fileName(tmp));
+            auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::exv);
             image->setIptcData(exivsupport::decodeIptc(content.iptc));
             if (!content.xmp.isEmpty()) {
                 image->setXmpPacket(content.xmp.toStdString());
                 image->writeXmpFromPacket(true);
             }
             image->writeMetadata();
+            Exiv2::BasicIo& io = image->io();
+            io.seek(0, Exiv2::BasicIo::beg);
+            const Exiv2::DataBuf buf = io.read(long(io.size()));
+            bytes = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
         } catch (const std::exception& e) {
             fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e),
                  QStringLiteral("encoding the IPTC records"));
         }
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CLOEXEC);
+        int err = fd < 0 ? errno : 0;
+        for (qsizetype done = 0; !err && done < bytes.size();) {
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            err = w < 0 ? errno : w == 0 ? EIO : 0;
+            done += w > 0 ? w : 0;
+        }
+        if (fd >= 0 && ::close(fd) != 0 && !err)
+            err = errno;
+        if (err)
+            throw VbError(vb::errUnexpected,
+                          QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))), err);
     });
 }
 

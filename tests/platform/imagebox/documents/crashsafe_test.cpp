@@ -6,6 +6,8 @@
 #include "core/Leftovers.h"
 #include "core/RollbackJournal.h"
 #include "core/UnfinishedFiles.h"
+#include "core/VbError.h"
+#include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "platform/imagebox/documents/TiffInserter.h"
@@ -336,5 +338,61 @@ TEST(CrashSafe, AKillAtEveryStageIsRolledBack)
         EXPECT_EQ(isPdf ? fx::pdfPages(path) : peer::tiffinfoPages(path), 3);
     }
     EXPECT_TRUE(unfinished::all().empty());
+    unfinished::setFolderForTesting(QString());
+}
+
+// Without a start-up in between: the next time the program opens, lists or inserts into the document,
+// the journal is played back first.
+TEST(CrashSafe, TheNextOpenListOrInsertionPlaysBackFirst)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("touch"));
+    QStringList pages;
+    for (int i = 0; i < 3; ++i) {
+        const QString png = dir + QStringLiteral("/t%1.png").arg(i);
+        testenv::writeTestPicture(png, 60, 40, QColor::fromHsv(i * 90 + 30, 180, 220), "PNG");
+        pages << png;
+    }
+    const QString tif = dir + QStringLiteral("/three.tif"), pdf = dir + QStringLiteral("/three.pdf");
+    ASSERT_EQ(fx::run(QStringLiteral("convert"), pages + QStringList{tif}).exitCode, 0);
+    ASSERT_EQ(fx::run(QStringLiteral("img2pdf"), pages + QStringList{QStringLiteral("-o"), pdf}).exitCode, 0);
+    const QString state = dir + QStringLiteral("/state");
+    unfinished::setFolderForTesting(state);
+    for (const QString& path : {tif, pdf}) {
+        const bool isPdf = path == pdf;
+        const QString format = isPdf ? QStringLiteral("pdf") : QStringLiteral("tif");
+        const QByteArray before = fx::readAll(path);
+        ASSERT_TRUE(runChild(format, path, state, -1).finished);
+        const QByteArray complete = fx::readAll(path);
+        for (int touch = 0; touch < 3; ++touch) {
+            fx::writeAll(path, before);
+            // Killed once the new page is linked in (TIFF) or the update is complete (PDF), unchecked.
+            ASSERT_TRUE(runChild(format, path, state, -1, 4).killed);
+            ASSERT_TRUE(QFileInfo::exists(rollbackjournal::pathFor(path)));
+            ImageCore box;
+            if (touch < 2) {
+                // Listed (the page count of the file list), or opened (the preview; a PDF is not shown,
+                // only listed).
+                try {
+                    if (touch == 0 || isPdf) {
+                        const int count = box.ImgFilePageCount(path);
+                        EXPECT_TRUE(isPdf || count == 3) << count;
+                    } else {
+                        box.ImgPageIndex = 3;
+                        box.ImgLoadFile(path);
+                        EXPECT_EQ(box.ImgWidth(), 60);
+                    }
+                } catch (const VbError&) {
+                    EXPECT_TRUE(isPdf) << "a TIFF is listed and opened";
+                }
+                EXPECT_EQ(fx::readAll(path), before) << format.toStdString() << " touch " << touch;
+            } else {
+                // The insertion starts from the original again, so its result is the complete one.
+                box.setImage(bigPage());
+                isPdf ? box.ImgPdfAppendToFile(path, QString(), 150) : box.ImgTiffAppendToFile(path, QString(), 500);
+                EXPECT_EQ(fx::readAll(path), complete) << format.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(rollbackjournal::pathFor(path)));
+        }
+    }
     unfinished::setFolderForTesting(QString());
 }
