@@ -1,7 +1,11 @@
 #include "platform/imagebox/metadata/MetadataFiles.h"
 #include "core/FileReplace.h"
-#include "platform/imagebox/metadata/ExivSupport.h"
 #include "core/VbError.h"
+#include "platform/imagebox/metadata/ExifBlockEdit.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "platform/imagebox/metadata/JpegMetadata.h"
+#include "platform/imagebox/metadata/PhotoshopResources.h"
+#include "platform/imagebox/metadata/PsdMetadata.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -94,6 +98,82 @@ QByteArray tiffBytesField(TIFF* tif, uint32_t tag)
         return {};
     const int size = std::max(1, TIFFFieldSetGetSize(fip));
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(count) * size);
+}
+
+QByteArray readAllOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("opening the file"));
+    QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("reading the file"));
+    return b;
+}
+
+void writeAllTo(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        fail(QStringLiteral("Cannot write the file"), f.errorString(), QStringLiteral("writing the file"));
+}
+
+QByteArray rational(bool be, uint32_t n, uint32_t d)
+{
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = char((n >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+        b[4 + i] = char((d >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+    }
+    return b;
+}
+
+QByteArray shortValue(bool be, uint16_t v)
+{
+    QByteArray b(2, '\0');
+    b[be ? 1 : 0] = char(v & 0xFF);
+    b[be ? 0 : 1] = char(v >> 8);
+    return b;
+}
+
+// An EXIF block the program creates in a file that had none gets the tags EXIF requires of the first
+// directory: the resolution (the file's own, else 72 per inch) and, in a JPEG, the chroma positioning.
+QByteArray completeNewExif(QByteArray exif, int x, int y, int unit, bool jpeg)
+{
+    if (!exifedit::valid(exif))
+        return exif;
+    const bool be = exifedit::bigEndian(exif);
+    using exifedit::Ifd;
+    auto add = [&](uint16_t tag, uint16_t type, const QByteArray& v) {
+        if (!exifedit::entryType(exif, 4, Ifd::Image, tag))
+            exifedit::setEntry(exif, 4, Ifd::Image, tag, type, 1, v);
+    };
+    add(282, 5, rational(be, static_cast<uint32_t>(x), 1));
+    add(283, 5, rational(be, static_cast<uint32_t>(y), 1));
+    add(296, 3, shortValue(be, static_cast<uint16_t>(unit)));
+    if (jpeg)
+        add(531, 3, shortValue(be, 1));
+    return exif;
+}
+
+// The resolution a PSD records (ResolutionInfo); false without one.
+bool psdResolution(const QByteArray& file, int& x, int& y, int& unit)
+{
+    if (!psdmeta::isPsd(file))
+        return false;
+    const qsizetype at = 26 + 4 + ((uint8_t(file[26]) << 24) | (uint8_t(file[27]) << 16) | (uint8_t(file[28]) << 8)
+                                   | uint8_t(file[29]));
+    QList<irb::Resource> res;
+    if (at + 4 > file.size() || !irb::parse(file.mid(at + 4), res))
+        return false;
+    const QByteArray r = irb::find(res, 0x03ED);
+    if (r.size() < 16)
+        return false;
+    auto fixed = [&](int i) { return ((uint8_t(r[i]) << 8) | uint8_t(r[i + 1])); };
+    x = fixed(0);
+    y = fixed(8);
+    unit = ((uint8_t(r[4]) << 8) | uint8_t(r[5])) == 2 ? 3 : 2;
+    return x > 0 && y > 0;
 }
 
 ImageMetadata readTiffPage(const QString& path, int page)
@@ -354,6 +434,114 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
         fail(QStringLiteral("The page could not be written: ") + t.error);
 }
 
+exifedit::Ifd ifdOfGroup(const std::string& group)
+{
+    if (group == "Photo")
+        return exifedit::Ifd::Photo;
+    if (group == "GPSInfo")
+        return exifedit::Ifd::Gps;
+    if (group == "Iop")
+        return exifedit::Ifd::Iop;
+    return exifedit::Ifd::Image;
+}
+
+QByteArray rawValue(const Exiv2::Exifdatum& d, Exiv2::ByteOrder order)
+{
+    std::vector<Exiv2::byte> buf(static_cast<size_t>(std::max<long>(d.size(), 1)));
+    const long n = d.value().copy(buf.data(), order);
+    return QByteArray(reinterpret_cast<const char*>(buf.data()), n);
+}
+
+// Sets a byte-valued tag of the page (IPTC, XMP, Photoshop), keeping the type it has in the file.
+void setPageBytes(QByteArray& file, uint32_t at, uint16_t tag, QByteArray value, uint16_t defaultType)
+{
+    if (value.isEmpty()) {
+        exifedit::removeEntry(file, at, exifedit::Ifd::Image, tag);
+        return;
+    }
+    uint16_t type = exifedit::entryType(file, at, exifedit::Ifd::Image, tag);
+    if (type != 1 && type != 4 && type != 7)
+        type = defaultType;
+    if (type == 4)
+        while (value.size() % 4)
+            value.append('\0');
+    const auto count = static_cast<uint32_t>(type == 4 ? value.size() / 4 : value.size());
+    if (!exifedit::setEntry(file, at, exifedit::Ifd::Image, tag, type, count, value))
+        fail(QStringLiteral("The page could not be written: its directory cannot be followed"));
+}
+
+// Writes the changed metadata of one page of a classic TIFF into the file's own directories: entries the
+// edit did not touch, the strips and the other pages stay where they are.
+void patchTiffPage(const QString& path, int page, const ImageMetadata& md)
+{
+    QByteArray file = readAllOf(path);
+    if (!exifedit::valid(file))
+        fail(QStringLiteral("Not a TIFF file"));
+    const bool be = exifedit::bigEndian(file);
+    uint32_t at = 4;  // where the offset of the page's directory is kept
+    for (int i = 0; i < page; ++i) {
+        QByteArray& f = file;
+        auto u16 = [&](uint32_t o) { return be ? (uint8_t(f[o]) << 8) | uint8_t(f[o + 1]) : (uint8_t(f[o + 1]) << 8) | uint8_t(f[o]); };
+        auto u32 = [&](uint32_t o) {
+            uint32_t v = 0;
+            for (int k = 0; k < 4; ++k)
+                v |= uint32_t(uint8_t(f[o + k])) << (be ? 8 * (3 - k) : 8 * k);
+            return v;
+        };
+        const uint32_t off = u32(at);
+        if (off < 8 || off + 2 > static_cast<uint32_t>(file.size()))
+            fail(QStringLiteral("The file has no page %1").arg(page + 1));
+        at = off + 2 + 12 * static_cast<uint32_t>(u16(off));
+        if (at + 4 > static_cast<uint32_t>(file.size()))
+            fail(QStringLiteral("The file has no page %1").arg(page + 1));
+    }
+    const ImageMetadata now = readTiffPage(path, page);
+    const Exiv2::ByteOrder order = be ? Exiv2::bigEndian : Exiv2::littleEndian;
+    if (md.exif != now.exif) {
+        const Exiv2::ExifData oldData = exivsupport::decodeExif(now.exif);
+        const Exiv2::ExifData newData = exivsupport::decodeExif(md.exif);
+        auto editable = [](const Exiv2::Exifdatum& d) {
+            return exivsupport::isListedGroup(d.groupName()) && !exivsupport::isStructural(d)
+                   && !(d.groupName() == "Image" && (d.tag() == 282 || d.tag() == 283 || d.tag() == 296));
+        };
+        for (const auto& d : oldData)
+            if (editable(d) && newData.findKey(Exiv2::ExifKey(d.key())) == newData.end())
+                exifedit::removeEntry(file, at, ifdOfGroup(d.groupName()), d.tag());
+        for (const auto& d : newData) {
+            if (!editable(d) || exifedit::typeSize(static_cast<uint16_t>(d.typeId())) == 0)
+                continue;
+            const QByteArray v = rawValue(d, order);
+            auto old = oldData.findKey(Exiv2::ExifKey(d.key()));
+            if (old != oldData.end() && old->typeId() == d.typeId() && rawValue(*old, order) == v)
+                continue;
+            const auto count = static_cast<uint32_t>(v.size() / exifedit::typeSize(static_cast<uint16_t>(d.typeId())));
+            if (!exifedit::setEntry(file, at, ifdOfGroup(d.groupName()), d.tag(), static_cast<uint16_t>(d.typeId()),
+                                    count, v))
+                fail(QStringLiteral("The page could not be written: its EXIF directory cannot be followed"));
+        }
+    }
+    if (md.iptc != now.iptc) {
+        setPageBytes(file, at, TIFFTAG_RICHTIFFIPTC, md.iptc, 7);
+        const uint16_t psType = exifedit::entryType(file, at, exifedit::Ifd::Image, TIFFTAG_PHOTOSHOP);
+        if (psType) {
+            Tiff t(path, "r");
+            if (t.tif && TIFFSetDirectory(t.tif, static_cast<tdir_t>(page))) {
+                QList<irb::Resource> res;
+                if (irb::parse(tiffBytesField(t.tif, TIFFTAG_PHOTOSHOP), res)) {
+                    if (!irb::find(res, irb::kIptc).isNull())
+                        irb::putIptc(res, md.iptc);
+                    else
+                        irb::followIptc(res, now.iptc, md.iptc);
+                    setPageBytes(file, at, TIFFTAG_PHOTOSHOP, irb::serialise(res), psType);
+                }
+            }
+        }
+    }
+    if (md.xmp != now.xmp)
+        setPageBytes(file, at, TIFFTAG_XMLPACKET, md.xmp, 1);
+    writeAllTo(path, file);
+}
+
 }
 
 bool holdsMetadata(const QString& path)
@@ -367,9 +555,16 @@ ImageMetadata read(const QString& path, int page)
     const QString ext = extensionOf(path);
     if (isTiff(ext))
         return readTiffPage(path, page);
-    if (isExivFormat(ext))
-        return readWithExiv(path);
-    return {};
+    if (!isExivFormat(ext))
+        return {};
+    if (ext != QLatin1String("png")) {
+        const QByteArray bytes = readAllOf(path);
+        if (jpegmeta::isJpeg(bytes))
+            return jpegmeta::read(bytes);
+        if (psdmeta::isPsd(bytes))
+            return psdmeta::read(bytes);
+    }
+    return readWithExiv(path);
 }
 
 void replaceFileSafely(const QString& path, const std::function<void(const QString& tmp)>& writeTo)
@@ -407,10 +602,34 @@ void write(const QString& path, int page, const ImageMetadata& md)
         } catch (const VbError&) {
             fail(QStringLiteral("Cannot write in the folder of ") + path);
         }
-        if (isTiff(ext))
-            writeTiffPage(tmp, page, md);
-        else
+        if (isTiff(ext)) {
+            QFile probe(tmp);
+            QByteArray head;
+            if (probe.open(QIODevice::ReadOnly))
+                head = probe.read(8);
+            if (exifedit::valid(head))
+                patchTiffPage(tmp, page, md);
+            else
+                writeTiffPage(tmp, page, md);  // BigTIFF: through libtiff
+            return;
+        }
+        const QByteArray bytes = ext == QLatin1String("png") ? QByteArray() : readAllOf(tmp);
+        const bool jpeg = jpegmeta::isJpeg(bytes), psd = psdmeta::isPsd(bytes);
+        if (!jpeg && !psd) {
             writeWithExiv(tmp, md);
+            return;
+        }
+        ImageMetadata out = md;
+        const ImageMetadata now = jpeg ? jpegmeta::read(bytes) : psdmeta::read(bytes);
+        if (now.exif.isEmpty() && !md.exif.isEmpty()) {
+            int x = 72, y = 72, unit = 2;
+            if (jpeg && jpegmeta::density(bytes, x, y, unit))
+                unit = unit == 1 ? 2 : 3;
+            else if (!jpeg && !psdResolution(bytes, x, y, unit))
+                x = y = 72, unit = 2;
+            out.exif = completeNewExif(md.exif, x, y, unit, jpeg);
+        }
+        writeAllTo(tmp, jpeg ? jpegmeta::write(bytes, out) : psdmeta::write(bytes, out));
     });
 }
 
