@@ -131,7 +131,7 @@ QByteArray encodeXmp(const Exiv2::XmpData& data)
 
 QString decodeText(const std::string& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (utf8.hasError())
         s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -127,7 +127,7 @@ QString Block::decode(const QByteArray& value) const
         v.chop(1);
     if (declaresUtf8())
         return QString::fromUtf8(v);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = utf8(v);
     return utf8.hasError() ? QString::fromLatin1(v) : s;
 }

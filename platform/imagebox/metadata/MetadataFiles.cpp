@@ -5,6 +5,7 @@
 #include "platform/imagebox/metadata/ExivSupport.h"
 #include "platform/imagebox/metadata/JpegMetadata.h"
 #include "platform/imagebox/metadata/PhotoshopResources.h"
+#include "platform/imagebox/metadata/PngMetadata.h"
 #include "platform/imagebox/metadata/PsdMetadata.h"
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <tiffio.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +178,13 @@ bool psdResolution(const QByteArray& file, int& x, int& y, int& unit)
     return x > 0 && y > 0;
 }
 
+// A TIFF page's resolution and colour description belong to its image data, not to its metadata.
+bool describesPage(const Exiv2::Exifdatum& d)
+{
+    static const uint16_t tags[] = {282, 283, 296, 301, 318, 319, 529, 530, 531, 532};
+    return d.groupName() == "Image" && std::find(std::begin(tags), std::end(tags), d.tag()) != std::end(tags);
+}
+
 ImageMetadata readTiffPage(const QString& path, int page)
 {
     ImageMetadata md;
@@ -233,8 +242,7 @@ ImageMetadata readTiffPage(const QString& path, int page)
             for (const auto& d : all) {
                 if (!exivsupport::isListedGroup(d.groupName()) || exivsupport::isStructural(d))
                     continue;
-                // The page's resolution belongs to the image, not to its metadata.
-                if (d.groupName() == "Image" && (d.tag() == 282 || d.tag() == 283 || d.tag() == 296))
+                if (describesPage(d))
                     continue;
                 kept.add(d);
             }
@@ -501,8 +509,7 @@ void patchTiffPage(const QString& path, int page, const ImageMetadata& md)
         const Exiv2::ExifData oldData = exivsupport::decodeExif(now.exif);
         const Exiv2::ExifData newData = exivsupport::decodeExif(md.exif);
         auto editable = [](const Exiv2::Exifdatum& d) {
-            return exivsupport::isListedGroup(d.groupName()) && !exivsupport::isStructural(d)
-                   && !(d.groupName() == "Image" && (d.tag() == 282 || d.tag() == 283 || d.tag() == 296));
+            return exivsupport::isListedGroup(d.groupName()) && !exivsupport::isStructural(d) && !describesPage(d);
         };
         for (const auto& d : oldData)
             if (editable(d) && newData.findKey(Exiv2::ExifKey(d.key())) == newData.end())
@@ -557,13 +564,13 @@ ImageMetadata read(const QString& path, int page)
         return readTiffPage(path, page);
     if (!isExivFormat(ext))
         return {};
-    if (ext != QLatin1String("png")) {
-        const QByteArray bytes = readAllOf(path);
-        if (jpegmeta::isJpeg(bytes))
-            return jpegmeta::read(bytes);
-        if (psdmeta::isPsd(bytes))
-            return psdmeta::read(bytes);
-    }
+    const QByteArray bytes = readAllOf(path);
+    if (jpegmeta::isJpeg(bytes))
+        return jpegmeta::read(bytes);
+    if (psdmeta::isPsd(bytes))
+        return psdmeta::read(bytes);
+    if (pngmeta::isPng(bytes))
+        return pngmeta::read(bytes);
     return readWithExiv(path);
 }
 
@@ -613,23 +620,28 @@ void write(const QString& path, int page, const ImageMetadata& md)
                 writeTiffPage(tmp, page, md);  // BigTIFF: through libtiff
             return;
         }
-        const QByteArray bytes = ext == QLatin1String("png") ? QByteArray() : readAllOf(tmp);
-        const bool jpeg = jpegmeta::isJpeg(bytes), psd = psdmeta::isPsd(bytes);
-        if (!jpeg && !psd) {
+        const QByteArray bytes = readAllOf(tmp);
+        const bool jpeg = jpegmeta::isJpeg(bytes), psd = psdmeta::isPsd(bytes), png = pngmeta::isPng(bytes);
+        if (!jpeg && !psd && !png) {
             writeWithExiv(tmp, md);
             return;
         }
         ImageMetadata out = md;
-        const ImageMetadata now = jpeg ? jpegmeta::read(bytes) : psdmeta::read(bytes);
+        const ImageMetadata now = jpeg ? jpegmeta::read(bytes) : psd ? psdmeta::read(bytes) : pngmeta::read(bytes);
         if (now.exif.isEmpty() && !md.exif.isEmpty()) {
             int x = 72, y = 72, unit = 2;
-            if (jpeg && jpegmeta::density(bytes, x, y, unit))
+            bool known = false;
+            if (jpeg && (known = jpegmeta::density(bytes, x, y, unit)))
                 unit = unit == 1 ? 2 : 3;
-            else if (!jpeg && !psdResolution(bytes, x, y, unit))
+            else if (psd)
+                known = psdResolution(bytes, x, y, unit);
+            else if (png && (known = pngmeta::density(bytes, x, y)))
+                unit = 3;
+            if (!known)
                 x = y = 72, unit = 2;
             out.exif = completeNewExif(md.exif, x, y, unit, jpeg);
         }
-        writeAllTo(tmp, jpeg ? jpegmeta::write(bytes, out) : psdmeta::write(bytes, out));
+        writeAllTo(tmp, jpeg ? jpegmeta::write(bytes, out) : psd ? psdmeta::write(bytes, out) : pngmeta::write(bytes, out));
     });
 }
 

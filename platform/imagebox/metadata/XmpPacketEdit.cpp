@@ -98,6 +98,9 @@ Tree parseTree(const QString& text)
         const qsizetype at = r.characterOffset();
         if (r.hasError())
             return Tree{};
+        // The reader reports a tag only once it has read the '<' of the next one, so a tag's start is
+        // found from its end: no '<' can stand inside a tag.
+        const qsizetype tagStart = at > 0 ? text.lastIndexOf(u'<', at - 1) : 0;
         if (r.isStartElement()) {
             QHash<QString, QString> scope = scopes.back();
             for (const auto& d : r.namespaceDeclarations())
@@ -113,7 +116,7 @@ Tree parseTree(const QString& text)
                 t.rdfPrefix = r.prefix().toString();
             } else if (sawRdf && depth == depthRdf + 1 && o.ns == kRdf && o.name == QLatin1String("Description")) {
                 Description d;
-                d.start = prev;
+                d.start = tagStart;
                 d.tagEnd = at;
                 d.qname = o.qname;
                 d.prefixOf = scope;
@@ -129,7 +132,7 @@ Tree parseTree(const QString& text)
                     p.text = a.value().toString();
                     p.attribute = true;
                     p.description = static_cast<int>(t.descriptions.size()) - 1;
-                    if (attributeRange(text, prev, at, p.qname, p.start, p.end))
+                    if (attributeRange(text, tagStart, at, p.qname, p.start, p.end))
                         t.props.push_back(p);
                 }
             } else if (sawRdf && depth == depthRdf + 2 && !t.descriptions.empty()
@@ -138,7 +141,7 @@ Tree parseTree(const QString& text)
                 p.ns = o.ns;
                 p.name = o.name;
                 p.qname = o.qname;
-                p.start = prev;
+                p.start = tagStart;
                 p.tagEnd = at;
                 p.description = static_cast<int>(t.descriptions.size()) - 1;
                 t.props.push_back(p);
@@ -163,8 +166,9 @@ Tree parseTree(const QString& text)
             stack.pop_back();
             scopes.pop_back();
             const bool selfClosing = prev == at;
+            const qsizetype endStart = selfClosing ? at : tagStart;
             if (o.li >= 0) {
-                t.props[static_cast<size_t>(o.owner)].lis[static_cast<size_t>(o.li)].contentEnd = prev;
+                t.props[static_cast<size_t>(o.owner)].lis[static_cast<size_t>(o.li)].contentEnd = endStart;
             } else if (o.prop >= 0) {
                 Prop& p = t.props[static_cast<size_t>(o.prop)];
                 p.end = at;
@@ -172,11 +176,11 @@ Tree parseTree(const QString& text)
             } else if (o.ns == kRdf && o.name == QLatin1String("Description")
                        && static_cast<int>(stack.size()) == depthRdf + 1 && !t.descriptions.empty()) {
                 Description& d = t.descriptions.back();
-                d.endStart = prev;
+                d.endStart = endStart;
                 d.end = at;
                 d.selfClosing = selfClosing;
             } else if (o.ns == kRdf && o.name == QLatin1String("RDF")) {
-                t.rdfEndStart = selfClosing ? -1 : prev;
+                t.rdfEndStart = selfClosing ? -1 : endStart;
             }
         } else if (r.isCharacters() && !stack.empty()) {
             const Open& o = stack.back();
@@ -227,7 +231,7 @@ qsizetype blanksBefore(const QString& text, qsizetype at)
 
 Packet::Packet(const QByteArray& packet)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     m_text = utf8(packet);
     m_editable = !utf8.hasError() && parseTree(m_text).ok;
 }

@@ -1,6 +1,7 @@
 // Every command of the metadata panel on files that other programs wrote (ImageMagick, exiftool, tiffcp),
 // compared tag by tag with exiftool before and after: only the edited fields, their XMP counterparts and
 // the IPTC digest may change, no new warning may appear, and the image data stays byte for byte.
+#include "controls/datepicker/ucDateTimePicker.h"
 #include "metadata/dialogs/frmExifEditAttribute.h"
 #include "metadata/dialogs/frmExifNewAttribute.h"
 #include "metadata/dialogs/frmIPTCCategory.h"
@@ -133,7 +134,7 @@ QString pngExiftool(const QString& dir)
 // PSD by ImageMagick with EXIF, IPTC, the digest and an Adobe XMP packet added by exiftool.
 QString psdWithXmp(const QString& dir)
 {
-    const QString path = magick(dir, "magick.psd");
+    const QString path = magick(dir, "magick.psd", {"-depth", "8"});
     writeFile(dir + "/adobe.xmp", kAdobePacket);
     fixture::exiftoolWrite(path, {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Artist=Ann",
                                   "-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town", "-IPTC:Keywords=one",
@@ -223,6 +224,24 @@ void editExif(Rig& r, const QString& tag, const QString& value)
         d.cmdOK_Click();
     }));
     r.rig.panel.cmdEXIFBar_Click(0);
+}
+
+// A date through the dialog's date picker; the time of day stays.
+void editDate(Rig& r, bool iptc, const QString& name, QDate date)
+{
+    if (iptc)
+        r.rig.selectIptc(name);
+    else
+        r.rig.selectExif(name);
+    r.seam.modalHandlers.push_back(answer<frmExifEditAttribute>([date](frmExifEditAttribute& d) {
+        EXPECT_TRUE(d.pickerInUse());
+        d.ucDateTime->setDateSelected(QDateTime(date, QTime(0, 0)));
+        d.cmdOK_Click();
+    }));
+    if (iptc)
+        r.rig.panel.cmdIPTCBar_Click(0);
+    else
+        r.rig.panel.cmdEXIFBar_Click(0);
 }
 
 void addExif(Rig& r, const QString& tag, const QString& value)
@@ -332,7 +351,7 @@ const QStringList kDigest = {"Photoshop:IPTCDigest"};
 // What an EXIF block the program creates must hold besides the edited tag.
 const QStringList kNewIfd0 = {"IFD0:XResolution", "IFD0:YResolution", "IFD0:ResolutionUnit", "IFD0:YCbCrPositioning"};
 const QStringList kAllExif = {"IFD0:*", "ExifIFD:*", "GPS:*", "InteropIFD:*", "IFD1:*", "MakerUnknown:*"};
-const QStringList kTiffExif = {"IFD0:Make",          "IFD0:Model",    "IFD0:Artist", "IFD0:Software",
+const QStringList kTiffExif = {"IFD0:Make", "IFD0:Model", "IFD0:Artist", "IFD0:Software", "IFD0:Orientation",
                                "IFD0:ExifOffset",    "IFD0:GPSInfo",  "ExifIFD:*",   "GPS:*",
                                "InteropIFD:*",       "MakerUnknown:*"};
 const QStringList kAllIptc = {"IPTC:*",          "Photoshop:IPTCDigest",   "XMP-dc:Description",
@@ -398,6 +417,11 @@ const std::vector<Case>& cases()
         {"jpeg-exiftool edit author", jpegExiftool, [](Rig& r) { editIptc(r, "By (Author)", "Cy"); },
          QStringList{"IPTC:By-line", "XMP-dc:Creator"} + kDigest,
          expectAll({expect("IPTC:By-line", "Cy"), expect("XMP-dc:Creator", "Cy")})},
+        {"jpeg-exiftool edit date created", jpegExiftool,
+         [](Rig& r) { editDate(r, true, "Date Created", QDate(2011, 12, 24)); },
+         QStringList{"IPTC:DateCreated", "XMP-photoshop:DateCreated"} + kDigest,
+         expectAll({expect("IPTC:DateCreated", "2011:12:24"), expect("IPTC:TimeCreated", "14:05:09+02:00"),
+                    expect("XMP-photoshop:DateCreated", "2011:12:24 14:05:09+02:00")})},
         {"jpeg-exiftool keywords", jpegExiftool, [](Rig& r) { replaceKeywords(r, {"one", "three"}); },
          QStringList{"IPTC:Keywords", "XMP-dc:Subject"} + kDigest,
          expectAll({expect("IPTC:Keywords", "one, three"), expect("XMP-dc:Subject", "one, three")})},
@@ -421,7 +445,7 @@ const std::vector<Case>& cases()
                     expect("IPTC:TimeCreated", "14:05:09"), absent("IPTC:CodedCharacterSet")})},
         {"jpeg-latin1 edit beyond Latin-1", jpegLatin1, [](Rig& r) { editIptc(r, "Caption", "Łódź"); },
          QStringList{"IPTC:Caption-Abstract", "IPTC:CodedCharacterSet", "XMP-dc:Description"} + kDigest,
-         expectAll({expect("IPTC:Caption-Abstract", "Łódź"), expect("IPTC:CodedCharacterSet", "\x1b%G")})},
+         expectAll({expect("IPTC:Caption-Abstract", "Łódź"), expect("IPTC:CodedCharacterSet", ".%G")})},  // exiftool shows ESC as "."
         {"jpeg-latin1 keywords", jpegLatin1, [](Rig& r) { replaceKeywords(r, {"två"}); },
          QStringList{"IPTC:Keywords", "XMP-dc:Subject"} + kDigest,
          expectAll({expect("IPTC:Keywords", "två"), expect("XMP-dc:Subject", "två")})},
@@ -460,8 +484,8 @@ const std::vector<Case>& cases()
         {"tiff add EXIF", tiffMultipage, [](Rig& r) { addExif(r, "Copyright", "(c) Zed"); },
          {"IFD0:Copyright", "IFD0:Software"}, expect("IFD0:Copyright", "(c) Zed")},
         {"tiff edit DateTimeOriginal", tiffMultipage,
-         [](Rig& r) { editExif(r, "DateTimeOriginal", "4/5/2006 1:02:03 PM"); },
-         {"ExifIFD:DateTimeOriginal", "IFD0:Software"}, expect("ExifIFD:DateTimeOriginal", "2006:04:05 13:02:03")},
+         [](Rig& r) { editDate(r, false, "DateTimeOriginal", QDate(2006, 4, 5)); },
+         {"ExifIFD:DateTimeOriginal", "IFD0:Software"}, expect("ExifIFD:DateTimeOriginal", "2006:04:05 14:05:09")},
         {"tiff clear EXIF", tiffMultipage, [](Rig& r) { clearAll(r, 0); }, kTiffExif, absent("IFD0:Make")},
         {"tiff edit caption", tiffMultipage, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          {"IPTC:Caption-Abstract", "XMP-dc:Description"},
