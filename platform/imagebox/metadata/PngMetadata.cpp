@@ -132,7 +132,7 @@ Chunk textChunk(const QByteArray& type, const QByteArray& keyword, const QByteAr
     if (type == "tEXt")
         return makeChunk(type, keyword + '\0' + text);
     if (type == "iTXt")
-        return makeChunk(type, keyword + QByteArray(3, '\0') + '\0' + text);
+        return makeChunk(type, keyword + QByteArray(5, '\0') + text);  // separator, flag, method, language, translation
     return makeChunk("zTXt", keyword + QByteArray(2, '\0') + deflate(text));
 }
 
