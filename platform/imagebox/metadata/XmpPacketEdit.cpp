@@ -1,4 +1,5 @@
 #include "platform/imagebox/metadata/XmpPacketEdit.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -233,7 +234,8 @@ Packet::Packet(const QByteArray& packet)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     m_text = utf8(packet);
-    m_editable = !utf8.hasError() && parseTree(m_text).ok;
+    // A packet the XMP toolkit refuses (one property twice, say) is XMP no reader will take edits from.
+    m_editable = !utf8.hasError() && parseTree(m_text).ok && exivsupport::xmpEditable(packet);
 }
 
 QString Packet::value(const QString& ns, const QString& name) const

@@ -1,7 +1,8 @@
 #pragma once
 // Edits properties of an XMP packet in its text: the property changed is written anew and every other
 // byte of the packet (rdf:about, namespaces no toolkit knows, qualifiers, times, padding) stays as it was.
-// A packet that is not well-formed XML with an rdf:RDF is never changed.
+// A packet that is not well-formed XML with an rdf:RDF, or that the XMP toolkit cannot parse, is never
+// changed.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
