@@ -48,10 +48,7 @@ struct Entry {
     QByteArray field;  // the four value-or-offset bytes as stored
 };
 
-bool ifdIn(const Io& io, uint32_t off)
-{
-    return off >= 8 && io.in(off, 2) && io.in(off, 2 + 12ull * io.u16(off) + 4);
-}
+bool ifdIn(const Io& io, uint32_t off) { return off >= 8 && io.in(off, 2) && io.in(off, 2 + 12ull * io.u16(off) + 4); }
 
 int findEntry(const Io& io, uint32_t off, uint16_t tag)
 {
@@ -135,10 +132,19 @@ bool bigEndian(const QByteArray& block) { return block.startsWith("MM"); }
 int typeSize(uint16_t type)
 {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;
+    case 3:
+    case 8: return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13: return 4;
+    case 5:
+    case 10:
+    case 12: return 8;
     default: return 0;
     }
 }

@@ -496,8 +496,8 @@ QString ImgMetadata::ImgIptcCustomField(int n) const
 {
     if (n < 1 || n > 20)
         vbRaise(vb::errSubscriptOutOfRange);
-    return xmpedit::Packet(metadata.xmp).value(QString::fromLatin1(kIptcExtraNamespace),
-                                               QStringLiteral("CustomField%1").arg(n));
+    return xmpedit::Packet(metadata.xmp)
+        .value(QString::fromLatin1(kIptcExtraNamespace), QStringLiteral("CustomField%1").arg(n));
 }
 
 void ImgMetadata::ImgIptcCustomField(int n, const QString& v)

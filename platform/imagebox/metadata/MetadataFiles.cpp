@@ -163,8 +163,8 @@ bool psdResolution(const QByteArray& file, int& x, int& y, int& unit)
 {
     if (!psdmeta::isPsd(file))
         return false;
-    const qsizetype at = 26 + 4 + ((uint8_t(file[26]) << 24) | (uint8_t(file[27]) << 16) | (uint8_t(file[28]) << 8)
-                                   | uint8_t(file[29]));
+    const qsizetype at =
+        26 + 4 + ((uint8_t(file[26]) << 24) | (uint8_t(file[27]) << 16) | (uint8_t(file[28]) << 8) | uint8_t(file[29]));
     QList<irb::Resource> res;
     if (at + 4 > file.size() || !irb::parse(file.mid(at + 4), res))
         return false;
@@ -489,7 +489,9 @@ void patchTiffPage(const QString& path, int page, const ImageMetadata& md)
     uint32_t at = 4;  // where the offset of the page's directory is kept
     for (int i = 0; i < page; ++i) {
         QByteArray& f = file;
-        auto u16 = [&](uint32_t o) { return be ? (uint8_t(f[o]) << 8) | uint8_t(f[o + 1]) : (uint8_t(f[o + 1]) << 8) | uint8_t(f[o]); };
+        auto u16 = [&](uint32_t o) {
+            return be ? (uint8_t(f[o]) << 8) | uint8_t(f[o + 1]) : (uint8_t(f[o + 1]) << 8) | uint8_t(f[o]);
+        };
         auto u32 = [&](uint32_t o) {
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
@@ -641,7 +643,15 @@ void write(const QString& path, int page, const ImageMetadata& md)
                 x = y = 72, unit = 2;
             out.exif = completeNewExif(md.exif, x, y, unit, jpeg);
         }
-        writeAllTo(tmp, jpeg ? jpegmeta::write(bytes, out) : psd ? psdmeta::write(bytes, out) : pngmeta::write(bytes, out));
+        if (jpeg && out.exif.size() + 8 > 0xFFFF) {
+            // Edits in place only ever add to the block: past a JPEG segment's size it is laid out anew.
+            Exiv2::ByteOrder order = Exiv2::littleEndian;
+            const Exiv2::ExifData data = exivsupport::decodeExif(out.exif, &order);
+            out.exif = exivsupport::encodeExif(data, order);
+        }
+        writeAllTo(tmp, jpeg  ? jpegmeta::write(bytes, out)
+                        : psd ? psdmeta::write(bytes, out)
+                              : pngmeta::write(bytes, out));
     });
 }
 

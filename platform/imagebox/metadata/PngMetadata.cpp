@@ -193,9 +193,7 @@ ImageMetadata read(const QByteArray& file)
     for (const Chunk& c : split(file)) {
         QByteArray text;
         switch (kindOf(c, &text)) {
-        case Kind::Exif:
-            md.exif = c.data.startsWith(kExifHeader) ? c.data.mid(6) : c.data;
-            break;
+        case Kind::Exif: md.exif = c.data.startsWith(kExifHeader) ? c.data.mid(6) : c.data; break;
         case Kind::ExifProfile:
             if (md.exif.isEmpty()) {
                 const QByteArray d = decodeProfile(text);

@@ -66,7 +66,8 @@ bool attributeRange(const QString& text, qsizetype tagStart, qsizetype tagEnd, c
                     qsizetype& to)
 {
     const QString tag = text.mid(tagStart, tagEnd - tagStart);
-    static const QRegularExpression attr(QStringLiteral("\\s([A-Za-z_][\\w.\\-]*(?::[\\w.\\-]+)?)\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    static const QRegularExpression attr(
+        QStringLiteral("\\s([A-Za-z_][\\w.\\-]*(?::[\\w.\\-]+)?)\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
     auto it = attr.globalMatch(tag);
     while (it.hasNext()) {
         const auto m = it.next();
@@ -136,8 +137,8 @@ Tree parseTree(const QString& text)
                     if (attributeRange(text, tagStart, at, p.qname, p.start, p.end))
                         t.props.push_back(p);
                 }
-            } else if (sawRdf && depth == depthRdf + 2 && !t.descriptions.empty()
-                       && stack.back().ns == kRdf && stack.back().name == QLatin1String("Description")) {
+            } else if (sawRdf && depth == depthRdf + 2 && !t.descriptions.empty() && stack.back().ns == kRdf
+                       && stack.back().name == QLatin1String("Description")) {
                 Prop p;
                 p.ns = o.ns;
                 p.name = o.name;
@@ -319,9 +320,10 @@ void Packet::set(const Property& p, const QStringList& values)
         if (t2.descriptions.empty()) {
             if (t2.rdfEndStart < 0)
                 return;
-            const QString d = QStringLiteral("<%1:Description %1:about=\"\" xmlns:%2=\"%3\">").arg(t2.rdfPrefix, p.prefix, p.ns)
-                              + serialise(p.prefix + u':' + p.name, QString(), t2.rdfPrefix, p.form, values)
-                              + QStringLiteral("</%1:Description>").arg(t2.rdfPrefix);
+            const QString d =
+                QStringLiteral("<%1:Description %1:about=\"\" xmlns:%2=\"%3\">").arg(t2.rdfPrefix, p.prefix, p.ns)
+                + serialise(p.prefix + u':' + p.name, QString(), t2.rdfPrefix, p.form, values)
+                + QStringLiteral("</%1:Description>").arg(t2.rdfPrefix);
             m_text.insert(t2.rdfEndStart, d);
         } else {
             const Description* d = &t2.descriptions.front();

@@ -88,12 +88,12 @@ QString jpegBare(const QString& dir) { return magick(dir, "bare.jpg", {"-units",
 QString jpegExiftool(const QString& dir)
 {
     const QString path = magick(dir, "exiftool.jpg");
-    fixture::exiftoolWrite(path, kCameraExif + QStringList{"-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town",
-                                                           "-IPTC:Keywords=one", "-IPTC:Keywords=two",
-                                                           "-IPTC:TimeCreated=14:05:09+02:00",
-                                                           "-XMP-dc:Description=Old caption", "-XMP-dc:Subject=one",
-                                                           "-XMP-dc:Subject=two", "-XMP-photoshop:City=Town",
-                                                           "-IPTCDigest=new"});
+    fixture::exiftoolWrite(
+        path,
+        kCameraExif
+            + QStringList{"-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town", "-IPTC:Keywords=one",
+                          "-IPTC:Keywords=two", "-IPTC:TimeCreated=14:05:09+02:00", "-XMP-dc:Description=Old caption",
+                          "-XMP-dc:Subject=one", "-XMP-dc:Subject=two", "-XMP-photoshop:City=Town", "-IPTCDigest=new"});
     return path;
 }
 
@@ -122,12 +122,35 @@ QString jpegUtf8(const QString& dir)
     return path;
 }
 
+// JPEG whose Photoshop segment holds two IPTC blocks (exiftool reads the second as "IPTC2").
+QString jpegTwoIptcBlocks(const QString& dir)
+{
+    const QString path = magick(dir, "two.jpg");
+    auto resource = [](const QByteArray& data) {
+        QByteArray r = QByteArray("8BIM\x04\x04\0\0", 8) + char(data.size() >> 24) + char((data.size() >> 16) & 0xFF)
+                       + char((data.size() >> 8) & 0xFF) + char(data.size() & 0xFF) + data;
+        return data.size() % 2 ? r + '\0' : r;
+    };
+    const QByteArray version("\x1c\x02\x00\x00\x02\x00\x04", 7);
+    const QByteArray payload = QByteArray("Photoshop 3.0\0", 14)
+                               + resource(version + dataset(120, "First block") + dataset(90, "Town"))
+                               + resource(version + dataset(80, "Second author"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray b = f.readAll();
+    f.close();
+    const int len = int(payload.size()) + 2;
+    b.insert(2, QByteArray("\xFF\xED", 2) + char(len >> 8) + char(len & 0xFF) + payload);
+    writeFile(path, b);
+    return path;
+}
+
 QString pngExiftool(const QString& dir)
 {
     const QString path = magick(dir, "exiftool.png");
     writeFile(dir + "/adobe.xmp", kAdobePacket);
-    fixture::exiftoolWrite(path, {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Artist=Ann",
-                                  "-xmp<=" + dir + "/adobe.xmp"});
+    fixture::exiftoolWrite(path,
+                           {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Artist=Ann", "-xmp<=" + dir + "/adobe.xmp"});
     return path;
 }
 
@@ -154,9 +177,10 @@ QString tiffMultipage(const QString& dir)
     }
     const QString path = dir + "/tiffcp.tif";
     fixture::run("tiffcp", args + QStringList{path});
-    fixture::exiftoolWrite(path, kCameraExif + QStringList{"-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town",
-                                                           "-IPTC:Keywords=one", "-XMP-dc:Description=Old caption",
-                                                           "-XMP-photoshop:City=Town"});
+    fixture::exiftoolWrite(path, kCameraExif
+                                     + QStringList{"-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town",
+                                                   "-IPTC:Keywords=one", "-XMP-dc:Description=Old caption",
+                                                   "-XMP-photoshop:City=Town"});
     return path;
 }
 
@@ -169,8 +193,7 @@ struct TagView {
 
 TagView view(const QString& path)
 {
-    const peer::Result r =
-        peer::run("exiftool", {"-a", "-G1", "-s", "-n", "-validate", "-warning", "-all", path});
+    const peer::Result r = peer::run("exiftool", {"-a", "-G1", "-s", "-n", "-validate", "-warning", "-all", path});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     TagView v;
     static const QRegularExpression line(QStringLiteral("^\\[([^\\]]+)\\]\\s+(\\S+)\\s*: ?(.*)$"));
@@ -351,12 +374,12 @@ const QStringList kDigest = {"Photoshop:IPTCDigest"};
 // What an EXIF block the program creates must hold besides the edited tag.
 const QStringList kNewIfd0 = {"IFD0:XResolution", "IFD0:YResolution", "IFD0:ResolutionUnit", "IFD0:YCbCrPositioning"};
 const QStringList kAllExif = {"IFD0:*", "ExifIFD:*", "GPS:*", "InteropIFD:*", "IFD1:*", "MakerUnknown:*"};
-const QStringList kTiffExif = {"IFD0:Make", "IFD0:Model", "IFD0:Artist", "IFD0:Software", "IFD0:Orientation",
-                               "IFD0:ExifOffset",    "IFD0:GPSInfo",  "ExifIFD:*",   "GPS:*",
-                               "InteropIFD:*",       "MakerUnknown:*"};
-const QStringList kAllIptc = {"IPTC:*",          "Photoshop:IPTCDigest",   "XMP-dc:Description",
-                              "XMP-dc:Subject",  "XMP-photoshop:City",     "XMP-photoshop:SupplementalCategories",
-                              "XMP-dc:Creator",  "XMP-photoshop:Urgency"};
+const QStringList kTiffExif = {"IFD0:Make",       "IFD0:Model",   "IFD0:Artist", "IFD0:Software", "IFD0:Orientation",
+                               "IFD0:ExifOffset", "IFD0:GPSInfo", "ExifIFD:*",   "GPS:*",         "InteropIFD:*",
+                               "MakerUnknown:*"};
+const QStringList kAllIptc = {"IPTC:*",         "Photoshop:IPTCDigest", "XMP-dc:Description",
+                              "XMP-dc:Subject", "XMP-photoshop:City",   "XMP-photoshop:SupplementalCategories",
+                              "XMP-dc:Creator", "XMP-photoshop:Urgency"};
 
 Check expect(const QString& key, const QString& want)
 {
@@ -387,22 +410,37 @@ const std::vector<Case>& cases()
         {"jpeg-bare load xiff", jpegBare, loadXiff,
          QStringList{"IFD0:Artist", "IFD0:Copyright", "IFD0:Software"} + kNewIfd0,
          expectAll({expect("IFD0:Artist", "Side artist"), expect("IFD0:YResolution", "300")})},
-        {"jpeg-bare edit IPTC caption", jpegBare, [](Rig& r) { editIptc(r, "Caption", "Först"); },
+        {"jpeg-bare edit IPTC caption",
+         jpegBare,
+         [](Rig& r) { editIptc(r, "Caption", "Först"); },
          {"IPTC:Caption-Abstract", "IPTC:ApplicationRecordVersion", "IPTC:CodedCharacterSet"},
          expect("IPTC:Caption-Abstract", "Först")},
-        {"jpeg-bare keywords", jpegBare, [](Rig& r) { replaceKeywords(r, {"a", "b"}); },
-         {"IPTC:Keywords", "IPTC:ApplicationRecordVersion"}, expect("IPTC:Keywords", "a, b")},
+        {"jpeg-bare keywords",
+         jpegBare,
+         [](Rig& r) {
+             replaceKeywords(r, {"a", "b"});
+         },
+         {"IPTC:Keywords", "IPTC:ApplicationRecordVersion"},
+         expect("IPTC:Keywords", "a, b")},
 
-        {"jpeg-exiftool edit EXIF", jpegExiftool, [](Rig& r) { editExif(r, "Artist", "Bea"); },
-         {"IFD0:Artist", "IFD0:Software"}, expect("IFD0:Artist", "Bea")},
-        {"jpeg-exiftool add EXIF", jpegExiftool, [](Rig& r) { addExif(r, "Copyright", "(c) Zed"); },
-         {"IFD0:Copyright", "IFD0:Software"}, expect("IFD0:Copyright", "(c) Zed")},
-        {"jpeg-exiftool delete EXIF", jpegExiftool,
+        {"jpeg-exiftool edit EXIF",
+         jpegExiftool,
+         [](Rig& r) { editExif(r, "Artist", "Bea"); },
+         {"IFD0:Artist", "IFD0:Software"},
+         expect("IFD0:Artist", "Bea")},
+        {"jpeg-exiftool add EXIF",
+         jpegExiftool,
+         [](Rig& r) { addExif(r, "Copyright", "(c) Zed"); },
+         {"IFD0:Copyright", "IFD0:Software"},
+         expect("IFD0:Copyright", "(c) Zed")},
+        {"jpeg-exiftool delete EXIF",
+         jpegExiftool,
          [](Rig& r) {
              r.rig.selectExif("Model");
              r.rig.panel.cmdEXIFBar_Click(2);
          },
-         {"IFD0:Model", "IFD0:Software"}, absent("IFD0:Model")},
+         {"IFD0:Model", "IFD0:Software"},
+         absent("IFD0:Model")},
         {"jpeg-exiftool clear EXIF", jpegExiftool, [](Rig& r) { clearAll(r, 0); }, kAllExif, absent("IFD0:Make")},
         {"jpeg-exiftool edit caption", jpegExiftool, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          QStringList{"IPTC:Caption-Abstract", "XMP-dc:Description"} + kDigest,
@@ -422,7 +460,10 @@ const std::vector<Case>& cases()
          QStringList{"IPTC:DateCreated", "XMP-photoshop:DateCreated"} + kDigest,
          expectAll({expect("IPTC:DateCreated", "2011:12:24"), expect("IPTC:TimeCreated", "14:05:09+02:00"),
                     expect("XMP-photoshop:DateCreated", "2011:12:24 14:05:09+02:00")})},
-        {"jpeg-exiftool keywords", jpegExiftool, [](Rig& r) { replaceKeywords(r, {"one", "three"}); },
+        {"jpeg-exiftool keywords", jpegExiftool,
+         [](Rig& r) {
+             replaceKeywords(r, {"one", "three"});
+         },
          QStringList{"IPTC:Keywords", "XMP-dc:Subject"} + kDigest,
          expectAll({expect("IPTC:Keywords", "one, three"), expect("XMP-dc:Subject", "one, three")})},
         {"jpeg-exiftool categories", jpegExiftool, [](Rig& r) { replaceCategories(r, {"cat"}, "2"); },
@@ -435,7 +476,10 @@ const std::vector<Case>& cases()
         {"jpeg-exiftool load ffo", jpegExiftool, loadFfo, kAllIptc,
          expectAll({expect("IPTC:Caption-Abstract", "From the ffo"), expect("XMP-dc:Description", "From the ffo"),
                     expect("XMP-photoshop:City", "Oslo")})},
-        {"jpeg-exiftool load xiff", jpegExiftool, loadXiff, {"IFD0:Artist", "IFD0:Copyright", "IFD0:Software"},
+        {"jpeg-exiftool load xiff",
+         jpegExiftool,
+         loadXiff,
+         {"IFD0:Artist", "IFD0:Copyright", "IFD0:Software"},
          expect("IFD0:Copyright", "(c) side")},
 
         // Latin-1 text stays readable; an edit outside Latin-1 converts the whole block to declared UTF-8.
@@ -445,32 +489,63 @@ const std::vector<Case>& cases()
                     expect("IPTC:TimeCreated", "14:05:09"), absent("IPTC:CodedCharacterSet")})},
         {"jpeg-latin1 edit beyond Latin-1", jpegLatin1, [](Rig& r) { editIptc(r, "Caption", "Łódź"); },
          QStringList{"IPTC:Caption-Abstract", "IPTC:CodedCharacterSet", "XMP-dc:Description"} + kDigest,
-         expectAll({expect("IPTC:Caption-Abstract", "Łódź"), expect("IPTC:CodedCharacterSet", ".%G")})},  // exiftool shows ESC as "."
+         expectAll({expect("IPTC:Caption-Abstract", "Łódź"),
+                    expect("IPTC:CodedCharacterSet", ".%G")})},  // exiftool shows ESC as "."
         {"jpeg-latin1 keywords", jpegLatin1, [](Rig& r) { replaceKeywords(r, {"två"}); },
          QStringList{"IPTC:Keywords", "XMP-dc:Subject"} + kDigest,
          expectAll({expect("IPTC:Keywords", "två"), expect("XMP-dc:Subject", "två")})},
-        {"jpeg-latin1 edit EXIF", jpegLatin1, [](Rig& r) { editExif(r, "Artist", "Bea"); },
-         {"IFD0:Artist", "IFD0:Software"}, expect("IFD0:Artist", "Bea")},
-        {"jpeg-latin1 image notes", jpegLatin1, [](Rig& r) { editIptc(r, "Image Notes", "note"); },
-         {"XMP-vtiptc:ImageNotes"}, expect("XMP-vtiptc:ImageNotes", "note")},
+        {"jpeg-latin1 edit EXIF",
+         jpegLatin1,
+         [](Rig& r) { editExif(r, "Artist", "Bea"); },
+         {"IFD0:Artist", "IFD0:Software"},
+         expect("IFD0:Artist", "Bea")},
+        {"jpeg-latin1 image notes",
+         jpegLatin1,
+         [](Rig& r) { editIptc(r, "Image Notes", "note"); },
+         {"XMP-vtiptc:ImageNotes"},
+         expect("XMP-vtiptc:ImageNotes", "note")},
 
-        {"jpeg-utf8 edit caption", jpegUtf8, [](Rig& r) { editIptc(r, "Caption", "Ærø"); },
-         {"IPTC:Caption-Abstract"}, expect("IPTC:Caption-Abstract", "Ærø")},
-        {"jpeg-utf8 delete EXIF", jpegUtf8,
+        {"jpeg-two-iptc edit caption",
+         jpegTwoIptcBlocks,
+         [](Rig& r) { editIptc(r, "Caption", "New caption"); },
+         {"IPTC:Caption-Abstract"},
+         expectAll({expect("IPTC:Caption-Abstract", "New caption"), expect("IPTC2:By-line", "Second author")})},
+        {"jpeg-two-iptc keywords",
+         jpegTwoIptcBlocks,
+         [](Rig& r) { replaceKeywords(r, {"k"}); },
+         {"IPTC:Keywords"},
+         expect("IPTC:Keywords", "k")},
+
+        {"jpeg-utf8 edit caption",
+         jpegUtf8,
+         [](Rig& r) { editIptc(r, "Caption", "Ærø"); },
+         {"IPTC:Caption-Abstract"},
+         expect("IPTC:Caption-Abstract", "Ærø")},
+        {"jpeg-utf8 delete EXIF",
+         jpegUtf8,
          [](Rig& r) {
              r.rig.selectExif("Model");
              r.rig.panel.cmdEXIFBar_Click(2);
          },
-         {"IFD0:Model", "IFD0:Software"}, absent("IFD0:Model")},
+         {"IFD0:Model", "IFD0:Software"},
+         absent("IFD0:Model")},
 
-        {"png edit EXIF", pngExiftool, [](Rig& r) { editExif(r, "Artist", "Bea"); }, {"IFD0:Artist", "IFD0:Software"},
+        {"png edit EXIF",
+         pngExiftool,
+         [](Rig& r) { editExif(r, "Artist", "Bea"); },
+         {"IFD0:Artist", "IFD0:Software"},
          expect("IFD0:Artist", "Bea")},
-        {"png edit caption", pngExiftool, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
+        {"png edit caption",
+         pngExiftool,
+         [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          {"IPTC:Caption-Abstract", "IPTC:ApplicationRecordVersion", "XMP-dc:Description"},
          expectAll({expect("IPTC:Caption-Abstract", "New caption"), expect("XMP-dc:Description", "New caption")})},
         {"png clear EXIF", pngExiftool, [](Rig& r) { clearAll(r, 0); }, kAllExif, absent("IFD0:Artist")},
 
-        {"psd edit EXIF", psdWithXmp, [](Rig& r) { editExif(r, "Artist", "Bea"); }, {"IFD0:Artist", "IFD0:Software"},
+        {"psd edit EXIF",
+         psdWithXmp,
+         [](Rig& r) { editExif(r, "Artist", "Bea"); },
+         {"IFD0:Artist", "IFD0:Software"},
          expect("IFD0:Artist", "Bea")},
         {"psd edit caption", psdWithXmp, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          QStringList{"IPTC:Caption-Abstract", "XMP-dc:Description"} + kDigest,
@@ -479,18 +554,30 @@ const std::vector<Case>& cases()
          QStringList{"IPTC:Keywords", "XMP-dc:Subject"} + kDigest, expect("XMP-dc:Subject", "k")},
         {"psd clear IPTC", psdWithXmp, [](Rig& r) { clearAll(r, 1); }, kAllIptc, absent("IPTC:City")},
 
-        {"tiff edit EXIF", tiffMultipage, [](Rig& r) { editExif(r, "Artist", "Bea"); },
-         {"IFD0:Artist", "IFD0:Software"}, expect("IFD0:Artist", "Bea")},
-        {"tiff add EXIF", tiffMultipage, [](Rig& r) { addExif(r, "Copyright", "(c) Zed"); },
-         {"IFD0:Copyright", "IFD0:Software"}, expect("IFD0:Copyright", "(c) Zed")},
-        {"tiff edit DateTimeOriginal", tiffMultipage,
+        {"tiff edit EXIF",
+         tiffMultipage,
+         [](Rig& r) { editExif(r, "Artist", "Bea"); },
+         {"IFD0:Artist", "IFD0:Software"},
+         expect("IFD0:Artist", "Bea")},
+        {"tiff add EXIF",
+         tiffMultipage,
+         [](Rig& r) { addExif(r, "Copyright", "(c) Zed"); },
+         {"IFD0:Copyright", "IFD0:Software"},
+         expect("IFD0:Copyright", "(c) Zed")},
+        {"tiff edit DateTimeOriginal",
+         tiffMultipage,
          [](Rig& r) { editDate(r, false, "DateTimeOriginal", QDate(2006, 4, 5)); },
-         {"ExifIFD:DateTimeOriginal", "IFD0:Software"}, expect("ExifIFD:DateTimeOriginal", "2006:04:05 14:05:09")},
+         {"ExifIFD:DateTimeOriginal", "IFD0:Software"},
+         expect("ExifIFD:DateTimeOriginal", "2006:04:05 14:05:09")},
         {"tiff clear EXIF", tiffMultipage, [](Rig& r) { clearAll(r, 0); }, kTiffExif, absent("IFD0:Make")},
-        {"tiff edit caption", tiffMultipage, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
+        {"tiff edit caption",
+         tiffMultipage,
+         [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          {"IPTC:Caption-Abstract", "XMP-dc:Description"},
          expectAll({expect("IPTC:Caption-Abstract", "New caption"), expect("XMP-dc:Description", "New caption")})},
-        {"tiff categories", tiffMultipage, [](Rig& r) { replaceCategories(r, {"cat"}, "None"); },
+        {"tiff categories",
+         tiffMultipage,
+         [](Rig& r) { replaceCategories(r, {"cat"}, "None"); },
          {"IPTC:SupplementalCategories", "XMP-photoshop:SupplementalCategories"},
          expect("IPTC:SupplementalCategories", "cat")},
         {"tiff load ffo", tiffMultipage, loadFfo, kAllIptc, expect("IPTC:City", "Oslo")},

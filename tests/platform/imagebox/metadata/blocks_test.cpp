@@ -20,16 +20,16 @@ QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCrypto
 
 TEST(IimRecords, UntouchedDatasetsKeepTheirBytesAndLatin1Stays)
 {
-    const QByteArray latin = ds(2, 0, QByteArray("\0\4", 2)) + ds(2, 60, "140509") + ds(2, 90, "G\xF6teborg")
-                             + ds(2, 116, "\xA9 2004");
+    const QByteArray latin =
+        ds(2, 0, QByteArray("\0\4", 2)) + ds(2, 60, "140509") + ds(2, 90, "G\xF6teborg") + ds(2, 116, "\xA9 2004");
     iim::Block b(latin);
     ASSERT_TRUE(b.parsed());
     EXPECT_EQ(b.bytes(), latin);
     EXPECT_EQ(b.text(90), QString::fromUtf8("Göteborg"));
     EXPECT_EQ(b.text(116), QString::fromUtf8("© 2004"));
     b.setText(90, QString::fromUtf8("Malmö"));  // fits Latin-1: the block keeps its character set
-    EXPECT_EQ(b.bytes(), ds(2, 0, QByteArray("\0\4", 2)) + ds(2, 60, "140509") + ds(2, 90, "Malm\xF6")
-                             + ds(2, 116, "\xA9 2004"));
+    EXPECT_EQ(b.bytes(),
+              ds(2, 0, QByteArray("\0\4", 2)) + ds(2, 60, "140509") + ds(2, 90, "Malm\xF6") + ds(2, 116, "\xA9 2004"));
     b.setText(120, QString::fromUtf8("Łódź"));  // does not: every text becomes UTF-8, declared
     EXPECT_TRUE(b.declaresUtf8());
     EXPECT_EQ(b.bytes(), ds(1, 90, "\x1b%G") + ds(2, 0, QByteArray("\0\4", 2)) + ds(2, 60, "140509")
@@ -93,8 +93,8 @@ TEST(ExifBlockEdit, EditsLeaveOtherValuesWhereTheyAre)
 {
     const QString dir = testenv::freshDir("exifedit");
     const QString jpg = fixture::makeImage(dir + "/a.jpg");
-    fixture::exiftoolWrite(jpg, {"-EXIF:Make=Foo", "-EXIF:Artist=Ann", "-EXIF:FocalLength=35",
-                                 "-MakerNoteUnknownText=hello maker"});
+    fixture::exiftoolWrite(
+        jpg, {"-EXIF:Make=Foo", "-EXIF:Artist=Ann", "-EXIF:FocalLength=35", "-MakerNoteUnknownText=hello maker"});
     const QByteArray exif = fixture::run("exiftool", {"-b", "-EXIF", jpg});
     ASSERT_TRUE(exifedit::valid(exif));
     const bool be = exifedit::bigEndian(exif);

@@ -83,7 +83,8 @@ QByteArray imageData(const QString& path)
     const QByteArray b = f.readAll();
     QByteArray out;
     auto be32 = [&](qsizetype at) {
-        return (quint32(quint8(b[at])) << 24) | (quint8(b[at + 1]) << 16) | (quint8(b[at + 2]) << 8) | quint8(b[at + 3]);
+        return (quint32(quint8(b[at])) << 24) | (quint8(b[at + 1]) << 16) | (quint8(b[at + 2]) << 8)
+               | quint8(b[at + 3]);
     };
     if (b.startsWith("8BPS") && b.size() >= 34) {  // PSD: everything but the image resources
         const qsizetype resources = 26 + 4 + be32(26);

@@ -10,17 +10,18 @@ const QString kDc = "http://purl.org/dc/elements/1.1/";
 const QString kPs = "http://ns.adobe.com/photoshop/1.0/";
 
 // exiftool's layout: one description per namespace, attributes in single quotes, a BOM in the header.
-const QByteArray kExiftool = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-                             "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
-                             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
-                             " <rdf:Description rdf:about=''\n  xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0'>\n"
-                             "  <MicrosoftPhoto:Rating>75</MicrosoftPhoto:Rating>\n </rdf:Description>\n\n"
-                             " <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
-                             "  <dc:description>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>Old caption</rdf:li>\n"
-                             "   </rdf:Alt>\n  </dc:description>\n"
-                             "  <dc:subject>\n   <rdf:Bag>\n    <rdf:li>one</rdf:li>\n    <rdf:li>two</rdf:li>\n"
-                             "   </rdf:Bag>\n  </dc:subject>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n"
-                             "                                        \n<?xpacket end='w'?>";
+const QByteArray kExiftool =
+    "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>\n"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n\n"
+    " <rdf:Description rdf:about=''\n  xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0'>\n"
+    "  <MicrosoftPhoto:Rating>75</MicrosoftPhoto:Rating>\n </rdf:Description>\n\n"
+    " <rdf:Description rdf:about=''\n  xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+    "  <dc:description>\n   <rdf:Alt>\n    <rdf:li xml:lang='x-default'>Old caption</rdf:li>\n"
+    "   </rdf:Alt>\n  </dc:description>\n"
+    "  <dc:subject>\n   <rdf:Bag>\n    <rdf:li>one</rdf:li>\n    <rdf:li>two</rdf:li>\n"
+    "   </rdf:Bag>\n  </dc:subject>\n </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n"
+    "                                        \n<?xpacket end='w'?>";
 
 // Adobe's compact form: simple properties as attributes of a self-closing description.
 const QByteArray kCompact = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
