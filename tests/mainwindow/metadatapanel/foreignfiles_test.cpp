@@ -154,14 +154,16 @@ QString pngExiftool(const QString& dir)
     return path;
 }
 
-// PSD by ImageMagick with EXIF, IPTC, the digest and an Adobe XMP packet added by exiftool.
+// PSD by ImageMagick with EXIF (with the PhotometricInterpretation Photoshop records), IPTC, the digest
+// and an Adobe XMP packet added by exiftool.
 QString psdWithXmp(const QString& dir)
 {
     const QString path = magick(dir, "magick.psd", {"-depth", "8"});
     writeFile(dir + "/adobe.xmp", kAdobePacket);
-    fixture::exiftoolWrite(path, {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Artist=Ann",
-                                  "-IPTC:Caption-Abstract=Old caption", "-IPTC:City=Town", "-IPTC:Keywords=one",
-                                  "-xmp<=" + dir + "/adobe.xmp", "-IPTCDigest=new"});
+    fixture::exiftoolWrite(path,
+                           {"-EXIF:Make=Foo", "-EXIF:Model=Cam 1", "-EXIF:Artist=Ann",
+                            "-IFD0:PhotometricInterpretation#=2", "-IPTC:Caption-Abstract=Old caption",
+                            "-IPTC:City=Town", "-IPTC:Keywords=one", "-xmp<=" + dir + "/adobe.xmp", "-IPTCDigest=new"});
     return path;
 }
 
@@ -547,6 +549,11 @@ const std::vector<Case>& cases()
          [](Rig& r) { editExif(r, "Artist", "Bea"); },
          {"IFD0:Artist", "IFD0:Software"},
          expect("IFD0:Artist", "Bea")},
+        {"psd load xiff",
+         psdWithXmp,
+         loadXiff,
+         {"IFD0:Artist", "IFD0:Copyright", "IFD0:Software"},
+         expectAll({expect("IFD0:Copyright", "(c) side"), expect("IFD0:PhotometricInterpretation", "2")})},
         {"psd edit caption", psdWithXmp, [](Rig& r) { editIptc(r, "Caption", "New caption"); },
          QStringList{"IPTC:Caption-Abstract", "XMP-dc:Description"} + kDigest,
          expectAll({expect("IPTC:Caption-Abstract", "New caption"), expect("XMP-dc:Description", "New caption")})},
