@@ -15,7 +15,8 @@ constexpr qsizetype kMaxSegmentData = 0xFFFF - 2;
 
 struct Segment {
     uint8_t marker = 0;
-    QByteArray bytes;  // marker, length and data
+    QByteArray bytes;     // marker, length and data
+    QByteArray trailing;  // bytes some writers leave before the next marker, kept as they are
     QByteArray data() const { return bytes.mid(4); }
     bool is(uint8_t m, const QByteArray& id) const { return marker == m && data().startsWith(id); }
 };
@@ -32,8 +33,14 @@ Layout split(const QByteArray& f)
         fail(QStringLiteral("Not a JPEG file"));
     qsizetype at = 2;
     while (at + 1 < f.size()) {
-        if (uint8_t(f[at]) != 0xFF)
-            fail(QStringLiteral("The JPEG file is damaged before its image data"));
+        if (uint8_t(f[at]) != 0xFF) {
+            const qsizetype next = f.indexOf('\xFF', at);
+            if (next < 0 || l.segments.empty())
+                fail(QStringLiteral("The JPEG file is damaged before its image data"));
+            l.segments.back().trailing += f.mid(at, next - at);
+            at = next;
+            continue;
+        }
         qsizetype m = at + 1;
         while (m < f.size() && uint8_t(f[m]) == 0xFF)
             ++m;
@@ -168,7 +175,7 @@ QByteArray write(const QByteArray& file, const ImageMetadata& md)
     }
     QByteArray out("\xFF\xD8", 2);
     for (const Segment& s : l.segments)
-        out += s.bytes;
+        out += s.bytes + s.trailing;
     return out + l.rest;
 }
 

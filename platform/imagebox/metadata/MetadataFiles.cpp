@@ -102,12 +102,12 @@ QByteArray tiffBytesField(TIFF* tif, uint32_t tag)
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(count) * size);
 }
 
-QByteArray readAllOf(const QString& path)
+QByteArray readAllOf(const QString& path, qint64 limit = -1)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("opening the file"));
-    QByteArray b = f.readAll();
+    QByteArray b = limit < 0 ? f.readAll() : f.read(limit);
     if (f.error() != QFileDevice::NoError)
         fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("reading the file"));
     return b;
@@ -566,13 +566,25 @@ ImageMetadata read(const QString& path, int page)
         return readTiffPage(path, page);
     if (!isExivFormat(ext))
         return {};
-    const QByteArray bytes = readAllOf(path);
-    if (jpegmeta::isJpeg(bytes))
-        return jpegmeta::read(bytes);
-    if (psdmeta::isPsd(bytes))
-        return psdmeta::read(bytes);
-    if (pngmeta::isPng(bytes))
-        return pngmeta::read(bytes);
+    // A JPEG's and a PSD's metadata come before their image data: the head of a large file is read first.
+    constexpr qint64 kHead = 4 * 1024 * 1024;
+    QByteArray bytes = QFileInfo(path).size() > kHead ? readAllOf(path, kHead) : readAllOf(path);
+    const bool whole = bytes.size() < kHead;
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            if (jpegmeta::isJpeg(bytes))
+                return jpegmeta::read(bytes);
+            if (psdmeta::isPsd(bytes))
+                return psdmeta::read(bytes);
+            if (pngmeta::isPng(bytes))
+                return pngmeta::read(whole ? bytes : readAllOf(path));
+            break;
+        } catch (const VbError&) {
+            if (whole || pass == 1)
+                throw;
+            bytes = readAllOf(path);
+        }
+    }
     return readWithExiv(path);
 }
 
