@@ -197,4 +197,20 @@ bool density(const QByteArray& file, int& x, int& y, int& unit)
     return false;
 }
 
+bool frameSize(const QByteArray& file, int& width, int& height)
+{
+    const Layout l = split(file);
+    for (const Segment& s : l.segments) {
+        const bool frame =
+            s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 && s.marker != 0xCC;
+        const QByteArray d = s.data();
+        if (frame && d.size() >= 5) {
+            height = (uint8_t(d[1]) << 8) | uint8_t(d[2]);
+            width = (uint8_t(d[3]) << 8) | uint8_t(d[4]);
+            return width > 0 && height > 0;
+        }
+    }
+    return false;
+}
+
 }

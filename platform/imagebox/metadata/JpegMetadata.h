@@ -14,5 +14,7 @@ QByteArray write(const QByteArray& file, const ImageMetadata& md);
 
 // The JFIF density of the file: units 1 per inch, 2 per centimetre; false without one in those units.
 bool density(const QByteArray& file, int& x, int& y, int& unit);
+// The picture's size from its frame header; false when the file has none before its image data.
+bool frameSize(const QByteArray& file, int& width, int& height);
 
 }

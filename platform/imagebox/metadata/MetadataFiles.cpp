@@ -138,9 +138,19 @@ QByteArray shortValue(bool be, uint16_t v)
     return b;
 }
 
+QByteArray longValue(bool be, uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+    return b;
+}
+
 // An EXIF block the program creates in a file that had none gets the tags EXIF requires of the first
-// directory: the resolution (the file's own, else 72 per inch) and, in a JPEG, the chroma positioning.
-QByteArray completeNewExif(QByteArray exif, int x, int y, int unit, bool jpeg)
+// directory: the resolution (the file's own, else 72 per inch) and, in a JPEG, the chroma positioning; an
+// EXIF directory it creates there gets the versions, the colour space (uncalibrated: the program cannot
+// know it) and, in a JPEG, the component order and the picture's size.
+QByteArray completeNewExif(QByteArray exif, int x, int y, int unit, bool jpeg, int width, int height)
 {
     if (!exifedit::valid(exif))
         return exif;
@@ -155,6 +165,22 @@ QByteArray completeNewExif(QByteArray exif, int x, int y, int unit, bool jpeg)
     add(296, 3, shortValue(be, static_cast<uint16_t>(unit)));
     if (jpeg)
         add(531, 3, shortValue(be, 1));
+    if (!exifedit::entryType(exif, 4, Ifd::Image, exifedit::kExifPointer))
+        return exif;
+    auto addExif = [&](uint16_t tag, uint16_t type, uint32_t count, const QByteArray& v) {
+        if (!exifedit::entryType(exif, 4, Ifd::Photo, tag))
+            exifedit::setEntry(exif, 4, Ifd::Photo, tag, type, count, v);
+    };
+    addExif(0x9000, 7, 4, "0232");
+    addExif(0xA000, 7, 4, "0100");
+    addExif(0xA001, 3, 1, shortValue(be, 0xFFFF));
+    if (jpeg) {
+        addExif(0x9101, 7, 4, QByteArray("\1\2\3\0", 4));
+        if (width > 0 && height > 0) {
+            addExif(0xA002, 4, 1, longValue(be, static_cast<uint32_t>(width)));
+            addExif(0xA003, 4, 1, longValue(be, static_cast<uint32_t>(height)));
+        }
+    }
     return exif;
 }
 
@@ -653,7 +679,10 @@ void write(const QString& path, int page, const ImageMetadata& md)
                 unit = 3;
             if (!known)
                 x = y = 72, unit = 2;
-            out.exif = completeNewExif(md.exif, x, y, unit, jpeg);
+            int width = 0, height = 0;
+            if (jpeg)
+                jpegmeta::frameSize(bytes, width, height);
+            out.exif = completeNewExif(md.exif, x, y, unit, jpeg, width, height);
         }
         if (jpeg && out.exif.size() + 8 > 0xFFFF) {
             // Edits in place only ever add to the block: past a JPEG segment's size it is laid out anew.

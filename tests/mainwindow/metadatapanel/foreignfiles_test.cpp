@@ -330,16 +330,21 @@ void clearAll(Rig& r, uint8_t tab)
         r.rig.panel.cmdIPTCBar_Click(4);
 }
 
-void loadXiff(Rig& r)
+void loadXiffRecords(Rig& r, const QByteArray& records)
 {
     QFile f(r.dir + "/side.xiff");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\"Artist\",\"Side artist\"\r\n\"Copyright\",\"(c) side\"\r\n\"ImageWidth\",\"7\"\r\n");
+    f.write(records);
     f.close();
     r.rig.tab = 0;
     r.seam.messageAnswers.push_back(vbmsg::vbYes);
     r.seam.fileAnswers.push_back({r.dir + "/side.xiff", 1});
     r.rig.panel.cmdEXIFBar_Click(4);
+}
+
+void loadXiff(Rig& r)
+{
+    loadXiffRecords(r, "\"Artist\",\"Side artist\"\r\n\"Copyright\",\"(c) side\"\r\n\"ImageWidth\",\"7\"\r\n");
 }
 
 // An ".ffo" the program saved from another photo, loaded into the shown one.
@@ -412,6 +417,11 @@ const std::vector<Case>& cases()
         {"jpeg-bare load xiff", jpegBare, loadXiff,
          QStringList{"IFD0:Artist", "IFD0:Copyright", "IFD0:Software"} + kNewIfd0,
          expectAll({expect("IFD0:Artist", "Side artist"), expect("IFD0:YResolution", "300")})},
+        {"jpeg-bare load xiff with an EXIF directory", jpegBare,
+         [](Rig& r) { loadXiffRecords(r, "\"DateTimeOriginal\",\"2005:03:07 14:05:09\"\r\n"); },
+         QStringList{"IFD0:Software", "IFD0:ExifOffset", "ExifIFD:*"} + kNewIfd0,
+         expectAll({expect("ExifIFD:DateTimeOriginal", "2005:03:07 14:05:09"), expect("ExifIFD:ExifImageWidth", "48"),
+                    expect("ExifIFD:ExifVersion", "0232")})},
         {"jpeg-bare edit IPTC caption",
          jpegBare,
          [](Rig& r) { editIptc(r, "Caption", "Först"); },
