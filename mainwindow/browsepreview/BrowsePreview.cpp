@@ -263,6 +263,8 @@ PreviewMouseTools& BrowsePreview::mouse() { return m_p->mouse; }
 void BrowsePreview::ftvBrowse_FolderSelected(const QString& path) { m_p->browser.ftvBrowse_FolderSelected(path); }
 void BrowsePreview::cmdThumbnailFolder_Click() { m_p->browser.cmdThumbnailFolder_Click(); }
 void BrowsePreview::cmdDetailFolder_Click() { m_p->browser.cmdDetailFolder_Click(); }
+QString BrowsePreview::subOpenPaths(const QStringList& paths) { return m_p->browser.subOpenPaths(paths); }
+void BrowsePreview::subRefresh() { m_p->browser.subRefresh(); }
 void BrowsePreview::subReadMenuChecks()
 {
     m_p->preview.fitIndex = checkedIndex(m_p->c.mnuPreviewFit);
@@ -288,6 +290,12 @@ void BrowsePreview::mnuPreviewFit_Click(int Index)
 void BrowsePreview::mnuPreviewType_Click(int Index)
 {
     m_p->preview.mnuPreviewType_Click(Index);
+    m_p->hosts.menuChecksChanged();
+}
+
+void BrowsePreview::subZoomStep(int direction)
+{
+    m_p->preview.subZoomStep(direction);
     m_p->hosts.menuChecksChanged();
 }
 

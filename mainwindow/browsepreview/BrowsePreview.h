@@ -101,6 +101,9 @@ public:
     void ftvBrowse_FolderSelected(const QString& path);
     void cmdThumbnailFolder_Click();
     void cmdDetailFolder_Click();
+    // Files or folders from the command line or a drop (FolderBrowser::subOpenPaths); returns the folder.
+    QString subOpenPaths(const QStringList& paths);
+    void subRefresh();
     // --- preview
     // The fit mode and preview type taken from the checked menu entries (after the settings checked them).
     void subReadMenuChecks();
@@ -112,6 +115,7 @@ public:
     void cmdPreviewPrint_Click();
     void mnuPreviewFit_Click(int Index);
     void mnuPreviewType_Click(int Index);
+    void subZoomStep(int direction);  // the zoom keys: +1 in, -1 out, 0 best fit
     // --- mouse tools
     void subClearSelection();
 

@@ -482,9 +482,14 @@ void frmMain::subComposeMenus()
     mnuPreviewParent->addMenu(mnuPreviewTypeParent);
 
     QList<QAction*> folderEntries;
-    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries,
-                                       commandgate::guarded([this](int) { mnuContextFolder_Click(); }));
+    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries, commandgate::guarded([this](int i) {
+                                           if (i == 2)
+                                               subRefreshFolder();
+                                           else
+                                               mnuContextFolder_Click();
+                                       }));
     mnuContextFolder = folderEntries.value(0);
+    mnuContextFolderRefresh = folderEntries.value(2);
     mnuContextBasket =
         buildMenu(this, contextBasketMenu(), mnuContext, commandgate::guarded([this](int i) { mnuContext_Click(i); }));
     mnuSaveAsParent =
