@@ -12,6 +12,8 @@
 #include "mainwindow/browse/ThumbnailPrefetch.h"
 #include "core/VbError.h"
 #include "foundation/imaging/clsImageHeaderInfo.h"
+#include "foundation/imaging/cGDIP.h"
+#include <tuple>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -331,6 +333,9 @@ void FolderBrowser::applyThumbnailSize(bool thumbnails)
         }
     }
     ensureFileIcon();
+    m_cacheRead = m_cacheWrite = false;
+    if (thumbnailCache)
+        std::tie(m_cacheRead, m_cacheWrite) = thumbnailCache();
     if (thumbnails && m_ilFolder.Count() == 0 && m_ilFolder.ImageSize() != QSize(thumbWidth, thumbHeight))
         ignoringErrors([&] { m_ilFolder.setImageSize(QSize(thumbWidth, thumbHeight)); });
 }
@@ -352,7 +357,7 @@ std::vector<int> FolderBrowser::startPrefetch(const QStringList& names, const QS
         if (!ahead.isEmpty()) {
             if (!m_prefetch)
                 m_prefetch = std::make_unique<ThumbnailPrefetch>(m_threads);
-            m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF);
+            m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF, {m_cacheRead, m_cacheWrite});
         }
     }
     return aheadIndex;
@@ -430,6 +435,17 @@ bool FolderBrowser::addThumbnailRow(const QString& full, const QString& name, Fi
     bool known = false;
     if (m_prefetch && aheadIndex >= 0) {
         ThumbnailPrefetch::Result r = m_prefetch->take(aheadIndex);
+        if (r.known) {
+            known = true;
+            picture = std::move(r.picture);
+            w = r.width;
+            h = r.height;
+        }
+    }
+    if (!known && (m_cacheRead || m_cacheWrite)) {
+        ThumbnailPrefetch::Result r = ThumbnailPrefetch::throughCache(
+            currentGdip(), full, thumbWidth, thumbHeight, 0xFFFFFF, {m_cacheRead, m_cacheWrite},
+            [&full](int fw, int fh, int32_t& aw, int32_t& ah) { return LoadPic(full, 1, fw, fh, 0xFFFFFF, aw, ah); });
         if (r.known) {
             known = true;
             picture = std::move(r.picture);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class FileObject;
@@ -66,6 +67,9 @@ public:
     int thumbHeight = 40;
     // When set, read at the start of every listing (the window's working copies may change meanwhile).
     std::function<QSize()> thumbnailSize;
+    // When set, read at the start of every listing: whether thumbnails are read from and written to the
+    // desktop's shared thumbnail cache (none when unset).
+    std::function<std::pair<bool, bool>()> thumbnailCache;
     // Worker threads that decode thumbnails ahead (0: one per core less one; -1: none, all on this thread).
     void setDecodeThreads(int threads);
 
@@ -134,6 +138,7 @@ private:
     QTimer* m_activeTimer = &m_timer;
     QString m_fileMainPath;
     bool m_listing = false;
+    bool m_cacheRead = false, m_cacheWrite = false;
     bool m_pending = false;
     QString m_pendingPath;
     int m_listingsStarted = 0;

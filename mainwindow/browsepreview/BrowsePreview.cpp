@@ -18,7 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include "core/Globals.h"
 
 BrowsePreviewHost::~BrowsePreviewHost() = default;
 
@@ -39,9 +42,15 @@ void setChecks(const QList<QAction*>& actions, int index)
             actions[i]->setChecked(i == index);
 }
 
-class FolderBar : public ProgressSink {
+// The listing's bar, with the count in it and a Cancel button at its right end while it runs; Cancel
+// stops the listing at the next file, as a click on the bar does.
+class FolderBar : public QObject, public ProgressSink {
 public:
-    explicit FolderBar(QProgressBar* bar) : pb(bar) {}
+    explicit FolderBar(QProgressBar* bar) : pb(bar)
+    {
+        if (pb)
+            pb->installEventFilter(this);
+    }
     void setRange(int m) override
     {
         if (pb)
@@ -57,10 +66,47 @@ public:
         if (!pb)
             return;
         pb->setVisible(on);
-        if (on)
+        pb->setTextVisible(on);
+        if (on) {
+            pb->setFormat(QStringLiteral("%v / %m"));
             pb->raise();
+            if (!cancel && pb->parentWidget()) {
+                cancel = new QPushButton(QStringLiteral("Cancel"), pb->parentWidget());
+                cancel->setObjectName(QStringLiteral("cmdCancelListing"));
+                cancel->setToolTip(QStringLiteral("Stop listing the folder"));
+                cancel->setAccessibleName(QStringLiteral("Cancel the listing"));
+                cancel->setFocusPolicy(Qt::TabFocus);
+                QObject::connect(cancel, &QPushButton::clicked, [] { bCancelProcess = -1; });
+            }
+            place();
+        }
+        if (cancel) {
+            cancel->setVisible(on);
+            if (on)
+                cancel->raise();
+        }
     }
     QProgressBar* pb;
+    QPointer<QPushButton> cancel;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        if (!cancel || !pb)
+            return;
+        const QRect g = pb->geometry();
+        const QSize hint = cancel->sizeHint();
+        const int h = std::max(g.height() + 6, std::min(hint.height(), 24));
+        cancel->setGeometry(g.right() - hint.width() + 1, g.center().y() - h / 2, hint.width(), h);
+    }
 };
 
 // The browser's, the preview's and the mouse tools' hosts over the window's controls and its host.
@@ -232,6 +278,7 @@ BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, WindowFlags&
     Parts& b = *m_p;
     BrowsePreviewHost* h = &host;
     b.browser.thumbnailSize = [h] { return h->folderThumbSize(); };
+    b.browser.thumbnailCache = [h] { return h->thumbnailCacheUse(); };
     if (b.c.timerShowFiles)
         b.browser.useTimer(b.c.timerShowFiles);
     b.browser.connectListSignals();

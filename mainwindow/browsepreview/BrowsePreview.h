@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class ImageBox;
 class ImageCore;
@@ -82,6 +83,8 @@ public:
     // ReadFileEXIFInfo / ReadFileIPTCInfo: the metadata panel fills its lists from the shown file.
     virtual void readExifInfo(const QString& path) = 0;
     virtual void readIptcInfo(const QString& path) = 0;
+    // Whether the listing reads (first) and writes (second) the desktop's shared thumbnail cache.
+    virtual std::pair<bool, bool> thumbnailCacheUse() { return {false, false}; }
 };
 
 class BrowsePreview : public QObject {
