@@ -261,6 +261,7 @@ private:
     void subResizeTaskPanels();
     void subConnectCommands();
     void subSetupDesktop();
+    void subSetAccessibleNames();
     // A close asked for during a long operation: the window closes once the operation has returned.
     void subCloseWhenIdle();
     bool m_closePending = false;

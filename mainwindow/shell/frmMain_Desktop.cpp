@@ -4,6 +4,9 @@
 #include "core/Interaction.h"
 #include "core/LongOperation.h"
 #include "foundation/input/Shortcuts.h"
+#include "foundation/input/AccessibleNames.h"
+#include "controls/splitter/Splitter.h"
+#include "platform/statusbar/StatusBar.h"
 #include "platform/desktop/FileDrops.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
@@ -13,6 +16,7 @@
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "mainwindow/shell/frmMain.h"
 #include <QAction>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -62,6 +66,8 @@ void frmMain::subSetupDesktop()
     if (!cmdPages.isEmpty())
         cmdPages.last()->setToolTip(cmdPages.last()->toolTip() + QStringLiteral(" (Delete)"));
 
+    subSetAccessibleNames();
+
     // Files from file managers: on the file list and the preview they are shown, on the basket added.
     lvFolder->setFileDropEnabled(true);
     connect(lvFolder, &ListView::FilesDropped, this,
@@ -70,6 +76,49 @@ void frmMain::subSetupDesktop()
         if (commandgate::admit())
             subOpenArguments(paths);
     });
+}
+
+// Names and descriptions for screen readers: the panes, dividers, lists and status panels, and every
+// picture-only button by its tool tip.
+void frmMain::subSetAccessibleNames()
+{
+    accessiblenames::install();
+    struct Named {
+        QWidget* widget;
+        const char* name;
+        const char* description;
+    };
+    const char* const divider = "Drag to change the sizes of the panes beside it";
+    const Named named[] = {
+        {splMain, "Divider between the upper and the lower panes", divider},
+        {splRight, "Divider between the folders and the preview", divider},
+        {splView, "Divider between the preview and the metadata", divider},
+        {splLeft, "Divider between the folder view and the basket", divider},
+        {ftvBrowse, "Folders", "Choose the folder to list"},
+        {lvFolder, "Files", "Files of the chosen folder"},
+        {lvPages, "Basket", "Images in the basket, in page order"},
+        {lvExif, "EXIF tags", "EXIF tags of the previewed image"},
+        {lvIPTC, "IPTC information", "IPTC information of the previewed image"},
+        {ibMain, "Preview", "The previewed image"},
+        {pbQueue, "Listing progress", "Files of the folder listed so far"},
+        {pbAddToBasket, "Adding to the basket", "Files added to the basket so far"},
+        {sbMain, "Status bar", ""},
+    };
+    for (const Named& n : named) {
+        if (!n.widget)
+            continue;
+        n.widget->setAccessibleName(QString::fromLatin1(n.name));
+        n.widget->setAccessibleDescription(QString::fromLatin1(n.description));
+    }
+    const char* const panels[][2] = {{"filename", "File name"}, {"pages", "Pages"},       {"resolution", "Resolution"},
+                                     {"queue", "Basket"},       {"metadata", "Metadata"}, {"folder", "Folder"},
+                                     {"status", "Zoom"}};
+    for (const auto& p : panels)
+        if (StatusPanel* panel = sbMain->find(QString::fromLatin1(p[0]))) {
+            panel->setAccessibleName(QString::fromLatin1(p[1]));
+            panel->setAccessibleDescription(panel->toolTip());
+        }
+    accessiblenames::nameButtonsBelow(this);
 }
 
 QList<QKeySequence> frmMain::shortcutKeys(int command) const
