@@ -16,6 +16,7 @@ FullScreenPreview::FullScreenPreview(const QImage& picture) : QWidget(nullptr), 
 FullScreenPreview* FullScreenPreview::showPicture(const QImage& picture, QWidget* near)
 {
     auto* w = new FullScreenPreview(picture);
+    w->m_return = near ? near->window() : nullptr;
     if (near && near->screen())
         w->setGeometry(near->screen()->geometry());
     w->showFullScreen();
@@ -55,3 +56,12 @@ void FullScreenPreview::keyPressEvent(QKeyEvent* event)
 }
 
 void FullScreenPreview::mouseDoubleClickEvent(QMouseEvent*) { close(); }
+
+void FullScreenPreview::closeEvent(QCloseEvent* event)
+{
+    if (m_return) {
+        m_return->raise();
+        m_return->activateWindow();
+    }
+    QWidget::closeEvent(event);
+}

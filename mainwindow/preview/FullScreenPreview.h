@@ -2,6 +2,7 @@
 // The full-screen preview (F11): the shown picture fitted to the whole screen on a dark backdrop,
 // drawn at the screen's device pixel ratio. Escape or F11 leaves it; it deletes itself when closed.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class FullScreenPreview : public QWidget {
@@ -14,8 +15,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     explicit FullScreenPreview(const QImage& picture);
     QImage m_picture;
+    QPointer<QWidget> m_return;  // the window that is active again when this one closes
 };
