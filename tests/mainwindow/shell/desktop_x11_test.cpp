@@ -286,6 +286,7 @@ private Q_SLOTS:
             dropFiles(w.lvPages->activeView()->viewport(), {dir + "/t0.tif"});
             QCOMPARE(w.lvPages->Count(), 5);
         }
+        QTest::qWait(300);
         w.screen()->grabWindow(0).save(artifacts() + "/desktop_drops.png");
 
         seam.modalHandlers.push_back([&](QDialog& d) {
