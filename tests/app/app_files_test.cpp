@@ -1,5 +1,8 @@
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include "tests/support/TestEnv.h"
 #include <QSettings>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
@@ -65,4 +68,25 @@ TEST(AppFiles, DesktopFilesPassTheirValidators)
     ASSERT_TRUE(man.waitForFinished(60000));
     EXPECT_EQ(man.exitCode(), 0);
     EXPECT_FALSE(QString::fromUtf8(man.readAll()).contains(QLatin1String("warning")));
+}
+
+// "cmake --install" lays the program out as its neighbours are: the program on the PATH, the decoder
+// outside it in libexec, the desktop entry, AppStream file, icon and man page where the desktop finds them.
+TEST(AppFiles, InstallLayout)
+{
+    const QString prefix = testenv::freshDir("prefix");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start("cmake", {"--install", qEnvironmentVariable("VT_BINARY_DIR"), "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+    for (const char* f : {"bin/VelmoraTessivoF", "libexec/velmora-tessivo/vt-decoder",
+                          "share/applications/velmora-tessivo.desktop", "share/metainfo/velmora-tessivo.metainfo.xml",
+                          "share/icons/hicolor/scalable/apps/velmora-tessivo.svg", "share/man/man1/VelmoraTessivoF.1"})
+        EXPECT_TRUE(QFileInfo(prefix + "/" + f).isFile()) << f;
+    EXPECT_EQ(QDir(prefix + "/bin").entryList(QDir::Files), QStringList{"VelmoraTessivoF"});
+    QProcess version;
+    version.start(prefix + "/bin/VelmoraTessivoF", {"--version"});
+    ASSERT_TRUE(version.waitForFinished(30000));
+    EXPECT_EQ(version.exitCode(), 0);
 }

@@ -35,8 +35,9 @@ TEST(CommandLine, ParseTable)
         const cmdline::Parsed p = cmdline::parse(c.args);
         const std::string where = c.args.join(' ').toStdString();
         EXPECT_EQ(int(p.action), int(c.action)) << where;
-        if (c.action != Action::Unknown)
+        if (c.action != Action::Unknown) {
             EXPECT_EQ(p.paths, c.paths) << where;
+        }
         EXPECT_EQ(p.unknown, c.unknown) << where;
     }
 }

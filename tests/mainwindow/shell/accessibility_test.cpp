@@ -99,7 +99,8 @@ private Q_SLOTS:
         QStringList walked;
         auto walker = [&](QDialog& d) {
             d.show();
-            QTest::qWaitForWindowExposed(&d);
+            if (!QTest::qWaitForWindowExposed(&d))
+                walked << d.objectName() + ": not shown";
             const QStringList unnamed = unnamedButtons(&d);
             walked << d.objectName() + (unnamed.isEmpty() ? QString() : ": " + unnamed.join(", "));
             return int(QDialog::Rejected);

@@ -116,10 +116,11 @@ struct Shown {
         w->subSetupBrowseAndPreview();
         w->resize(1000, 700);
         w->show();
-        QTest::qWaitForWindowExposed(w.get());
+        ready = QTest::qWaitForWindowExposed(w.get());
         w->subResize();
         w->ftvBrowse_FolderSelected(folder);
-        QTest::qWaitFor([&] { return w->lvFolder->Count() == 2 && !w->fncFolderBrowser()->listing(); }, 5000);
+        ready = QTest::qWaitFor([&] { return w->lvFolder->Count() == 2 && !w->fncFolderBrowser()->listing(); }, 5000)
+                && ready;
         w->subShowItem(w->lvFolder->Item(1));
         QTest::qWait(300);
     }
@@ -132,6 +133,7 @@ struct Shown {
                 {w->cmdTwainAcquire, w->picTwainAcquire}, {w->cmdBrowseSettings, w->picBrowseSettings}};
     }
     std::unique_ptr<frmMain> w;
+    bool ready = false;
 };
 }
 
@@ -150,6 +152,7 @@ private Q_SLOTS:
     {
         ScriptedInteraction seam;
         Shown s(folder);
+        QVERIFY(s.ready);
         QCOMPARE(s.w->devicePixelRatioF(), 2.0);
         for (auto [button, holder] : s.pictureButtons()) {
             const IconCheck c = checkIcon(button, holder);
@@ -167,6 +170,7 @@ private Q_SLOTS:
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QApplication::setPalette(darkPalette());
         Shown s(folder);
+        QVERIFY(s.ready);
         const QColor face = QApplication::palette().color(QPalette::Button);
         int enabled = 0;
         for (auto [button, holder] : s.pictureButtons()) {
@@ -188,7 +192,8 @@ private Q_SLOTS:
         QVERIFY(contrast(b.heading->palette().color(QPalette::WindowText), back) > 4.5);
         seam.modalHandlers.push_back([](QDialog& d) {
             d.show();
-            QTest::qWaitForWindowExposed(&d);
+            if (!QTest::qWaitForWindowExposed(&d))
+                return int(QDialog::Rejected);
             QTest::qWait(200);
             d.grab().save(artifacts() + "/appearance_dark_twain.png");
             return int(QDialog::Rejected);
@@ -196,7 +201,8 @@ private Q_SLOTS:
         s.w->subShowTwain();
         seam.modalHandlers.push_back([](QDialog& d) {
             d.show();
-            QTest::qWaitForWindowExposed(&d);
+            if (!QTest::qWaitForWindowExposed(&d))
+                return int(QDialog::Rejected);
             QTest::qWait(200);
             d.grab().save(artifacts() + "/appearance_dark_settings.png");
             return int(QDialog::Rejected);

@@ -79,9 +79,9 @@ struct Window {
         FolderSettings.view = 0;
         w->resize(1200, 860);
         w->show();
-        QTest::qWaitForWindowExposed(w.get());
+        ready = QTest::qWaitForWindowExposed(w.get());
         w->activateWindow();
-        QTest::qWaitForWindowActive(w.get());
+        ready = QTest::qWaitForWindowActive(w.get()) && ready;
         w->subResize();
     }
     bool list(const QString& dir, int rows)
@@ -91,6 +91,7 @@ struct Window {
                                10000);
     }
     std::unique_ptr<frmMain> w;
+    bool ready = false;
 };
 }
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
         photo(dir + "/b.jpg", QColor(40, 200, 40));
         photo(dir + "/c.jpg", QColor(40, 40, 200));
         Window win;
+        QVERIFY(win.ready);
         frmMain& w = *win.w;
         QVERIFY(win.list(dir, 3));
 
@@ -136,6 +138,7 @@ private Q_SLOTS:
         photo(dir + "/a.jpg", QColor(200, 40, 40));
         photo(dir + "/b.jpg", QColor(40, 200, 40));
         Window win;
+        QVERIFY(win.ready);
         frmMain& w = *win.w;
         QVERIFY(win.list(dir, 2));
         w.lvFolder->setSelectedItem(w.lvFolder->Item(2));
@@ -167,6 +170,7 @@ private Q_SLOTS:
         photo(dir + "/a.jpg", QColor(200, 40, 40));
         photo(other + "/x.jpg", QColor(40, 40, 200));
         Window win;
+        QVERIFY(win.ready);
         frmMain& w = *win.w;
         QVERIFY(win.list(dir, 1));
         clickRow(w.lvFolder, 1);
@@ -263,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(peer::run("tiffcp", {dir + "/t0.tif", dir + "/t1.tif", dir + "/t2.tif", out + "/multi.tif"}).exitCode
                 == 0);
         Window win;
+        QVERIFY(win.ready);
         frmMain& w = *win.w;
 
         // On the file list: the file's folder is listed with it selected and shown.
