@@ -65,11 +65,9 @@ public:
     {
         if (!pb)
             return;
-        pb->setVisible(on);
         pb->setTextVisible(on);
         if (on) {
             pb->setFormat(QStringLiteral("%v / %m"));
-            pb->raise();
             if (!cancel && pb->parentWidget()) {
                 cancel = new QPushButton(QStringLiteral("Cancel"), pb->parentWidget());
                 cancel->setObjectName(QStringLiteral("cmdCancelListing"));
@@ -78,12 +76,18 @@ public:
                 cancel->setFocusPolicy(Qt::TabFocus);
                 QObject::connect(cancel, &QPushButton::clicked, [] { bCancelProcess = -1; });
             }
-            place();
+            laidOut = pb->geometry();
         }
-        if (cancel) {
+        pb->setVisible(on);
+        if (cancel)
             cancel->setVisible(on);
-            if (on)
+        if (on) {
+            place();
+            pb->raise();
+            if (cancel)
                 cancel->raise();
+        } else if (laidOut.isValid()) {
+            setBarGeometry(laidOut);
         }
     }
     QProgressBar* pb;
@@ -92,21 +96,34 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Move || e->type() == QEvent::Resize)
-            place();
+        // The window's layout pass places the bar; the Cancel then takes the right end of that room.
+        if (!placing && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) {
+            laidOut = pb->geometry();
+            if (cancel && cancel->isVisible())
+                place();
+        }
         return false;
     }
 
 private:
+    void setBarGeometry(const QRect& r)
+    {
+        placing = true;
+        pb->setGeometry(r);
+        placing = false;
+    }
     void place()
     {
-        if (!cancel || !pb)
+        if (!cancel || !pb || !laidOut.isValid())
             return;
-        const QRect g = pb->geometry();
         const QSize hint = cancel->sizeHint();
-        const int h = std::max(g.height() + 6, std::min(hint.height(), 24));
-        cancel->setGeometry(g.right() - hint.width() + 1, g.center().y() - h / 2, hint.width(), h);
+        const int h = std::max(laidOut.height() + 6, std::min(hint.height(), 24));
+        const int w = std::min(hint.width(), laidOut.width() / 2);
+        setBarGeometry(laidOut.adjusted(0, 0, -(w + 4), 0));
+        cancel->setGeometry(laidOut.right() - w + 1, laidOut.center().y() - h / 2, w, h);
     }
+    QRect laidOut;  // where the layout put the bar
+    bool placing = false;
 };
 
 // The browser's, the preview's and the mouse tools' hosts over the window's controls and its host.

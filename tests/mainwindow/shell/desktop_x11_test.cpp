@@ -9,6 +9,8 @@
 #include "mainwindow/multipage/modDialogBox.h"
 #include "mainwindow/shell/frmMain.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/ThumbnailCache.h"
 #include "platform/filesystem/FileSystemObject.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
@@ -26,10 +28,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -110,6 +114,11 @@ private Q_SLOTS:
         QVERIFY(win.ready);
         frmMain& w = *win.w;
         QVERIFY(win.list(dir, 3));
+        QVERIFY(desktopdialogs::useDesktopDialogs());  // a real X server: the desktop's dialogs where it has them
+
+        // The listing left the thumbnails it made in the desktop's shared cache.
+        for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+            QVERIFY2(QFile::exists(thumbcache::normalThumbnailPath(dir + name)), name);
 
         clickRow(w.lvFolder, 1);
         QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/a.jpg", 5000);
@@ -157,6 +166,56 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(dir + "/b.jpg", dir + "/d.jpg"));
         w.mnuContextFolderRefresh->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 4, 5000);
+
+        // With the setting off, the listing writes nothing to the shared cache.
+        DesktopSettings.WriteThumbnailCache = false;
+        QVERIFY(QFile::copy(dir + "/a.jpg", dir + "/e.jpg"));
+        QTest::keyClick(&w, Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lvFolder->Count(), 5, 5000);
+        QVERIFY(!QFile::exists(thumbcache::normalThumbnailPath(dir + "/e.jpg")));
+        QVERIFY(QFile::exists(thumbcache::normalThumbnailPath(dir + "/d.jpg")));
+        DesktopSettings.WriteThumbnailCache = true;
+        w.close();
+    }
+
+    // A long listing shows its count and a Cancel; Cancel stops it at the next file, keeping the rows so far.
+    void listingHasAVisibleCancel()
+    {
+        ScriptedInteraction seam;
+        const QString dir = testenv::freshDir("many");
+        testenv::writeTestPicture(dir + "/p0000.png", 1600, 1200, QColor(90, 30, 160), "PNG");
+        for (int i = 1; i < 400; ++i)
+            QFile::copy(dir + "/p0000.png", dir + QString("/p%1.png").arg(i, 4, 10, QChar('0')));
+        Window win;
+        QVERIFY(win.ready);
+        frmMain& w = *win.w;
+        // The listing yields once per file; a timer looks at the window meanwhile, as the user would.
+        QPointer<QPushButton> cancel;
+        bool barShown = false, countShown = false;
+        int rowsAtClick = 0;
+        QTimer watcher;
+        watcher.setInterval(10);
+        connect(&watcher, &QTimer::timeout, [&] {
+            cancel = w.findChild<QPushButton*>("cmdCancelListing");
+            if (!cancel || !cancel->isVisible() || w.lvFolder->Count() < 20)
+                return;
+            watcher.stop();
+            barShown = w.pbQueue->isVisible();
+            countShown = w.pbQueue->isTextVisible() && w.pbQueue->text().contains(" / 400");
+            w.screen()->grabWindow(0).save(artifacts() + "/desktop_listing_cancel.png");
+            rowsAtClick = w.lvFolder->Count();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        watcher.start();
+        w.ftvBrowse_FolderSelected(dir);
+        QTRY_VERIFY_WITH_TIMEOUT(rowsAtClick > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.fncFolderBrowser()->listing(), 10000);
+        QVERIFY(barShown);
+        QVERIFY(countShown);
+        // Stopped at the next file: the row being added when Cancel came is the last.
+        QVERIFY2(w.lvFolder->Count() <= rowsAtClick + 1, qPrintable(QString::number(w.lvFolder->Count())));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!w.pbQueue->isVisible());
         w.close();
     }
 

@@ -1,5 +1,6 @@
 // Drops as a file manager sends them: text/uri-list with file:// addresses, in the sender's order.
 #include "platform/desktop/FileDrops.h"
+#include "platform/desktop/DesktopDialogs.h"
 #include "tests/support/TestEnv.h"
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -61,4 +62,14 @@ TEST(FileDrops, TheFilterTakesTheDropAndHandsThePathsOver)
     QDragEnterEvent refused(QPoint(2, 2), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// The desktop's file dialogs are asked for only where a desktop exists; Qt's own on the offscreen
+// platform of the tests, or when asked for.
+TEST(DesktopDialogs, ChosenByPlatformAndSetting)
+{
+    EXPECT_FALSE(desktopdialogs::useDesktopDialogs());  // offscreen
+    qputenv("VT_QT_FILE_DIALOGS", "1");
+    EXPECT_FALSE(desktopdialogs::useDesktopDialogs());
+    qunsetenv("VT_QT_FILE_DIALOGS");
 }
