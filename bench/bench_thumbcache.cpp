@@ -54,7 +54,8 @@ QImage makePicture(int seed, int w, int h, bool noisy)
             for (int x = 0; x < w; ++x) {
                 const int n = int(rng.bounded(16)) - 8;
                 const QRgb c = line[x];
-                line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+                line[x] =
+                    qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
             }
         }
     return img;
@@ -83,7 +84,8 @@ void makeFolder(const QString& dir, int count)
     for (int i = 0; i < count; ++i) {
         const int b = i % kBases;
         const QString ext = b % 2 == 0 ? "jpg" : "png";
-        QFile::copy(dir + QString("/base%1.%2").arg(b).arg(ext), dir + QString("/p%1.%2").arg(i, 5, 10, QChar('0')).arg(ext));
+        QFile::copy(dir + QString("/base%1.%2").arg(b).arg(ext),
+                    dir + QString("/p%1.%2").arg(i, 5, 10, QChar('0')).arg(ext));
     }
     for (int b = 0; b < kBases; ++b)
         QFile::remove(dir + QString("/base%1.%2").arg(b).arg(b % 2 == 0 ? "jpg" : "png"));
@@ -182,8 +184,9 @@ int main(int argc, char** argv)
         return listOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "rw");
     }
     QCoreApplication app(argc, argv);
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-thumbcache";
+    const QString work = argc > 1
+                             ? QString::fromLocal8Bit(argv[1])
+                             : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-thumbcache";
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
     const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 2;
     const QString folder = work + QString("/pictures-%1").arg(count);
