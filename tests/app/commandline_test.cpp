@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "tests/support/TestEnv.h"
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -89,5 +90,40 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay)
             else
                 EXPECT_TRUE(got.startsWith(QLatin1String(want))) << where << ": " << qPrintable(got);
         }
+    }
+}
+
+// A second start while another instance holds the lock: without files the message of old and 0; with
+// files that the other instance does not take (it does not listen), the message, a word on stderr and 1.
+TEST(CommandLine, SecondStartExitCodes)
+{
+    const QString program = qEnvironmentVariable("VT_BINARY_DIR") + "/app/VelmoraTessivoF";
+    const QString dir = testenv::freshDir("second");
+    QFile f(dir + "/a.jpg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QLockFile lock(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VelmoraTessivoF.lock");
+    ASSERT_TRUE(lock.tryLock(0));
+    const QString message = "Velmora Tessivo Free|There is already an instance of Velmora Tessivo running!\r\n"
+                            "Multiple instance is unsupported.\n";
+    struct Run {
+        QStringList args;
+        int exitCode;
+        const char* stderrStart;
+    } runs[] = {
+        {{}, 0, ""},
+        {{dir + "/a.jpg"}, 1, "VelmoraTessivoF: the running instance did not take the files\n"},
+    };
+    for (const Run& r : runs) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VT_ECHO_MESSAGES", "1");
+        p.setProcessEnvironment(env);
+        p.start(program, r.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), r.exitCode) << r.args.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), message);
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), QString::fromLatin1(r.stderrStart));
     }
 }
