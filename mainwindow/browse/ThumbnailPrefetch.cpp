@@ -3,6 +3,7 @@
 #include "foundation/imaging/cGDIP.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/imagebox/state/ExifOrientation.h"
+#include "foundation/imaging/EmbeddedThumbnail.h"
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRunnable>
@@ -120,7 +121,22 @@ ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int
     const QSize stored = QImageReader(path).size();
     if (stored.isValid() && stored.width() <= fit.width() && stored.height() <= fit.height())
         fit = exiforientation::uprightSize(stored, exiforientation::ofFile(path));
-    const QImage picture = decodeFit(fit.width(), fit.height(), aw, ah);
+    QImage picture;
+    // A camera JPEG's embedded preview serves as the decode did before the cache (it fits 128 px).
+    if (stored.isValid() && QImageReader::imageFormat(path) == "jpeg") {
+        const QSize drawn = stored.scaled(fit.boundedTo(stored), Qt::KeepAspectRatio);
+        const QImage preview = thumbnails::embeddedPreview(path, stored, drawn);
+        if (!preview.isNull()) {
+            const int orientation = exiforientation::ofFile(path);
+            picture = exiforientation::upright(preview.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                               orientation);
+            const QSize upright = exiforientation::uprightSize(stored, orientation);
+            aw = upright.width();
+            ah = upright.height();
+        }
+    }
+    if (picture.isNull())
+        picture = decodeFit(fit.width(), fit.height(), aw, ah);
     if (picture.isNull())
         return r;
     thumbcache::write(path, picture, QSize(aw, ah));
