@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     if (!paths.isEmpty())
         setSecondStartHandOff([paths] { return instancechannel::sendToRunningInstance(paths); });
     if (!fncFormLoadStartUp()) {
+        // Another instance runs: nothing is shown or saved.
         if (secondStartHandedOff() || paths.isEmpty())
             return cmdline::kExitOk;
         print(stderr, QStringLiteral("VelmoraTessivoF: the running instance did not take the files\n"));
@@ -80,16 +81,22 @@ int main(int argc, char** argv)
     if (!server.listen())
         print(stderr, QStringLiteral("VelmoraTessivoF: a second start cannot hand its files to this one\n"));
 
-    frmMain w;
-    window = &w;
-    // A missing engine library ends the program after its message, with the settings saved.
-    imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
-    w.showMaximized();
-    if (!paths.isEmpty())
-        early.prepend(paths);
-    QTimer::singleShot(0, &w, [&w, &early] {
-        for (const QStringList& p : std::exchange(early, {}))
-            w.subOpenArguments(p);
-    });
-    return app.exec();
+    int code = 0;
+    {
+        frmMain w;
+        window = &w;
+        // A missing engine library ends the program after its message, with the settings saved.
+        imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
+        w.showMaximized();
+        if (!paths.isEmpty())
+            early.prepend(paths);
+        QTimer::singleShot(0, &w, [&w, &early] {
+            for (const QStringList& p : std::exchange(early, {}))
+                w.subOpenArguments(p);
+        });
+        code = app.exec();
+        imaging::setLibraryMissingHandler(nullptr);
+    }
+    subShutdownRemoveTempFolder();
+    return code;
 }
