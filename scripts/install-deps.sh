@@ -7,7 +7,7 @@ PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-tools-dev-tools
   libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev
-  libsane-dev sane-utils libseccomp-dev libxcb1-dev
+  libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev
   libgtest-dev libgmock-dev clang-format git
   xvfb xauth x11-utils xdotool fonts-dejavu-core
   libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools
