@@ -136,6 +136,12 @@ void Device::cancel()
         sane_cancel(SANE_Handle(m_handle));
 }
 
+void Device::endScan()
+{
+    if (m_handle)
+        sane_cancel(SANE_Handle(m_handle));
+}
+
 PageResult Device::readPage(const std::atomic<bool>& abort)
 {
     PageResult r;

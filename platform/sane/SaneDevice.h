@@ -65,6 +65,9 @@ public:
     PageResult readPage(const std::atomic<bool>& abort);
     // Stops the page being read (any thread).
     void cancel();
+    // Ends the device's batch after a page that was read to its end (the device's own thread), so that
+    // it is idle again before its options change.
+    void endScan();
     // The SANE_Handle while open (for the option access of SaneOptionAccess), else nullptr.
     void* handle() const { return m_handle; }
 
