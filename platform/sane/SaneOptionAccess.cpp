@@ -18,12 +18,12 @@ std::optional<Option> describeAt(SANE_Handle h, int index)
 
 int findIndex(SANE_Handle h, const QString& name)
 {
-    const QByteArray n = name.toUtf8();
     for (int i = 1; i < kMaxOptions; ++i) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
         if (!d)
             return -1;
-        if (d->name && d->type != SANE_TYPE_GROUP && n == d->name)
+        const std::optional<Option> o = describeOption(d, i, QString());
+        if (o && o->type != OptionType::Group && o->name == name)
             return i;
     }
     return -1;

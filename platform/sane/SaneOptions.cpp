@@ -17,6 +17,15 @@ QString boundedText(const char* s)
     return QString::fromUtf8(s, qsizetype(strnlen(s, size_t(kMaxTextChars))));
 }
 
+// A device's enum fields may hold any number: read as integers, never as the enum types.
+template <typename E> int rawInt(const E& field)
+{
+    static_assert(sizeof(E) == sizeof(int));
+    int v;
+    std::memcpy(&v, &field, sizeof v);
+    return v;
+}
+
 double fromWord(const Option& o, SANE_Word w) { return o.type == OptionType::Fixed ? SANE_UNFIX(w) : double(w); }
 
 std::optional<SANE_Word> toWord(const Option& o, double v)
@@ -34,7 +43,7 @@ std::optional<SANE_Word> toWord(const Option& o, double v)
 
 void describeConstraint(const SANE_Option_Descriptor* d, Option& o)
 {
-    switch (d->constraint_type) {
+    switch (rawInt(d->constraint_type)) {
     case SANE_CONSTRAINT_RANGE: {
         const SANE_Range* r = d->constraint.range;
         if (!r || !o.isNumber())
@@ -83,7 +92,7 @@ std::optional<Option> describeOption(const SANE_Option_Descriptor* d, int index,
     o.title = boundedText(d->title);
     o.description = boundedText(d->desc);
     o.group = group;
-    switch (d->type) {
+    switch (rawInt(d->type)) {
     case SANE_TYPE_BOOL: o.type = OptionType::Bool; break;
     case SANE_TYPE_INT: o.type = OptionType::Int; break;
     case SANE_TYPE_FIXED: o.type = OptionType::Fixed; break;
@@ -112,7 +121,8 @@ std::optional<Option> describeOption(const SANE_Option_Descriptor* d, int index,
     }
     o.size = (o.type == OptionType::Button || o.type == OptionType::Group) ? 0 : d->size;
     o.count = o.isNumber() || o.type == OptionType::Bool ? o.size / kWord : 1;
-    o.unit = d->unit >= SANE_UNIT_NONE && d->unit <= SANE_UNIT_MICROSECOND ? OptionUnit(d->unit) : OptionUnit::None;
+    const int unit = rawInt(d->unit);
+    o.unit = unit >= SANE_UNIT_NONE && unit <= SANE_UNIT_MICROSECOND ? OptionUnit(unit) : OptionUnit::None;
     o.active = SANE_OPTION_IS_ACTIVE(d->cap);
     // A device that claims both hard and soft selection breaks SANE's rules: the program leaves it alone.
     o.settable = (d->cap & SANE_CAP_SOFT_SELECT) && !(d->cap & SANE_CAP_HARD_SELECT);

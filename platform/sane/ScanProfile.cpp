@@ -39,7 +39,7 @@ QString ScanProfile::encode() const
     add(kPages, QString::number(pages));
     add(kDuplex, manualDuplex ? QStringLiteral("1") : QStringLiteral("0"));
     add(kBlank, leaveOutBlank ? QStringLiteral("1") : QStringLiteral("0"));
-    add(kShare, QString::number(blankShare, 'g', 6));
+    add(kShare, QString::number(blankShare, 'g', 17));
     add(kStraighten, straighten ? QStringLiteral("1") : QStringLiteral("0"));
     for (const auto& [n, v] : options)
         add(n, v);
@@ -54,6 +54,8 @@ ScanProfile ScanProfile::decode(const QString& text)
         if (eq <= 0)
             continue;
         const QString key = decodePart(part.left(eq)), value = decodePart(part.mid(eq + 1));
+        if (key.isEmpty())
+            continue;
         bool ok = false;
         if (key == kPages) {
             const int n = value.toInt(&ok);

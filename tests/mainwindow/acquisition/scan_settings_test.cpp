@@ -365,6 +365,22 @@ private Q_SLOTS:
         QVERIFY(tick(again, QStringLiteral("read-delay"), false));
     }
 
+    void theEndMessageCountsTheBlankPagesLeftOut()
+    {
+        Run r;
+        r.dlg->ImageBox1->twainDeviceOptions =
+            sanetest::resetOptions(QStringLiteral("Solid white"), QStringLiteral("20"));
+        r.scan([](frmScanSettings& s) {
+            s.chkLeaveOutBlank->setChecked(true);
+            return choose(s, QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+        });
+        QCOMPARE(r.w.lvPages->Count(), 0);
+        QCOMPARE(r.ui.messagePrompts(),
+                 QStringList({QStringLiteral("The scan has ended.\r\n\r\nBlank pages left out: 10")}));
+        QVERIFY(scanprofiles::fncLoadScanProfile(QStringLiteral("test:0")).leaveOutBlank);
+        scanprofiles::subSaveScanProfile(QStringLiteral("test:0"), {});
+    }
+
     void declinedSettingsReadNothing()
     {
         Run r;
