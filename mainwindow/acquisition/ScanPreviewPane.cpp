@@ -9,8 +9,10 @@ namespace {
 constexpr int kLeastDrag = 3;
 }
 
-ScanPreviewPane::ScanPreviewPane(QWidget* parent) : QWidget(parent)
+ScanPreviewPane::ScanPreviewPane(QWidget* parent) : QFrame(parent)
 {
+    // A sunken frame shows where the preview goes before there is one.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ibPreview = new ImageBox(this);

@@ -6,7 +6,7 @@
 #include "tasks/selection/SelectionOutline.h"
 #include <QImage>
 #include <QRectF>
-#include <QWidget>
+#include <QFrame>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@
 class ImageBox;
 class SelectionEditor;
 
-class ScanPreviewPane : public QWidget, public SelectionOutline {
+class ScanPreviewPane : public QFrame, public SelectionOutline {
     Q_OBJECT
 public:
     explicit ScanPreviewPane(QWidget* parent);

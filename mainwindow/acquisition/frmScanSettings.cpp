@@ -152,7 +152,7 @@ frmScanSettings::frmScanSettings(const QString& device, const sane::ScanProfile&
     auto* right = new QVBoxLayout;
     picPreview = new ScanPreviewPane(this);
     picPreview->setObjectName(QStringLiteral("picPreview"));
-    picPreview->setFixedSize(300, 400);
+    picPreview->setFixedSize(300 + 2 * picPreview->frameWidth(), 400 + 2 * picPreview->frameWidth());
     picPreview->areaChosen = [this](const QRectF& part) { areaChosen(part); };
     right->addWidget(picPreview);
     cmdPreview = new QPushButton(QStringLiteral("Preview"), this);

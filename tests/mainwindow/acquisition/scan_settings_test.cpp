@@ -288,6 +288,7 @@ private Q_SLOTS:
 
     void aDragOnThePreviewSetsTheArea()
     {
+        scanprofiles::subSaveScanProfile(QStringLiteral("test:0"), {});
         Run r;
         QSize shown;
         QString pageSize;
@@ -367,6 +368,7 @@ private Q_SLOTS:
 
     void theEndMessageCountsTheBlankPagesLeftOut()
     {
+        scanprofiles::subSaveScanProfile(QStringLiteral("test:0"), {});
         Run r;
         r.dlg->ImageBox1->twainDeviceOptions =
             sanetest::resetOptions(QStringLiteral("Solid white"), QStringLiteral("20"));
