@@ -7,6 +7,7 @@
 #include "mainwindow/acquisition/frmScanSettings.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/sane/SaneOptionAccess.h"
+#include "platform/sane/ScanSession.h"
 #include "sources/acquisition/ScanProfileStore.h"
 #include "tests/mainwindow/acquisition/acquisition_fixture.h"
 #include <QCheckBox>
@@ -381,6 +382,23 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("The scan has ended.\r\n\r\nBlank pages left out: 10")}));
         QVERIFY(scanprofiles::fncLoadScanProfile(QStringLiteral("test:0")).leaveOutBlank);
         scanprofiles::subSaveScanProfile(QStringLiteral("test:0"), {});
+    }
+
+    void aDeviceThatCannotBeOpenedIsReportedInSanesWords()
+    {
+        const QString missing = QStringLiteral("test:9");
+        frmScanSettings s(missing, {}, frmScanSettings::ForScan);
+        QVERIFY(QTest::qWaitFor([&] { return !s.deviceBusy(); }, 10000));
+        QString sanes;
+        sane::runOffThread([&] {
+            sane::Device d;
+            sanes = d.open(missing);
+        });
+        QVERIFY(!sanes.isEmpty());
+        QCOMPARE(s.lblStatus->text(), QStringLiteral("The scanner could not be opened: ") + sanes);
+        QVERIFY(!s.optionsRead());
+        QVERIFY(!s.cmdPreview->isEnabled());
+        QVERIFY(s.cmdCancel->isEnabled());
     }
 
     void declinedSettingsReadNothing()
