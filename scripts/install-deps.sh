@@ -10,7 +10,7 @@ RUN_PKGS=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-tools-dev-tools
   qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
   libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev zlib1g-dev
-  libsane-dev sane-utils libseccomp-dev libxcb1-dev
+  libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev
 )
 TEST_PKGS=(
   libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev git
