@@ -22,6 +22,7 @@ struct TaskPanelValues {
 
     int resizeOption = 0;  // optResize: 0 "Resize", 1 "Scale"
     QString resizeWidth, resizeHeight;
+    bool resizeRatio = false;  // chkResizeRatio: every page fits inside the size with its own proportions
     QString scale = QStringLiteral("100");
 
     int blur = 1;

@@ -66,6 +66,7 @@ void resizeParams(const TaskPanelValues& v, ImageCore&, Params P)
     if (v.resizeOption == 0) {
         P(2) = v.resizeWidth;
         P(3) = v.resizeHeight;
+        P(4) = check(v.resizeRatio);
     } else {
         P(2) = v.scale;
     }
