@@ -32,6 +32,8 @@ public:
     virtual bool isEditView() const = 0;
     // Takes the browse panes out of the layout (true) or puts them back (false).
     virtual void showEditLayout(bool edit) = 0;
+    // Lays the window out again; called after every change of the shown picture (the window's status bar
+    // follows its size).
     virtual void subResize() = 0;
     // frmFrameDummy's ibTemp: the replay's scratch box.
     virtual ImageCore* scratchBox() = 0;
