@@ -2,6 +2,7 @@
 #include "core/Interaction.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/startup/Startup.h"
+#include "foundation/startup/WindowGeometry.h"
 #include "mainwindow/shell/frmMain.h"
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,6 @@ int main(int argc, char** argv)
     frmMain w;
     // A missing engine library ends the program after its message, with the settings saved.
     imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
-    w.showMaximized();
+    subShowWindowAtStart(w);  // where the user left it; maximised at the first start
     return app.exec();
 }

@@ -206,8 +206,20 @@ void FolderBrowser::listOnce(const QString& path)
     }
     if (m_prefetch)
         m_prefetch->stop();
+    fitTextColumns();
     ignoringErrors([&] { m_progress.setBarVisible(false); });
     bCancelProcess = 0;
+}
+
+// The name (with its thumbnail or icon), the resolution and the other details are read whole: the
+// columns widen to their texts, within a bound, unless the user sized them.
+void FolderBrowser::fitTextColumns()
+{
+    ignoringErrors([&] {
+        m_lv.fitColumnToContents(1, std::max(220, m_lv.width() * 9 / 20));
+        for (int column = 2; column <= m_lv.ColumnCount(); ++column)
+            m_lv.fitColumnToContents(column, 200);
+    });
 }
 
 // Preparation: the folder panel and an empty list. An error is dispatched by its number; false ends
@@ -462,6 +474,7 @@ void FolderBrowser::cmdDetailFolder_Click()
         for (int i = 1; i <= m_lv.Count(); ++i)
             m_lv.Item(i)->setSmallIcon(icon);
     });
+    fitTextColumns();
 }
 
 void FolderBrowser::cmdThumbnailFolder_Click()
@@ -481,6 +494,8 @@ void FolderBrowser::cmdThumbnailFolder_Click()
     });
     if (relist)
         subShowFilesInFolder(m_fileMainPath);
+    else
+        fitTextColumns();
 }
 
 // ---------------------------------------------------------------- file-list events

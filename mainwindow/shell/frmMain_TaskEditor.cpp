@@ -46,7 +46,7 @@ void frmMain::subSetupTaskEditor()
         return;
     TaskEditorControls c;
     c.picDialog = picDialog;
-    c.picEditButtons = picEditButtons;
+    c.picEditPanel = picEditPanel;
     c.picFlip = picFlip;
     c.picRotate = picRotate;
     c.picResize = picResize;

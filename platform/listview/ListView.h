@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -148,6 +149,11 @@ public:
     QString ColumnText(int column) const;  // 1-based
     int ColumnWidth(int column) const;     // 1-based, pixels
     void setColumnWidth(int column, int width);
+    // Widens a column of the report view to fit its header, texts and pictures, up to maxWidth; never
+    // narrows it, and leaves a column the user has sized (by its header divider) as the user left it.
+    // True when the width changed.
+    bool fitColumnToContents(int column, int maxWidth);
+    bool columnSizedByUser(int column) const;
     void ClearColumns();
     bool HideColumnHeaders() const;
     void setHideColumnHeaders(bool hide);
@@ -199,6 +205,8 @@ public:
     // Drops from lists of this program are accepted (OLEDragOver / OLEDragDrop are raised).
     bool dropEnabled() const { return m_dropEnabled; }
     void setDropEnabled(bool on);
+    // While OLEDragDrop is raised: whether the dropped rows were dragged out of this same list.
+    bool dropFromSelf() const { return m_dropFromSelf; }
     // Starts the in-place edit of the current row's text; the typed text becomes the row's text.
     void StartLabelEdit();
 
@@ -268,6 +276,9 @@ private:
     bool m_sorted = false;
     bool m_multiSelect = true;
     bool m_dragEnabled = false;
+    bool m_dropFromSelf = false;
+    bool m_headerPressed = false;  // a mouse button is down on the column header
+    QSet<int> m_userSized;         // 1-based columns the user has sized
     bool m_dropEnabled = false;
     unsigned m_extendedStyle = 0;
 };

@@ -179,7 +179,7 @@ std::vector<PreviewCase> previewCases(const QString& logo)
         {"crop by mouse on a scaled view", 8,
          [](TaskPanelValues& v) {
              v.cropSelect = 0;
-             v.dragPoints = {10, 8, 60, 40};
+             v.DragPoints = {10, 8, 60, 40};
          },
          true},
         {"watermark clicked on a scaled view", 9,
