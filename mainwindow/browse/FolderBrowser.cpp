@@ -216,7 +216,7 @@ void FolderBrowser::listOnce(const QString& path)
 void FolderBrowser::fitTextColumns()
 {
     ignoringErrors([&] {
-        m_lv.fitColumnToContents(1, std::max(220, m_lv.width() * 9 / 20));
+        m_lv.fitColumnToContents(1, std::max(220, m_lv.width() * 7 / 10));
         for (int column = 2; column <= m_lv.ColumnCount(); ++column)
             m_lv.fitColumnToContents(column, 200);
     });

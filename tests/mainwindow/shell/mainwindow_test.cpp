@@ -550,11 +550,13 @@ private Q_SLOTS:
             seam.menuAnswers.push_back(QString::fromLatin1(e));
             w.cmdBrowseAbout->click();
         }
-        QCOMPARE(seam.openedUrls.size(), 3);
+        // No manual beside the test program: "Help Manual" says so instead of opening nothing.
+        QCOMPARE(seam.openedUrls.size(), 2);
         QVERIFY(seam.openedUrls[0].query().contains(QStringLiteral("action=tutorial")));
         QVERIFY(seam.openedUrls[1].query().contains(QStringLiteral("product=")));
         QVERIFY(!seam.openedUrls[1].query().contains(QStringLiteral("action=")));
-        QVERIFY(seam.openedUrls[2].toString().endsWith(QStringLiteral("Help.chm")));
+        QVERIFY(!seam.messages.empty());
+        QVERIFY(seam.messages.back().prompt.startsWith(QStringLiteral("The help manual could not be found!")));
         QCOMPARE(seam.modalTitles.size(), 1);
 
         // Buttons.
