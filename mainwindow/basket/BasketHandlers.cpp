@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 BasketHost::~BasketHost() = default;
 
@@ -41,6 +42,20 @@ void BasketHandlers::attach()
     connect(lv, &ListView::MouseUp, this, &BasketHandlers::lvPages_MouseUp);
     connect(lv, &ListView::OLEDragOver, this, &BasketHandlers::lvPages_OLEDragOver);
     connect(lv, &ListView::OLEDragDrop, this, commandgate::guarded([this](QPoint p) { lvPages_OLEDragDrop(p); }));
+    // Titles (beside their thumbnails) and paths are read whole: new rows widen the columns to their texts,
+    // within a bound, unless the user sized them.
+    m_fitColumns = new QTimer(this);
+    m_fitColumns->setSingleShot(true);
+    m_fitColumns->setInterval(0);
+    connect(m_fitColumns, &QTimer::timeout, this, [this] {
+        ListView* pages = m_c.lvPages;
+        if (!pages)
+            return;
+        pages->fitColumnToContents(1, std::max(200, pages->width() * 2 / 5));
+        for (int column = 2; column <= pages->ColumnCount(); ++column)
+            pages->fitColumnToContents(column, column == pages->ColumnCount() ? 400 : 200);
+    });
+    connect(lv->model(), &QAbstractItemModel::rowsInserted, m_fitColumns, [this] { m_fitColumns->start(); });
 }
 
 void BasketHandlers::setSkipPreview(bool on) { m_flags.bSkipPreview = on; }

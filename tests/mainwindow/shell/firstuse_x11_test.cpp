@@ -192,6 +192,8 @@ private Q_SLOTS:
         w.cmdAddToQueue_Click();
         QTRY_COMPARE_WITH_TIMEOUT(w.lvPages->Count(), 1, 5000);
         QVERIFY(w.lvPages->Item(1)->SubItem(1).startsWith(QStringLiteral("480 X 640")));
+        QTest::qWait(50);
+        verifyColumnsWhole(*w.lvPages, 5, "basket");
 
         // Edit view, watermark panel: the "Style" box shows its longest entry whole.
         w.CmdPreviewEdit_Click();
