@@ -21,9 +21,15 @@ int main(int argc, char** argv)
     subFormInitialize();
     if (!fncFormLoadStartUp())
         return 0;  // another instance runs: nothing is shown or saved
-    frmMain w;
-    // A missing engine library ends the program after its message, with the settings saved.
-    imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
-    subShowWindowAtStart(w);  // where the user left it; maximised at the first start
-    return app.exec();
+    int code = 0;
+    {
+        frmMain w;
+        // A missing engine library ends the program after its message, with the settings saved.
+        imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
+        subShowWindowAtStart(w);  // where the user left it; maximised at the first start
+        code = app.exec();
+        imaging::setLibraryMissingHandler(nullptr);
+    }
+    subShutdownRemoveTempFolder();
+    return code;
 }

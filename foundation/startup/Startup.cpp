@@ -5,6 +5,8 @@
 #include "platform/filesystem/FileSystemObject.h"
 #include "core/Globals.h"
 #include "core/Interaction.h"
+#include "core/Leftovers.h"
+#include "core/TempFolder.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -18,6 +20,7 @@ const char* const kAlreadyRunningText =
 
 namespace {
 bool g_repaired = false;
+bool g_soleInstance = false;
 void (*g_repairHook)() = nullptr;
 
 class EchoInteraction : public QtInteraction {
@@ -93,8 +96,10 @@ bool fncIsFirstInstance()
         dir = QDir::tempPath();
     lock = std::make_unique<QLockFile>(dir + QStringLiteral("/VelmoraTessivoF.lock"));
     lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
-    if (lock->tryLock(0))
+    if (lock->tryLock(0)) {
+        g_soleInstance = true;
         return true;
+    }
     if (lock->error() == QLockFile::LockFailedError) {
         MsgBox(QString::fromLatin1(kAlreadyRunningText), vbmsg::vbCritical | vbmsg::vbOKOnly, AppDisplayName);
         return false;
@@ -106,7 +111,20 @@ bool fncFormLoadStartUp()
 {
     TrappingString = QStringLiteral("Loading all controls and settings");
     subInitErrorReporting();
-    return fncIsFirstInstance();
+    if (!fncIsFirstInstance())
+        return false;
+    subRecoverInterruptedWork();
+    return true;
+}
+
+bool holdsInstanceLock() { return g_soleInstance; }
+
+void subRecoverInterruptedWork() { leftovers::sweepAtStart(g_soleInstance); }
+
+void subShutdownRemoveTempFolder()
+{
+    if (g_soleInstance)
+        tempfolder::removeFolders();
 }
 
 void subShutdownSaveSettings()

@@ -20,6 +20,12 @@ bool fncFormLoadStartUp();
 // The single-instance test: a lock file in the user's runtime folder, held until the process ends.
 // Shows the critical message captioned AppDisplayName when another instance holds it.
 bool fncIsFirstInstance();
+// Whether this process holds the single-instance lock (false also when no lock could be made).
+bool holdsInstanceLock();
+// What a killed run left (last step of fncFormLoadStartUp): interrupted insertions are put back, and
+// while this process is the only instance, temporary files beside targets and the page and spool files
+// of the private temporary folder are removed (core/Leftovers).
+void subRecoverInterruptedWork();
 extern const char* const kAlreadyRunningText;
 
 // With VT_ECHO_MESSAGES set in the environment, message boxes are printed to stdout
@@ -33,3 +39,6 @@ void subShutdownSaveSettings();
 void subShutdownRelease();
 // Last shutdown step: the program's temporary page files are deleted and the list emptied.
 void subShutdownDeleteTempFiles();
+// After the main window is gone, at a normal exit: the private temporary folder goes (its files of ours,
+// then the folder when nothing else is in it), unless another instance may be using it.
+void subShutdownRemoveTempFolder();
