@@ -20,6 +20,8 @@ const char* const kAlreadyRunningText =
 
 namespace {
 bool g_repaired = false;
+std::function<bool()> g_handOff;
+bool g_handedOff = false;
 bool g_soleInstance = false;
 void (*g_repairHook)() = nullptr;
 
@@ -101,11 +103,18 @@ bool fncIsFirstInstance()
         return true;
     }
     if (lock->error() == QLockFile::LockFailedError) {
+        if (g_handOff && g_handOff()) {
+            g_handedOff = true;
+            return false;
+        }
         MsgBox(QString::fromLatin1(kAlreadyRunningText), vbmsg::vbCritical | vbmsg::vbOKOnly, AppDisplayName);
         return false;
     }
     return true;  // no usable runtime folder: the test cannot be made, so the program starts
 }
+
+void setSecondStartHandOff(std::function<bool()> handOff) { g_handOff = std::move(handOff); }
+bool secondStartHandedOff() { return g_handedOff; }
 
 bool fncFormLoadStartUp()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and shutdown steps of the program, in the order the main window runs them.
 #include <QString>
+#include <functional>
 
 // First step, before any window: installs the error handler and creates FileSystem (subSetupFS).
 void subFormInitialize();
@@ -27,6 +28,10 @@ bool holdsInstanceLock();
 // of the private temporary folder are removed (core/Leftovers).
 void subRecoverInterruptedWork();
 extern const char* const kAlreadyRunningText;
+// A start with files to hand over: when another instance holds the lock, handOff runs before the
+// message; when it returns true (the running instance took the files) no message is shown.
+void setSecondStartHandOff(std::function<bool()> handOff);
+bool secondStartHandedOff();
 
 // With VT_ECHO_MESSAGES set in the environment, message boxes are printed to stdout
 // ("<caption>|<text>") and answered with their default button instead of being shown; lets a script

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QMimeData;
 class QTreeView;
 class QListView;
 class QStackedLayout;
@@ -207,6 +208,9 @@ public:
     void setDropEnabled(bool on);
     // While OLEDragDrop is raised: whether the dropped rows were dragged out of this same list.
     bool dropFromSelf() const { return m_dropFromSelf; }
+    // Files dragged from other programs (text/uri-list) are accepted (FilesDropped is raised).
+    bool fileDropEnabled() const { return m_fileDropEnabled; }
+    void setFileDropEnabled(bool on);
     // Starts the in-place edit of the current row's text; the typed text becomes the row's text.
     void StartLabelEdit();
 
@@ -235,6 +239,8 @@ Q_SIGNALS:
     void OLEStartDrag();
     void OLEDragOver(QPoint pos);
     void OLEDragDrop(QPoint pos);
+    // Local files dropped from another program, in the order it sent them.
+    void FilesDropped(const QStringList& paths, QPoint pos);
     void AfterLabelEdit(ListItem* item);
 
 protected:
@@ -251,6 +257,7 @@ private:
     void placeSorted(ListItem* item);
     void applyIconSizes();
     void applyExtendedStyle();
+    bool acceptsFiles(const QMimeData* mime) const;
     QPoint toView(const QPoint& pos) const;
     QPoint fromView(const QPoint& viewportPos) const;
 
@@ -280,5 +287,6 @@ private:
     bool m_headerPressed = false;  // a mouse button is down on the column header
     QSet<int> m_userSized;         // 1-based columns the user has sized
     bool m_dropEnabled = false;
+    bool m_fileDropEnabled = false;
     unsigned m_extendedStyle = 0;
 };
