@@ -10,7 +10,8 @@ PKGS=(
   libsane-dev sane-utils libseccomp-dev libxcb1-dev
   libgtest-dev libgmock-dev clang-format git
   xvfb xauth x11-utils xdotool fonts-dejavu-core
-  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools
+  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools webp
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

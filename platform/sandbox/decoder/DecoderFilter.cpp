@@ -34,6 +34,9 @@ constexpr uint32_t kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGH
 constexpr uint32_t kThreadOptionalFlags =
     CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID | CLONE_CHILD_SETTID;
 
+// One comparison of a system call's argument (all 64 bits of it, masked for SCMP_CMP_MASKED_EQ).
+scmp_arg_cmp arg(unsigned index, scmp_compare op, uint64_t a, uint64_t b = 0) { return scmp_arg_cmp{index, op, a, b}; }
+
 bool capabilitiesOf(__user_cap_data_struct (&data)[2])
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -146,57 +149,39 @@ bool installFilter(int channelFd)
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!ctx)
         return false;
+    // Reading the descriptors it holds, memory, waiting, exiting, signal handling, clocks and limits;
+    // set_robust_list and rseq are what a new thread does for itself before it runs its function.
     const int allowed[] = {
-        SCMP_SYS(read),
-        SCMP_SYS(readv),
-        SCMP_SYS(pread64),
-        SCMP_SYS(lseek),
-        SCMP_SYS(fstat),
-        SCMP_SYS(close),
-        SCMP_SYS(recvmsg),
-        SCMP_SYS(munmap),
-        SCMP_SYS(mremap),
-        SCMP_SYS(brk),
-        SCMP_SYS(madvise),
-        SCMP_SYS(futex),
-        SCMP_SYS(exit),
-        SCMP_SYS(exit_group),
-        SCMP_SYS(rt_sigreturn),
-        SCMP_SYS(rt_sigprocmask),
-        SCMP_SYS(rt_sigaction),
-        SCMP_SYS(clock_gettime),
-        SCMP_SYS(getrlimit),
-        SCMP_SYS(gettimeofday),
-        SCMP_SYS(time),
-        SCMP_SYS(getpid),
-        SCMP_SYS(gettid),
-        // What a new thread does for itself before it runs its function.
-        SCMP_SYS(set_robust_list),
+        SCMP_SYS(read),         SCMP_SYS(readv),         SCMP_SYS(pread64),      SCMP_SYS(lseek),
+        SCMP_SYS(fstat),        SCMP_SYS(close),         SCMP_SYS(recvmsg),      SCMP_SYS(munmap),
+        SCMP_SYS(mremap),       SCMP_SYS(brk),           SCMP_SYS(madvise),      SCMP_SYS(futex),
+        SCMP_SYS(exit),         SCMP_SYS(exit_group),    SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+        SCMP_SYS(rt_sigaction), SCMP_SYS(clock_gettime), SCMP_SYS(getrlimit),    SCMP_SYS(gettimeofday),
+        SCMP_SYS(time),         SCMP_SYS(getpid),        SCMP_SYS(gettid),       SCMP_SYS(set_robust_list),
         SCMP_SYS(rseq),
     };
     int rc = 0;
     for (int s : allowed)
         rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, s, 0);
     // Replies go to the channel only; other writes (a library's diagnostics) fail quietly.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0_32(SCMP_CMP_EQ, uint32_t(channelFd)));
-    rc |=
-        seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EBADF), SCMP_SYS(write), 1, SCMP_A0_32(SCMP_CMP_NE, uint32_t(channelFd)));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, arg(0, SCMP_CMP_EQ, uint64_t(channelFd)));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EBADF), SCMP_SYS(write), 1, arg(0, SCMP_CMP_NE, uint64_t(channelFd)));
     // Memory may be mapped and change protection but never become executable.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2_32(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2_32(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // The per-request CPU limit moves within the hard limit set before the lock-down.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1, SCMP_A0_32(SCMP_CMP_EQ, RLIMIT_CPU));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, SCMP_A0_32(SCMP_CMP_EQ, 0),
-                           SCMP_A1_32(SCMP_CMP_EQ, RLIMIT_CPU));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1, arg(0, SCMP_CMP_EQ, RLIMIT_CPU));
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, arg(0, SCMP_CMP_EQ, 0),
+                           arg(1, SCMP_CMP_EQ, RLIMIT_CPU));
     // Threads, never processes. glibc tries clone3 first, whose flags sit in memory a filter cannot
-    // read: ENOSYS sends it back to clone, whose flags are checked here (the kernel reads 32 bits).
+    // read: ENOSYS sends it back to clone, whose flags are checked here. The kernel takes only their low
+    // 32 bits, so the mask leaves the high ones out.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                           SCMP_A0_32(SCMP_CMP_MASKED_EQ, ~kThreadOptionalFlags, kThreadFlags));
-    // abort(), raise() and pthread_kill() signal this process only.
-    const auto self = static_cast<uint32_t>(getpid());
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0_32(SCMP_CMP_EQ, self));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tkill), 1, SCMP_A0_32(SCMP_CMP_EQ, self));
+                           arg(0, SCMP_CMP_MASKED_EQ, uint32_t(~kThreadOptionalFlags), kThreadFlags));
+    // abort(), raise() and pthread_kill() signal this process only (glibc never uses tkill).
+    const auto self = static_cast<uint64_t>(getpid());
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, arg(0, SCMP_CMP_EQ, self));
     // fstat by its glibc name: handled by onTrappedCall.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 0);
     if (rc == 0)
