@@ -19,9 +19,18 @@ bool dropPrivileges();
 // parent is no longer parentPid). Set after dropPrivileges, which clears it.
 bool dieWithParent(int parentPid);
 
-// No new privileges, then the filter: reading descriptors it holds, memory without execute rights,
-// threads as threads only, signals to itself only, fstat of open descriptors only, writes to channelFd
-// only, and the CPU limit within its hard limit. Anything else ends the process (SIGSYS).
+// No new privileges, then the filter. Allowed:
+//   read, readv, pread64, lseek, fstat, close, recvmsg; brk, munmap, mremap, madvise; mmap and mprotect
+//   without PROT_EXEC; futex, set_robust_list, rseq; exit, exit_group; rt_sigaction, rt_sigprocmask,
+//   rt_sigreturn; clock_gettime, gettimeofday, time, getrlimit, getpid, gettid;
+//   write to channelFd only (to any other descriptor: EBADF);
+//   setrlimit and prlimit64 (pid 0) of RLIMIT_CPU only, within the hard limit;
+//   clone with exactly the thread flags (CLONE_VM|FS|FILES|SIGHAND|THREAD|SYSVSEM, plus SETTLS and the
+//   tid flags; no exit signal); clone3 answers ENOSYS, so glibc falls back to clone;
+//   tgkill to this process (argument 0 its pid) only;
+//   newfstatat traps (SIGSYS) into a handler that runs fstat for an empty path with AT_EMPTY_PATH and
+//   answers EACCES for anything else: no path is ever looked up.
+// Anything else ends the process (SECCOMP_RET_KILL_PROCESS, an audit line with the call's number).
 bool installFilter(int channelFd);
 
 }
