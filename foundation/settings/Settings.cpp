@@ -28,6 +28,7 @@ QueueSettingsRecord QueueSettings;
 MetadataSettingsRecord MetadataSettings;
 SaveSettingsRecord SaveSettings;
 PipelineSettingsRecord PipelineSettings;
+DesktopSettingsRecord DesktopSettings;
 
 QString fncGetSpecialFolder(int32_t folderId)
 {
@@ -229,6 +230,7 @@ std::vector<Entry> table()
         {"Save", "ProcessEditingList", T::Byte, &SaveSettings.ProcessEditingList, "1"},
         {"Pipeline", "Workers", T::Integer, &PipelineSettings.Workers, "0"},
         {"Pipeline", "MemoryBudgetMB", T::Long, &PipelineSettings.MemoryBudgetMB, "512"},
+        {"Desktop", "WriteThumbnailCache", T::Boolean, &DesktopSettings.WriteThumbnailCache, "True"},
     };
 }
 

@@ -104,6 +104,9 @@ public:
     void lvPages_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint pos);
     void lvPages_OLEDragOver(QPoint pos);
     void lvPages_OLEDragDrop(QPoint pos);
+    // Files (or folders, giving their files) dropped from another program: added in the dropped order
+    // through the same intake as a drop of file-list rows.
+    void lvPages_FilesDropped(const QStringList& paths);
 
 private:
     // The intake's view of the pane (file list, basket, thumbnails, status) with the given progress bar.

@@ -12,11 +12,14 @@
 #include "mainwindow/browse/ThumbnailPrefetch.h"
 #include "core/VbError.h"
 #include "foundation/imaging/clsImageHeaderInfo.h"
+#include "foundation/imaging/cGDIP.h"
+#include <tuple>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QStyle>
+#include <utility>
 
 BrowseHost::~BrowseHost() = default;
 
@@ -120,6 +123,8 @@ void FolderBrowser::ftvBrowse_FolderSelected(const QString& path)
             return;
         bCancelProcess = -1;
         strCurrentFolder = path;
+        if (QDir::cleanPath(path) != m_after.folder)
+            m_after = {};
         const bool exists = FileSystem ? FileSystem->FolderExists(path) : QFileInfo(path).isDir();
         if (exists)
             m_activeTimer->start();  // each choice restarts the wait
@@ -149,11 +154,85 @@ void FolderBrowser::subShowFilesInFolder(const QString& path)
     for (;;) {
         listOnce(next);
         if (!m_pending)
+            applyAfterListing();
+        if (!m_pending)
             break;
         m_pending = false;
         next = m_pendingPath;
     }
     m_listing = false;
+}
+
+void FolderBrowser::subOpenFolder(const QString& folder, const QStringList& select, const QString& show)
+{
+    m_after = {QDir::cleanPath(folder), select, show, !show.isEmpty()};
+    ftvBrowse_FolderSelected(folder);
+}
+
+QString FolderBrowser::subOpenPaths(const QStringList& paths)
+{
+    for (const QString& p : paths) {
+        const QFileInfo first(p);
+        if (first.isDir()) {
+            const QString folder = first.absoluteFilePath();
+            subOpenFolder(folder);
+            return folder;
+        }
+        if (!first.isFile())
+            continue;
+        const QString folder = first.absolutePath();
+        QStringList select;
+        for (const QString& q : paths) {
+            const QFileInfo f(q);
+            if (f.isFile() && f.absolutePath() == folder)
+                select << f.absoluteFilePath();
+        }
+        subOpenFolder(folder, select, first.absoluteFilePath());
+        return folder;
+    }
+    return {};
+}
+
+void FolderBrowser::subRefresh()
+{
+    const QString folder = m_fileMainPath.isEmpty() ? strCurrentFolder : m_fileMainPath;
+    if (folder.isEmpty())
+        return;
+    AfterListing after;
+    after.folder = QDir::cleanPath(folder);
+    for (ListItem* r : m_lv.SelectedItems())
+        after.select << r->Key();
+    if (ListItem* cur = m_lv.currentItem())
+        after.current = cur->Key();
+    m_after = after;
+    m_activeTimer->stop();
+    subShowFilesInFolder(folder);
+}
+
+void FolderBrowser::applyAfterListing()
+{
+    if (m_after.folder.isEmpty() || QDir::cleanPath(m_fileMainPath) != m_after.folder)
+        return;
+    const AfterListing after = std::exchange(m_after, {});
+    ignoringErrors([&] {
+        ListItem* current = m_lv.find(after.current);
+        if (!current && !after.select.isEmpty())
+            current = m_lv.find(after.select.first());
+        if (!current)
+            return;
+        m_lv.setSelectedItem(current);
+        for (const QString& key : after.select)
+            if (ListItem* r = m_lv.find(key))
+                r->setSelected(true);
+        current->EnsureVisible();
+        const int n = m_lv.SelectedCount();
+        m_flags.intSelectedCount = int16_t(qMin(n, 32767));
+        if (after.showCurrent) {
+            m_flags.bSkipPreview = false;
+            m_host.showItem(current);
+            m_host.resize();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- the listing
@@ -254,6 +333,9 @@ void FolderBrowser::applyThumbnailSize(bool thumbnails)
         }
     }
     ensureFileIcon();
+    m_cacheRead = m_cacheWrite = false;
+    if (thumbnailCache)
+        std::tie(m_cacheRead, m_cacheWrite) = thumbnailCache();
     if (thumbnails && m_ilFolder.Count() == 0 && m_ilFolder.ImageSize() != QSize(thumbWidth, thumbHeight))
         ignoringErrors([&] { m_ilFolder.setImageSize(QSize(thumbWidth, thumbHeight)); });
 }
@@ -275,7 +357,7 @@ std::vector<int> FolderBrowser::startPrefetch(const QStringList& names, const QS
         if (!ahead.isEmpty()) {
             if (!m_prefetch)
                 m_prefetch = std::make_unique<ThumbnailPrefetch>(m_threads);
-            m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF);
+            m_prefetch->start(ahead, thumbWidth, thumbHeight, 0xFFFFFF, {m_cacheRead, m_cacheWrite});
         }
     }
     return aheadIndex;
@@ -353,6 +435,17 @@ bool FolderBrowser::addThumbnailRow(const QString& full, const QString& name, Fi
     bool known = false;
     if (m_prefetch && aheadIndex >= 0) {
         ThumbnailPrefetch::Result r = m_prefetch->take(aheadIndex);
+        if (r.known) {
+            known = true;
+            picture = std::move(r.picture);
+            w = r.width;
+            h = r.height;
+        }
+    }
+    if (!known && (m_cacheRead || m_cacheWrite)) {
+        ThumbnailPrefetch::Result r = ThumbnailPrefetch::throughCache(
+            currentGdip(), full, thumbWidth, thumbHeight, 0xFFFFFF, {m_cacheRead, m_cacheWrite},
+            [&full](int fw, int fh, int32_t& aw, int32_t& ah) { return LoadPic(full, 1, fw, fh, 0xFFFFFF, aw, ah); });
         if (r.known) {
             known = true;
             picture = std::move(r.picture);

@@ -35,7 +35,8 @@ const MenuTable& previewTypeMenu()
 }
 const MenuTable& contextFolderMenu()
 {
-    static const MenuTable t{"mnuContextFolderParent", "Context Folder", "mnuContextFolder", {"Add to basket"}};
+    static const MenuTable t{
+        "mnuContextFolderParent", "Context Folder", "mnuContextFolder", {"Add to basket", "-", "Refresh"}};
     return t;
 }
 const MenuTable& contextBasketMenu()

@@ -22,7 +22,7 @@ const MenuTable& previewMenu();        // mnuPreviewParent, entries 0..5 (submen
 const MenuTable& savePreviewAsMenu();  // mnuSavePreviewAsParent
 const MenuTable& previewFitMenu();     // mnuPreviewFitParent
 const MenuTable& previewTypeMenu();    // mnuPreviewTypeParent
-const MenuTable& contextFolderMenu();  // mnuContextFolderParent
+const MenuTable& contextFolderMenu();  // mnuContextFolderParent: 0 "Add to basket", 2 "Refresh"
 const MenuTable& contextBasketMenu();  // mnuContextBasket
 const MenuTable& saveAsMenu();         // mnuSaveAsParent
 const MenuTable& aboutMenu();          // mnuAboutParent

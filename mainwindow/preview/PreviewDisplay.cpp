@@ -282,6 +282,27 @@ void PreviewDisplay::mnuPreviewFit_Click(int Index)
     });
 }
 
+void PreviewDisplay::subZoomStep(int direction)
+{
+    ignoringErrors([&] {
+        if (!m_c.ibMain || m_c.picTiffTag->isEmpty())
+            return;
+        if (direction == 0) {
+            if (fitIndex != 0)
+                mnuPreviewFit_Click(0);
+            else
+                subFixedSizeTiff();
+        } else {
+            const double now = m_c.ibMain->ImgZoom();
+            const double next = qBound(5.0, direction > 0 ? now * 1.25 : now / 1.25, 1600.0);
+            m_c.ibMain->ImgFitToView(false);
+            m_c.ibMain->ImgZoom(next);
+            setScrollBars();
+        }
+        m_host.setStatusPanel(QStringLiteral("status"), zoomText(m_c.ibMain->ImgZoom()));
+    });
+}
+
 void PreviewDisplay::mnuPreviewType_Click(int Index)
 {
     ignoringErrors([&] {

@@ -81,6 +81,9 @@ public:
     void subShowNextItem(ListView& list);
     void mnuPreviewFit_Click(int Index);
     void mnuPreviewType_Click(int Index);
+    // The zoom keys: +1 zooms in and -1 out by a step of 25 % (between 5 % and 1600 %), 0 fits the
+    // picture into the preview again ("Best Fit").
+    void subZoomStep(int direction);
     void cmdPreviewPrevious_Click();
     void cmdPreviewNext_Click();
     // Prints the shown image; the print dialog comes first (through the interaction seam).

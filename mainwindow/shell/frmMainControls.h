@@ -185,6 +185,7 @@ struct frmMainControls {
     QList<QAction*> mnuPreviewType;  // 0 "Original", 1 "Optimized"
     QMenu* mnuContextFolderParent = nullptr;
     QAction* mnuContextFolder = nullptr;
+    QAction* mnuContextFolderRefresh = nullptr;  // "Refresh" (F5)
     QMenu* mnuContextBasket = nullptr;
     QList<QAction*> mnuContext;  // 0..5, separator at 3
     QMenu* mnuSaveAsParent = nullptr;

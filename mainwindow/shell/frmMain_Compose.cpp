@@ -3,6 +3,7 @@
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
 #include "mainwindow/commands/MainMenus.h"
+#include "controls/picturebuttons/ButtonIcons.h"
 #include "core/LongOperation.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "controls/splitter/Splitter.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -27,12 +29,6 @@ const char* const kEditTips[] = {"New task basket", "Open task basket", "Save ta
 QPixmap stock(QStyle::StandardPixmap sp, int size = 16)
 {
     return QApplication::style()->standardIcon(sp).pixmap(size, size);
-}
-
-QPixmap themed(const char* name, QStyle::StandardPixmap fallback)
-{
-    const QIcon i = QIcon::fromTheme(QString::fromLatin1(name));
-    return i.isNull() ? stock(fallback) : i.pixmap(16, 16);
 }
 
 // A picture button: fixed size so its padded caption fits; an empty caption makes an icon-only button.
@@ -162,32 +158,40 @@ void frmMain::subComposeHiddenControls(QWidget* client)
     auto holder = [client](const char* name, const QPixmap& pm) {
         return makePictureHolder(QString::fromLatin1(name), pm, client);
     };
-    picSaveMultiPage = holder("picSaveMultiPage", stock(QStyle::SP_DialogSaveButton));
-    picDetailFolder = holder("picDetailFolder", stock(QStyle::SP_FileDialogDetailedView));
-    picThumbnailFolder = holder("picThumbnailFolder", stock(QStyle::SP_FileDialogContentsView));
-    picAddToQueue = holder("picAddToQueue", stock(QStyle::SP_ArrowRight));
-    picBrowseSettings = holder("picBrowseSettings", stock(QStyle::SP_FileDialogInfoView));
-    picBrowseAbout = holder("picBrowseAbout", stock(QStyle::SP_DialogHelpButton));
-    picPreviewView = holder("picPreviewView", stock(QStyle::SP_TitleBarMaxButton));
-    picPreviewPrevious = holder("picPreviewPrevious", stock(QStyle::SP_ArrowBack));
-    picPreviewNext = holder("picPreviewNext", stock(QStyle::SP_ArrowForward));
-    picPreviewType = holder("picPreviewType", stock(QStyle::SP_BrowserReload));
-    picPreviewSave = holder("picPreviewSave", stock(QStyle::SP_DialogSaveButton));
-    picBatchPrint = holder("picBatchPrint", themed("document-print", QStyle::SP_FileIcon));
-    picMetadataEdit = holder("picMetadataEdit", stock(QStyle::SP_FileDialogDetailedView));
-    picMetadataAdd = holder("picMetadataAdd", stock(QStyle::SP_FileDialogNewFolder));
-    picPreviewEdit = holder("picPreviewEdit", stock(QStyle::SP_DialogApplyButton));
-    picPreviewPrint = holder("picPreviewPrint", themed("document-print", QStyle::SP_FileIcon));
-    picTwainAcquire = holder("picTwainAcquire", themed("scanner", QStyle::SP_DriveHDIcon));
-    picCapture = holder("picCapture", stock(QStyle::SP_DesktopIcon));
-    picSaveAppend = holder("picSaveAppend", stock(QStyle::SP_FileLinkIcon));
-    picMultiPage = holder("picMultiPage", stock(QStyle::SP_FileDialogContentsView, 32));
-    const QStyle::StandardPixmap editIcons[] = {QStyle::SP_FileIcon, QStyle::SP_DialogOpenButton,
-                                                QStyle::SP_DialogSaveButton, QStyle::SP_TrashIcon};
-    for (int i = 0; i < 4; ++i)
-        IconEditbar << makePictureHolder(QStringLiteral("IconEditbar_%1").arg(i), stock(editIcons[i]), client);
-    IconReset = holder("IconReset", stock(QStyle::SP_BrowserReload));
-    IconOriginalImage = holder("IconOriginalImage", stock(QStyle::SP_DialogResetButton));
+    // The picture buttons' pictures: scalable icons by meaning, drawn in the palette's colours.
+    auto icon = [client](const char* name, const char* iconName) {
+        QLabel* l = makePictureHolder(QString::fromLatin1(name), {}, client);
+        subSetPictureIcon(l, fncButtonIcon(QString::fromLatin1(iconName)));
+        return l;
+    };
+    picSaveMultiPage = icon("picSaveMultiPage", "save");
+    picDetailFolder = icon("picDetailFolder", "view-details");
+    picThumbnailFolder = icon("picThumbnailFolder", "view-thumbnails");
+    picAddToQueue = icon("picAddToQueue", "basket-add");
+    picBrowseSettings = icon("picBrowseSettings", "settings");
+    picBrowseAbout = icon("picBrowseAbout", "help");
+    picPreviewView = icon("picPreviewView", "fit");
+    picPreviewPrevious = icon("picPreviewPrevious", "go-previous");
+    picPreviewNext = icon("picPreviewNext", "go-next");
+    picPreviewType = icon("picPreviewType", "preview-type");
+    picPreviewSave = icon("picPreviewSave", "save");
+    picBatchPrint = icon("picBatchPrint", "print");
+    picMetadataEdit = icon("picMetadataEdit", "edit");
+    picMetadataAdd = icon("picMetadataAdd", "add");
+    picPreviewEdit = icon("picPreviewEdit", "edit");
+    picPreviewPrint = icon("picPreviewPrint", "print");
+    picTwainAcquire = icon("picTwainAcquire", "scanner");
+    picCapture = icon("picCapture", "capture");
+    picSaveAppend = icon("picSaveAppend", "append");
+    picMultiPage = holder("picMultiPage", fncButtonIcon(QStringLiteral("pages")).pixmap(32, 32));
+    const char* const editIcons[] = {"document-new", "document-open", "save", "remove"};
+    for (int i = 0; i < 4; ++i) {
+        QLabel* l = makePictureHolder(QStringLiteral("IconEditbar_%1").arg(i), {}, client);
+        subSetPictureIcon(l, fncButtonIcon(QString::fromLatin1(editIcons[i])));
+        IconEditbar << l;
+    }
+    IconReset = icon("IconReset", "reset");
+    IconOriginalImage = icon("IconOriginalImage", "original");
     ilEdit = new ImageList(QSize(16, 16), this);
     ilEdit->setObjectName(QStringLiteral("ilEdit"));
 }
@@ -482,9 +486,14 @@ void frmMain::subComposeMenus()
     mnuPreviewParent->addMenu(mnuPreviewTypeParent);
 
     QList<QAction*> folderEntries;
-    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries,
-                                       commandgate::guarded([this](int) { mnuContextFolder_Click(); }));
+    mnuContextFolderParent = buildMenu(this, contextFolderMenu(), folderEntries, commandgate::guarded([this](int i) {
+                                           if (i == 2)
+                                               subRefreshFolder();
+                                           else
+                                               mnuContextFolder_Click();
+                                       }));
     mnuContextFolder = folderEntries.value(0);
+    mnuContextFolderRefresh = folderEntries.value(2);
     mnuContextBasket =
         buildMenu(this, contextBasketMenu(), mnuContext, commandgate::guarded([this](int i) { mnuContext_Click(i); }));
     mnuSaveAsParent =

@@ -65,7 +65,8 @@ void TaskEditor::cmdEditBar_Click(int16_t Index)
             return;
         QString path = strDialogFileName;
         if (!fncSaveTaskBasket(path, m_basket))
-            MsgBox(QStringLiteral("Error saving task basket!\r\nPlease try again!"), vbmsg::vbInformation);
+            MsgBox(fncSaveFailureText(QStringLiteral("Error saving task basket!\r\nPlease try again!")),
+                   vbmsg::vbInformation);
         break;
     }
     case 3: {

@@ -232,7 +232,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         progress.setBarVisible(false);
         if (recovered)
             throw;
-        MsgBox(saveFailureMessage(), vbmsg::vbCritical);
+        MsgBox(withSystemReason(saveFailureMessage(), std::current_exception()), vbmsg::vbCritical);
         return false;
     }
 }
@@ -310,7 +310,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             QFile::remove(copyMade);
         if (recovered)
             throw;
-        MsgBox(appendFailureMessage(), vbmsg::vbCritical);
+        MsgBox(withSystemReason(appendFailureMessage(), std::current_exception()), vbmsg::vbCritical);
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/listview/ListView.h"
+#include "platform/desktop/FileDrops.h"
 #include "core/VbError.h"
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -389,6 +390,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     m_stack->addWidget(m_tree);
     m_stack->addWidget(m_listView);
     m_stack->setCurrentWidget(m_tree);
+    // Keys are watched on the inner views: a click handler's setFocus() on the list must land there.
+    setFocusProxy(m_tree);
 }
 
 ListView::~ListView()
@@ -563,6 +566,7 @@ void ListView::setView(lvw::View v)
     m_listView->setMovement(QListView::Static);
     applyIconSizes();
     m_stack->setCurrentWidget(activeView());
+    setFocusProxy(activeView());
     m_model->allChanged();
     if (ListItem* cur = currentItem())
         activeView()->scrollTo(m_model->index(cur->m_index - 1, 0));
@@ -820,8 +824,14 @@ void ListView::setDragEnabled(bool on)
 void ListView::setDropEnabled(bool on)
 {
     m_dropEnabled = on;
-    m_tree->viewport()->setAcceptDrops(on);
-    m_listView->viewport()->setAcceptDrops(on);
+    m_tree->viewport()->setAcceptDrops(m_dropEnabled || m_fileDropEnabled);
+    m_listView->viewport()->setAcceptDrops(m_dropEnabled || m_fileDropEnabled);
+}
+
+void ListView::setFileDropEnabled(bool on)
+{
+    m_fileDropEnabled = on;
+    setDropEnabled(m_dropEnabled);
 }
 
 void ListView::StartLabelEdit()
@@ -829,6 +839,11 @@ void ListView::StartLabelEdit()
     ListItem* cur = currentItem();
     if (cur)
         activeView()->edit(m_model->index(cur->m_index - 1, 0));
+}
+
+bool ListView::acceptsFiles(const QMimeData* mime) const
+{
+    return m_fileDropEnabled && !mime->hasFormat(mimeType()) && filedrops::hasLocalFiles(mime);
 }
 
 bool ListView::eventFilter(QObject* watched, QEvent* event)
@@ -876,7 +891,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
         if (isViewport) {
             auto* de = static_cast<QDragEnterEvent*>(event);
-            if (m_dropEnabled && de->mimeData()->hasFormat(mimeType())) {
+            if ((m_dropEnabled && de->mimeData()->hasFormat(mimeType())) || acceptsFiles(de->mimeData())) {
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
             } else {
@@ -892,6 +907,9 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
                 Q_EMIT OLEDragOver(static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
+            } else if (acceptsFiles(de->mimeData())) {
+                de->setDropAction(Qt::CopyAction);
+                de->accept();
             } else {
                 de->ignore();
             }
@@ -905,6 +923,12 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
                 Q_EMIT OLEDragDrop(static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
+            } else if (acceptsFiles(de->mimeData())) {
+                de->setDropAction(Qt::CopyAction);
+                de->accept();
+                const QStringList paths = filedrops::localFiles(de->mimeData());
+                if (!paths.isEmpty())
+                    Q_EMIT FilesDropped(paths, static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
             } else {
                 de->ignore();
             }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QMimeData;
 class QTreeView;
 class QListView;
 class QStackedLayout;
@@ -199,6 +200,9 @@ public:
     // Drops from lists of this program are accepted (OLEDragOver / OLEDragDrop are raised).
     bool dropEnabled() const { return m_dropEnabled; }
     void setDropEnabled(bool on);
+    // Files dragged from other programs (text/uri-list) are accepted (FilesDropped is raised).
+    bool fileDropEnabled() const { return m_fileDropEnabled; }
+    void setFileDropEnabled(bool on);
     // Starts the in-place edit of the current row's text; the typed text becomes the row's text.
     void StartLabelEdit();
 
@@ -227,6 +231,8 @@ Q_SIGNALS:
     void OLEStartDrag();
     void OLEDragOver(QPoint pos);
     void OLEDragDrop(QPoint pos);
+    // Local files dropped from another program, in the order it sent them.
+    void FilesDropped(const QStringList& paths, QPoint pos);
     void AfterLabelEdit(ListItem* item);
 
 protected:
@@ -243,6 +249,7 @@ private:
     void placeSorted(ListItem* item);
     void applyIconSizes();
     void applyExtendedStyle();
+    bool acceptsFiles(const QMimeData* mime) const;
     QPoint toView(const QPoint& pos) const;
     QPoint fromView(const QPoint& viewportPos) const;
 
@@ -269,5 +276,6 @@ private:
     bool m_multiSelect = true;
     bool m_dragEnabled = false;
     bool m_dropEnabled = false;
+    bool m_fileDropEnabled = false;
     unsigned m_extendedStyle = 0;
 };

@@ -392,10 +392,16 @@ QString decoderExecutable()
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         self[n] = 0;
-        const QString beside = QFileInfo(QFile::decodeName(self)).absolutePath() + QStringLiteral("/vt-decoder");
-        if (QFileInfo(beside).isExecutable())
-            return beside;
+        const QString dir = QFileInfo(QFile::decodeName(self)).absolutePath();
+        // Next to the program in the build tree; installed, in the libexec folder beside its bin folder.
+        for (const QString& candidate : {dir + QStringLiteral("/vt-decoder"),
+                                         dir + QStringLiteral("/../") + QStringLiteral(VT_DECODER_LIBEXEC_REL)})
+            if (QFileInfo(candidate).isExecutable())
+                return QFileInfo(candidate).canonicalFilePath();
     }
+    const QString installed = QStringLiteral(VT_DECODER_INSTALL_PATH);
+    if (QFileInfo(installed).isExecutable())
+        return installed;
     const QString built = QStringLiteral(VT_DECODER_BUILD_PATH);
     return QFileInfo(built).isExecutable() ? built : QString();
 }

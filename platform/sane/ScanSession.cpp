@@ -93,6 +93,8 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
             dev->setOption(name, value);  // options the device lacks are left to its defaults
         const bool feeder = request.feeder && dev->selectFeeder();
         for (int page = 1;; ++page) {
+            if (request.maxPages > 0 && page > request.maxPages)
+                break;
             if (request.beforePage)
                 request.beforePage(*dev, page);
             PageResult r = dev->readPage(m_abort);
@@ -107,6 +109,11 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
                     o.message = r.message;
                 }
                 break;
+            }
+            if (request.afterPage && !request.afterPage(r.image)) {
+                if (!feeder)
+                    break;
+                continue;
             }
             {
                 std::unique_lock<std::mutex> g(box.mutex);

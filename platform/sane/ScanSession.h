@@ -31,6 +31,11 @@ struct ScanRequest {
     bool release = true;  // close the device at the end (otherwise it stays open for the next run)
     // Called on the worker before each page is read (page from 1); may change options between sheets.
     std::function<void(Device&, int page)> beforePage;
+    // Sheets to read at most (0: every sheet the feeder holds).
+    int maxPages = 0;
+    // Called on the worker with each page read, before the window receives it; may change the page.
+    // False leaves the page out (it is not delivered and not counted).
+    std::function<bool(QImage&)> afterPage;
 };
 
 struct ScanOutcome {

@@ -1,6 +1,7 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
 #include "core/FileReplace.h"
+#include "core/RollbackJournal.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "core/TempFolder.h"
 #include "platform/imagebox/documents/TiffInserter.h"
@@ -54,9 +55,10 @@ template <class Insert> void insertInto(const QString& file, const QString& outp
     }
     if (!QFileInfo::exists(file))
         vbRaise(vb::errFileNotFound, file);
+    rollbackjournal::requireRecovered(file);
     const QString tmp = filereplace::createBeside(output);
     try {
-        filereplace::copyContent(file, tmp);
+        filereplace::copyContent(file, tmp, output);
         insert(tmp);
         filereplace::commit(tmp, output);
     } catch (...) {

@@ -67,9 +67,7 @@ struct Io {
     {
         const QByteArray b = encode(value, offsetSize());
         if (::pwrite(fd, b.constData(), size_t(b.size()), pos) != b.size())
-            vbRaise(
-                vb::errUnexpected,
-                QStringLiteral("The TIFF file could not be linked: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+            vbRaiseSystem(vb::errUnexpected, QStringLiteral("The TIFF file could not be linked"), errno ? errno : EIO);
     }
 };
 
@@ -135,6 +133,7 @@ struct AppendHandle {
     qint64 pos = 0;
     qint64 originalSize;
     std::map<qint64, QByteArray> held;
+    int writeError = 0;  // errno of the write that failed, for the message
 };
 
 tmsize_t hReadProc(thandle_t h, void* buf, tmsize_t n)
@@ -163,10 +162,21 @@ tmsize_t hWriteProc(thandle_t h, void* buf, tmsize_t n)
         a->pos += n;
         return n;
     }
-    const ssize_t w = ::pwrite(a->fd, buf, size_t(n), a->pos);
-    if (w > 0)
+    // A short write is followed by one that says why (no space, ...).
+    const char* p = static_cast<const char*>(buf);
+    tmsize_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::pwrite(a->fd, p + done, size_t(n - done), a->pos);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            a->writeError = w < 0 ? errno : EIO;
+            return -1;
+        }
         a->pos += w;
-    return w;
+        done += w;
+    }
+    return n;
 }
 toff_t hSeekProc(thandle_t h, toff_t off, int whence)
 {
@@ -286,9 +296,13 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
         tiffpage::writePage(tif, raster, options);
     } catch (...) {
         TIFFClose(tif);
+        if (handle.writeError)
+            vbRaiseSystem(vb::errUnexpected, QStringLiteral("%1 could not be written").arg(path), handle.writeError);
         throw;
     }
     TIFFClose(tif);
+    if (handle.writeError)
+        vbRaiseSystem(vb::errUnexpected, QStringLiteral("%1 could not be written").arg(path), handle.writeError);
     stage(2);
 
     // The one write libtiff held back must be the link from the old last directory.

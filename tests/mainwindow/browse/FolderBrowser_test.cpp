@@ -11,6 +11,9 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "tests/mainwindow/browse/browse_fixture.h"
+#include "platform/desktop/ThumbnailCache.h"
+#include <QFileInfo>
+#include <QProcess>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -99,6 +102,69 @@ private Q_SLOTS:
     {
         FileSystem = filesystemobject::create();
         dir = browsefixture::makeFolder("fixture");
+    }
+
+    // The desktop's shared thumbnail cache, on both roads (workers ahead and the loop): a valid entry is
+    // used without decoding, a stale one is decoded over and rewritten, a camera JPEG's embedded preview
+    // fills its entry, and with writing off nothing is written.
+    void thumbnailCacheRoads()
+    {
+        for (int threads : {0, -1}) {
+            const QString d = testenv::freshDir(QStringLiteral("cache%1").arg(threads + 1));
+            testenv::writeTestPicture(d + "/blue.png", 400, 300, QColor(0, 0, 255), "PNG");
+            testenv::writeTestPicture(d + "/stale.png", 400, 300, QColor(0, 0, 255), "PNG");
+            testenv::writeTestPicture(d + "/camera.jpg", 1600, 1200, QColor(0, 0, 255), "JPEG");
+            QImage preview(160, 120, QImage::Format_RGB32);
+            preview.fill(QColor(255, 0, 255));  // the embedded preview is magenta, the picture blue
+            QVERIFY(preview.save(d + "/t.jpg", "JPEG", 90));
+            QVERIFY(QProcess::execute("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + d + "/t.jpg",
+                                                   d + "/camera.jpg"})
+                    == 0);
+            QFile::remove(d + "/t.jpg");
+            auto entry = [&](const QString& name, QColor c, qint64 mtime) {
+                QImage img(128, 96, QImage::Format_RGB32);
+                img.fill(c);
+                img.setText("Thumb::URI", QString::fromUtf8(thumbcache::fileUri(d + name)));
+                img.setText("Thumb::MTime", QString::number(mtime));
+                QDir().mkpath(thumbcache::cacheRoot() + "/normal");
+                QVERIFY(img.save(thumbcache::normalThumbnailPath(d + name), "PNG"));
+            };
+            const qint64 now = QFileInfo(d + "/blue.png").lastModified().toSecsSinceEpoch();
+            entry("/blue.png", QColor(0, 255, 0), now);        // valid: green although the file is blue
+            entry("/stale.png", QColor(0, 255, 0), now - 60);  // an older version of the file
+
+            Rig r(0);
+            r.fb.setDecodeThreads(threads);
+            r.fb.thumbnailCache = [] { return std::pair{true, true}; };
+            r.fb.subShowFilesInFolder(d);
+            QCOMPARE(r.lv.Count(), 3);
+            auto middle = [&](const QString& name) {
+                const QImage t = r.ilFolder.Picture(d + name).toImage();
+                return t.pixelColor(t.width() / 2, t.height() / 2 - 14);  // above the picture's yellow disc
+            };
+            QCOMPARE(middle("/blue.png"), QColor(0, 255, 0));
+            QVERIFY2(middle("/stale.png").blue() > 200, qPrintable(middle("/stale.png").name()));
+            const thumbcache::Thumbnail fresh = thumbcache::read(d + "/stale.png");
+            QVERIFY(!fresh.picture.isNull());
+            QCOMPARE(fresh.originalSize, QSize(400, 300));
+            const thumbcache::Thumbnail camera = thumbcache::read(d + "/camera.jpg");
+            QVERIFY(!camera.picture.isNull());
+            QCOMPARE(camera.originalSize, QSize(1600, 1200));
+            const QColor c = camera.picture.pixelColor(camera.picture.width() / 2, camera.picture.height() / 2);
+            QVERIFY2(c.red() > 200 && c.blue() > 200 && c.green() < 60, qPrintable(c.name()));
+            QCOMPARE(r.lv.find(d + "/camera.jpg")->SubItem(1), QString("1600 x 1200"));
+
+            // Reading on, writing off: a new file gets no entry.
+            testenv::writeTestPicture(d + "/new.png", 200, 100, QColor(0, 0, 255), "PNG");
+            Rig off(0);
+            off.fb.setDecodeThreads(threads);
+            off.fb.thumbnailCache = [] { return std::pair{true, false}; };
+            off.fb.subShowFilesInFolder(d);
+            QCOMPARE(off.lv.Count(), 4);
+            QVERIFY(!QFile::exists(thumbcache::normalThumbnailPath(d + "/new.png")));
+            const QImage t = off.ilFolder.Picture(d + "/blue.png").toImage();
+            QCOMPARE(t.pixelColor(t.width() / 2, t.height() / 2 - 14), QColor(0, 255, 0));
+        }
     }
 
     void detailsRows()
