@@ -1,4 +1,5 @@
 #include "core/OutsideFile.h"
+#include "core/RollbackJournal.h"
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,8 @@ int openRegular(const QString& path, int64_t maxBytes, int64_t* sizeOut)
 {
     if (path.isEmpty())
         return -1;
+    // A document that an interrupted insertion left is put back before anything reads it.
+    rollbackjournal::recoverDocument(path);
     const QByteArray native = QFile::encodeName(path);
     // O_NONBLOCK: opening a named pipe must not wait for a writer (it is refused just after).
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -46,6 +47,65 @@ bool makePrivate(const QByteArray& p)
         return false;
     return isPrivate(p);
 }
+}
+
+namespace {
+// The private folders there are now: the usual name and the fresh ones beside it, when they are ours.
+QStringList privateFolders()
+{
+    QString root;
+    {
+        std::lock_guard<std::mutex> lock(folderMutex());
+        root = base().isEmpty() ? QDir::tempPath() : base();
+    }
+    const QString usual = QStringLiteral("velmora-tessivo-") + QString::number(::getuid());
+    QStringList out;
+    const QStringList names = QDir(root).entryList({usual, usual + QStringLiteral("-??????")},
+                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : names) {
+        const QString p = root + QLatin1Char('/') + name;
+        if (isPrivate(QFile::encodeName(p)))
+            out << p;
+    }
+    return out;
+}
+
+bool isOwnName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            "^(.*[0-9]+_[0-9]+\\.tif|doc[0-9a-z]+\\.tif|pdfpages[0-9a-z]+\\.bin|size[0-9a-z]+\\.(tif|pdf)|thumb\\.jpg"
+            "|temp000[0-9]+\\.jpg|plugin\\.tmp|Saver\\.lst|ImageExe\\.lst|SlideShow\\.lst)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(name).hasMatch();
+}
+}  // namespace
+
+int removeOwnFiles()
+{
+    int removed = 0;
+    for (const QString& folder : privateFolders()) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (!isOwnName(name))
+                continue;
+            const QByteArray enc = QFile::encodeName(folder + QLatin1Char('/') + name);
+            struct stat st {};
+            if (::lstat(enc.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
+                && ::unlink(enc.constData()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+void removeFolders()
+{
+    removeOwnFiles();
+    for (const QString& folder : privateFolders())
+        ::rmdir(QFile::encodeName(folder).constData());
+    std::lock_guard<std::mutex> lock(folderMutex());
+    freshFolder().clear();
 }
 
 void setBaseForTesting(const QString& b)

@@ -17,6 +17,14 @@ QString pathWithSlash();
 QString createExclusive(const QString& fileName);
 // Creates a new file whose name is prefix + unique part + suffix; returns its full path.
 QString createUnique(const QString& prefix, const QString& suffix);
+// Removes the files that the program names in its private folders (the usual one and any fresh ones
+// beside it): page files ("<title><page>_<n>.tif"), document spools ("doc*.tif", "pdfpages*.bin"), size
+// probes ("size*.tif", "size*.pdf"), "thumb.jpg" and the builders' files ("temp000<n>.jpg", "plugin.tmp",
+// "Saver.lst", "ImageExe.lst", "SlideShow.lst"); only regular files of ours, nothing else (the built
+// programs' "SavImg.tmp" stays: one may be running). Returns how many went. Never throws.
+int removeOwnFiles();
+// removeOwnFiles, then the private folders themselves when nothing else is left in them.
+void removeFolders();
 // For tests: use this folder as the system temporary folder instead of QDir::tempPath().
 void setBaseForTesting(const QString& base);
 }

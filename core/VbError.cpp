@@ -1,4 +1,6 @@
 #include "core/VbError.h"
+#include <cerrno>
+#include <cstring>
 
 namespace vb {
 QString defaultDescription(int32_t number)
@@ -27,9 +29,39 @@ QString defaultDescription(int32_t number)
 }
 }
 
-VbError::VbError(int32_t number, QString description)
+VbError::VbError(int32_t number, QString description, int systemError)
     : m_number(number), m_description(description.isEmpty() ? vb::defaultDescription(number) : std::move(description)),
-      m_what(m_description.toUtf8())
+      m_what(m_description.toUtf8()), m_systemError(systemError)
 {}
 
+QString VbError::systemReason() const
+{
+    if (m_systemError == 0)
+        return {};
+    const qsizetype at = m_description.lastIndexOf(QLatin1String(": "));
+    return at < 0 ? m_description : m_description.mid(at + 2);
+}
+
 void vbRaise(int32_t number, const QString& description) { throw VbError(number, description); }
+
+void vbRaiseSystem(int32_t number, const QString& what, int err)
+{
+    throw VbError(number, QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(strerror(err))), err);
+}
+
+QString withSystemReason(const QString& text, const std::exception_ptr& e)
+{
+    if (!e)
+        return text;
+    try {
+        std::rethrow_exception(e);
+    } catch (const VbError& v) {
+        // What the place the file goes to refused; a path that does not exist keeps the plain message.
+        const int err = v.systemError();
+        if (err == ENOSPC || err == EDQUOT || err == EROFS || err == EACCES || err == EPERM || err == EIO
+            || err == EFBIG)
+            return text + QStringLiteral("\n\n") + v.description();
+    } catch (...) {
+    }
+    return text;
+}

@@ -40,16 +40,30 @@ QString defaultDescription(int32_t number);
 
 class VbError : public std::exception {
 public:
-    explicit VbError(int32_t number, QString description = {});
+    explicit VbError(int32_t number, QString description = {}, int systemError = 0);
     int32_t number() const noexcept { return m_number; }
     const QString& description() const noexcept { return m_description; }
+    // The errno of the system call that failed ("No space left on device", ...), whose reason the
+    // description ends with; 0 when the error did not come from one. Messages with a fixed text add the
+    // description when it is set.
+    int systemError() const noexcept { return m_systemError; }
+    // The reason part of such a description ("No space left on device"), without the path before it; ""
+    // when systemError is 0.
+    QString systemReason() const;
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     int32_t m_number;
     QString m_description;
     QByteArray m_what;
+    int m_systemError = 0;
 };
 
 // Raise the error with its standard text when no description is given.
 [[noreturn]] void vbRaise(int32_t number, const QString& description = {});
+// Raise an error that a failed system call caused: its text is "<what>: <reason of err>".
+[[noreturn]] void vbRaiseSystem(int32_t number, const QString& what, int err);
+// text, followed by an empty line and the error's description when a failed system call refused the write
+// (VbError::systemError: no space or quota, permission or read-only, I/O error, file too large); text
+// alone otherwise (a missing folder included), or for anything that is not a VbError.
+QString withSystemReason(const QString& text, const std::exception_ptr& e);

@@ -3,7 +3,7 @@
 # started here; all others run with Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 # The code keeps the style .clang-format describes.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 bash scripts/build.sh

@@ -75,6 +75,16 @@ ucDateTimePicker::ucDateTimePicker(QWidget* parent) : QWidget(parent)
 
     picListBox = new MonthListBox(m_model, this);
     picListBox->setObjectName(QStringLiteral("picListBox"));
+    // What a screen reader says of the picker's parts.
+    setAccessibleName(QStringLiteral("Date"));
+    setAccessibleDescription(QStringLiteral("Type a date or open the calendar"));
+    Text1->setAccessibleName(QStringLiteral("Date"));
+    for (QWidget* w : {static_cast<QWidget*>(picDrop), static_cast<QWidget*>(btnDrop)}) {
+        w->setAccessibleName(QStringLiteral("Open calendar"));
+        w->setAccessibleDescription(QStringLiteral("Shows the calendar to pick a date"));
+    }
+    picCanvas->setAccessibleName(QStringLiteral("Calendar"));
+    picListBox->setAccessibleName(QStringLiteral("Months"));
     picListBox->setFocusPolicy(Qt::StrongFocus);
 
     TimerMonthTicker = new QTimer(this);
@@ -266,7 +276,7 @@ void ucDateTimePicker::updateTextBox()
 
 void ucDateTimePicker::commitText()
 {
-    const auto typed = parseDate(Text1->text(), locale());
+    const auto typed = parseDate(Text1->text(), locale(), pictureNumericOrder(DescriptionFormat(), locale()));
     setDateSelected(typed ? *typed : m_model.highlightedDate());
     updateTextBox();
 }
@@ -279,7 +289,7 @@ bool ucDateTimePicker::handlePartKey(QWidget* part, int key)
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            const auto typed = parseDate(Text1->text(), locale());
+            const auto typed = parseDate(Text1->text(), locale(), pictureNumericOrder(DescriptionFormat(), locale()));
             if (typed && m_calendarOpen) {
                 if (typed->date() == m_model.highlightedDate().date())
                     pressOK();

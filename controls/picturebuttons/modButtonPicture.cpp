@@ -1,4 +1,5 @@
 #include "controls/picturebuttons/modButtonPicture.h"
+#include "controls/picturebuttons/ButtonIcons.h"
 #include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -26,6 +27,16 @@ protected:
         static_cast<QObject*>(m_button)->event(event);
         if (!m_picture)
             return true;
+        const QIcon icon = fncPictureIcon(m_picture);
+        if (!icon.isNull()) {
+            // A scalable icon in the palette's colours: drawn over the face at the screen's pixel ratio,
+            // 16 px in the button's units whatever the scale.
+            const QIcon::Mode mode = m_button->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+            const QPixmap pm = icon.pixmap(QSize(16, 16), m_button->devicePixelRatioF(), mode);
+            QPainter p(m_button);
+            p.drawPixmap(QPoint(5, qRound(m_button->height() / 2.0 - 8)), pm);
+            return true;
+        }
         const QPixmap pm = m_picture->pixmap();
         if (pm.isNull())
             return true;

@@ -2,7 +2,9 @@
 // A small picture on the left of a push button's caption. The host designs the button with a caption
 // that begins with blanks and a hidden picture box (a QLabel holding the icon); set-up pads the caption
 // and takes over the button's painting: the button paints itself as always, then the icon is combined
-// over its face with a bitwise AND (white leaves the face alone, dark parts show).
+// over its face with a bitwise AND (white leaves the face alone, dark parts show). A picture box that
+// carries a scalable icon (ButtonIcons.h) has it drawn in the palette's colours at the screen's pixel
+// ratio instead, so it stays sharp and readable in a dark palette.
 class QPushButton;
 class QLabel;
 class QString;

@@ -136,7 +136,8 @@ void subCopyFileSafe(const QString& source, const QString& destination)
     if (!outsidefile::isRegularWithin(source, std::numeric_limits<int64_t>::max()))
         return;
     try {
-        filereplace::replace(destination, [&](const QString& tmp) { filereplace::copyContent(source, tmp); });
+        filereplace::replace(destination,
+                             [&](const QString& tmp) { filereplace::copyContent(source, tmp, destination); });
     } catch (const VbError&) {
         // Failures are ignored by contract: the old destination stays as it was.
     }

@@ -94,7 +94,7 @@ struct EditTextOptions {
     int32_t Backgroundcolor = 0;
     int16_t Filter = 0;
     int16_t TextPosition = 0;
-    int16_t fontFamily = 0;
+    int16_t fontFamily = -1;  // position in the font list; -1: the desktop's sans-serif family
     int16_t Fontsize = 0;
     int32_t FontColor = 0;
     uint8_t AllowFontBold = 0;
@@ -246,6 +246,12 @@ struct PipelineSettingsRecord {
     int32_t MemoryBudgetMB = 512;
 };
 
+// Section "Desktop": what the program shares with the desktop. WriteThumbnailCache: the thumbnails the
+// listing makes are written to the desktop's shared thumbnail cache (they are read from it either way).
+struct DesktopSettingsRecord {
+    bool WriteThumbnailCache = true;
+};
+
 extern PrintSettingsRecord PrintSettings;
 extern CaptureSettingsRecord CaptureSettings;
 extern TwainSettingsRecord TwainSettings;
@@ -264,6 +270,7 @@ extern QueueSettingsRecord QueueSettings;
 extern MetadataSettingsRecord MetadataSettings;
 extern SaveSettingsRecord SaveSettings;
 extern PipelineSettingsRecord PipelineSettings;
+extern DesktopSettingsRecord DesktopSettings;
 
 // Fills every record from the settings store. A missing value, or one that does not convert to its
 // field's type, takes that key's default; the rest still load. FullRowSelect is never touched.

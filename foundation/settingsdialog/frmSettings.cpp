@@ -4,6 +4,7 @@
 #include "core/ErrorTrap.h"
 #include "platform/listview/ListView.h"
 #include "foundation/input/NumericInput.h"
+#include "foundation/input/Shortcuts.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
 #include <QCheckBox>
@@ -65,11 +66,15 @@ frmSettings::frmSettings(SettingsFormHost* host, QWidget* parent) : QDialog(pare
     optFileSize[0] = new QRadioButton(QStringLiteral("Show short file size"), picGeneral);
     optFileSize[1] = new QRadioButton(QStringLiteral("Show long file size"), picGeneral);
     chkAllowTip = new QCheckBox(QStringLiteral("Show Tips for controls"), picGeneral);
+    chkWriteThumbnailCache =
+        new QCheckBox(QStringLiteral("Save thumbnails to the desktop's shared thumbnail cache"), picGeneral);
+    chkWriteThumbnailCache->setObjectName(QStringLiteral("chkWriteThumbnailCache"));
     auto* gl = new QVBoxLayout(picGeneral);
     gl->addWidget(fraFolderFiles);
     gl->addWidget(optFileSize[0]);
     gl->addWidget(optFileSize[1]);
     gl->addWidget(chkAllowTip);
+    gl->addWidget(chkWriteThumbnailCache);
     gl->addStretch(1);
     for (QLineEdit* box : {txtFolderThumbnailWidth, txtFolderThumbnailHeight})
         NumericBoxFilter::install(box, kThumbMin, kThumbMax, QStringLiteral("20"));
@@ -110,6 +115,7 @@ frmSettings::frmSettings(SettingsFormHost* host, QWidget* parent) : QDialog(pare
 void frmSettings::fill()
 {
     chkAllowTip->setChecked(AllowTip != 0);
+    chkWriteThumbnailCache->setChecked(DesktopSettings.WriteThumbnailCache);
     txtTwainGeneric->setText(TwainSettings.GenericName);
     txtTwainFolder->setText(TwainSettings.folderPath);
     txtCaptureGeneric->setText(CaptureSettings.GenericName);
@@ -127,6 +133,8 @@ void frmSettings::fill()
                              {"Delete selected files from basket", "Delete"}};
     for (auto& r : rows)
         lvShortcuts->Add(0, {}, QString::fromLatin1(r[0]))->setSubItem(1, QString::fromLatin1(r[1]));
+    for (const shortcuts::Entry& e : shortcuts::table())
+        lvShortcuts->Add(0, {}, e.action)->setSubItem(1, e.keyText);
     picGeneral->show();
     picShortcuts->hide();
     picCapture->hide();
@@ -177,6 +185,7 @@ void frmSettings::cmdTwainBrowse_Click()
 void frmSettings::cmdOK_Click()
 {
     AllowTip = chkAllowTip->isChecked() ? 1 : 0;
+    DesktopSettings.WriteThumbnailCache = chkWriteThumbnailCache->isChecked();
     CaptureSettings.folderPath = txtCaptureFolder->text();
     CaptureSettings.GenericName = txtCaptureGeneric->text();
     TwainSettings.folderPath = txtTwainFolder->text();

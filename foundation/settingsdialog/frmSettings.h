@@ -38,6 +38,7 @@ public:
     QCheckBox* chkFolderFullRowSelect;
     QRadioButton* optFileSize[2];
     QCheckBox* chkAllowTip;
+    QCheckBox* chkWriteThumbnailCache;  // DesktopSettings.WriteThumbnailCache
     QLineEdit* txtCaptureGeneric;
     QLineEdit* txtCaptureFolder;
     QPushButton* cmdCaptureBrowse;

@@ -5,6 +5,8 @@
 #include "platform/filesystem/FileSystemObject.h"
 #include "core/Globals.h"
 #include "core/Interaction.h"
+#include "core/Leftovers.h"
+#include "core/TempFolder.h"
 #include "foundation/settings/Settings.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -18,6 +20,9 @@ const char* const kAlreadyRunningText =
 
 namespace {
 bool g_repaired = false;
+std::function<bool()> g_handOff;
+bool g_handedOff = false;
+bool g_soleInstance = false;
 void (*g_repairHook)() = nullptr;
 
 class EchoInteraction : public QtInteraction {
@@ -93,20 +98,42 @@ bool fncIsFirstInstance()
         dir = QDir::tempPath();
     lock = std::make_unique<QLockFile>(dir + QStringLiteral("/VelmoraTessivoF.lock"));
     lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
-    if (lock->tryLock(0))
+    if (lock->tryLock(0)) {
+        g_soleInstance = true;
         return true;
+    }
     if (lock->error() == QLockFile::LockFailedError) {
+        if (g_handOff && g_handOff()) {
+            g_handedOff = true;
+            return false;
+        }
         MsgBox(QString::fromLatin1(kAlreadyRunningText), vbmsg::vbCritical | vbmsg::vbOKOnly, AppDisplayName);
         return false;
     }
     return true;  // no usable runtime folder: the test cannot be made, so the program starts
 }
 
+void setSecondStartHandOff(std::function<bool()> handOff) { g_handOff = std::move(handOff); }
+bool secondStartHandedOff() { return g_handedOff; }
+
 bool fncFormLoadStartUp()
 {
     TrappingString = QStringLiteral("Loading all controls and settings");
     subInitErrorReporting();
-    return fncIsFirstInstance();
+    if (!fncIsFirstInstance())
+        return false;
+    subRecoverInterruptedWork();
+    return true;
+}
+
+bool holdsInstanceLock() { return g_soleInstance; }
+
+void subRecoverInterruptedWork() { leftovers::sweepAtStart(g_soleInstance); }
+
+void subShutdownRemoveTempFolder()
+{
+    if (g_soleInstance)
+        tempfolder::removeFolders();
 }
 
 void subShutdownSaveSettings()

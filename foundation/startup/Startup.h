@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and shutdown steps of the program, in the order the main window runs them.
 #include <QString>
+#include <functional>
 
 // First step, before any window: installs the error handler and creates FileSystem (subSetupFS).
 void subFormInitialize();
@@ -20,7 +21,17 @@ bool fncFormLoadStartUp();
 // The single-instance test: a lock file in the user's runtime folder, held until the process ends.
 // Shows the critical message captioned AppDisplayName when another instance holds it.
 bool fncIsFirstInstance();
+// Whether this process holds the single-instance lock (false also when no lock could be made).
+bool holdsInstanceLock();
+// What a killed run left (last step of fncFormLoadStartUp): interrupted insertions are put back, and
+// while this process is the only instance, temporary files beside targets and the page and spool files
+// of the private temporary folder are removed (core/Leftovers).
+void subRecoverInterruptedWork();
 extern const char* const kAlreadyRunningText;
+// A start with files to hand over: when another instance holds the lock, handOff runs before the
+// message; when it returns true (the running instance took the files) no message is shown.
+void setSecondStartHandOff(std::function<bool()> handOff);
+bool secondStartHandedOff();
 
 // With VT_ECHO_MESSAGES set in the environment, message boxes are printed to stdout
 // ("<caption>|<text>") and answered with their default button instead of being shown; lets a script
@@ -33,3 +44,6 @@ void subShutdownSaveSettings();
 void subShutdownRelease();
 // Last shutdown step: the program's temporary page files are deleted and the list emptied.
 void subShutdownDeleteTempFiles();
+// After the main window is gone, at a normal exit: the private temporary folder goes (its files of ours,
+// then the folder when nothing else is in it), unless another instance may be using it.
+void subShutdownRemoveTempFolder();

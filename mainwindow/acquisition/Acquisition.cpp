@@ -8,6 +8,7 @@
 #include "mainwindow/acquisition/frmTwain.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/screengrab/modCapture.h"
+#include "output/basket/BasketEntry.h"
 #include "sources/acquisition/AcquiredBasketRow.h"
 #include "sources/acquisition/AcquiredFiles.h"
 #include "foundation/files/FileHelpers.h"
@@ -134,6 +135,9 @@ bool Acquisition::basketAndShowAcquired(const QString& path, int& step, int show
     AcquiredBasket target{m_c.lvPages, m_c.ilPages, thumbSize(), FolderSettings.FileSize};
     if (!fncAddAcquiredFileToBasket(target, path, box.ImgWidth(), box.ImgHeight()))
         return false;
+    // The basket intake counts the basket in the status bar; a capture or a scanned page does the same,
+    // so the count never lags behind the rows.
+    subShowBasketCount(m_c.sbMain, *m_c.lvPages);
     step = shownStep;
     m_host.setShownFile(path);
     box.Tag = path;

@@ -16,6 +16,7 @@
 class ImageBox;
 class ImageList;
 class ListView;
+class StatusBar;
 class QWidget;
 
 class AcquisitionHost {
@@ -33,6 +34,7 @@ struct AcquisitionControls {
     ImageBox* ibMain = nullptr;
     ListView* lvPages = nullptr;
     ImageList* ilPages = nullptr;
+    StatusBar* sbMain = nullptr;          // its "queue" panel counts the basket after every new row
     QSize thumbSize{55, 40};              // FolderThumbWidth x FolderThumbHeight at the time of use
     const int32_t* thumbWidth = nullptr;  // when set, read at every row (the settings may change them)
     const int32_t* thumbHeight = nullptr;

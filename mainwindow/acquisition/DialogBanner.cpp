@@ -9,7 +9,10 @@ DialogBanner makeDialogBanner(QWidget* parent, const QString& heading, const QSt
     b.frame = new QFrame(parent);
     b.frame->setAutoFillBackground(true);
     QPalette pal = b.frame->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    // The banner is a light panel in a light palette and a dark one in a dark palette: the colours of a
+    // text field, whose text stays readable on it.
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
     b.frame->setPalette(pal);
     b.frame->setFrameShape(QFrame::StyledPanel);
     auto* bl = new QVBoxLayout(b.frame);

@@ -178,10 +178,10 @@ void fCaptureRectangle::OnImgMouseDown(int, int, int X, int Y) { editor->mouseDo
 
 void fCaptureRectangle::OnImgMouseMove(int, int X, int Y)
 {
+    // Only the bare window's top edge brings the toolbar back (Form_MouseMove): over the image it
+    // would cover a rectangle drawn across the top of the screen.
     m_lastMouse = QPoint(X, Y);
     editor->mouseMove(X, Y);
-    if (Y < 10 && !Toolbar1->isVisible())
-        Toolbar1->setVisible(true);
 }
 
 void fCaptureRectangle::OnImgMouseUp(int, int, int, int) { editor->mouseUp(); }

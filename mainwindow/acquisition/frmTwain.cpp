@@ -6,13 +6,17 @@
 #include "foundation/settings/Settings.h"
 #include "mainwindow/acquisition/Acquisition.h"
 #include "mainwindow/acquisition/DialogBanner.h"
+#include "mainwindow/acquisition/frmScanSettings.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "sources/acquisition/AcquiredFiles.h"
+#include "sources/acquisition/ScanProfileStore.h"
+#include "sources/acquisition/ScannedPageFilter.h"
 #include "sources/acquisition/TwainPageRoads.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,8 +72,8 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     auto* fl = new QVBoxLayout(FrameTwain);
     picSave = new QWidget(FrameTwain);
     picSave->setObjectName(QStringLiteral("picSave"));
-    auto* grid = new QGridLayout(picSave);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* saveLayout = new QVBoxLayout(picSave);
+    saveLayout->setContentsMargins(0, 0, 0, 0);
     auto* fileGroup = new QButtonGroup(this);
     optFile[0] = new QRadioButton(QStringLiteral("Save as single-page files"), picSave);
     optFile[1] = new QRadioButton(QStringLiteral("Save as multi-page file"), picSave);
@@ -83,34 +87,42 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     cboSinglepage->setObjectName(QStringLiteral("cboSinglepage"));
     cboMultipage = new QComboBox(picSave);
     cboMultipage->setObjectName(QStringLiteral("cboMultipage"));
-    grid->addWidget(optFile[0], 0, 0);
-    grid->addWidget(optFile[1], 1, 0);
+    auto* kinds = new QGridLayout;
+    kinds->addWidget(optFile[0], 0, 0);
+    kinds->addWidget(optFile[1], 1, 0);
     auto* formats = new QHBoxLayout;
     formats->addWidget(cboSinglepage);
     formats->addWidget(cboMultipage);
-    grid->addLayout(formats, 0, 1, 2, 1);
+    formats->addStretch(1);
+    kinds->addLayout(formats, 0, 1, 2, 1);
+    kinds->setColumnStretch(1, 1);
+    saveLayout->addLayout(kinds);
+    // The names in a form of their own with the labels above the boxes, so that the folder box has the
+    // whole width of the frame for the path.
+    auto* names = new QFormLayout;
+    names->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    names->setRowWrapPolicy(QFormLayout::WrapAllRows);
     lblFileName = new QLabel(QStringLiteral("File name:"), picSave);
     txtFileName = new QLineEdit(picSave);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
-    grid->addWidget(lblFileName, 2, 0);
-    grid->addWidget(txtFileName, 2, 1);
+    names->addRow(lblFileName, txtFileName);
     Label1 = new QLabel(QStringLiteral("Saved in:"), picSave);
     txtFolder = new QLineEdit(picSave);
     txtFolder->setObjectName(QStringLiteral("txtFolder"));
     cmdBrowse = new QPushButton(QStringLiteral("Browse"), picSave);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    grid->addWidget(Label1, 3, 0);
     auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(txtFolder);
+    folderRow->addWidget(txtFolder, 1);
     folderRow->addWidget(cmdBrowse);
-    grid->addLayout(folderRow, 3, 1);
+    names->addRow(Label1, folderRow);
+    saveLayout->addLayout(names);
     chkOverwrite = new QCheckBox(QStringLiteral("Overwrite if file exists"), picSave);
     chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
-    grid->addWidget(chkOverwrite, 4, 0, 1, 2);
+    saveLayout->addWidget(chkOverwrite);
     fl->addWidget(picSave);
     left->addWidget(FrameTwain);
     left->addStretch(1);
-    columns->addLayout(left, 3);
+    columns->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
     ImageBox1 = new ImageBox(this);
@@ -140,7 +152,7 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     sizeRow->addWidget(lblSize, 1);
     sizeRow->addWidget(cmdfit);
     right->addLayout(sizeRow);
-    columns->addLayout(right, 2);
+    columns->addLayout(right, 0);
     layout->addLayout(columns);
 
     mnuFitParent = new QMenu(QStringLiteral("Fit"), this);
@@ -154,6 +166,10 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 8, 12, 0);
     buttons->addStretch(1);
+    cmdSettings = new QPushButton(QStringLiteral("Settings"), this);
+    cmdSettings->setObjectName(QStringLiteral("cmdSettings"));
+    cmdSettings->setToolTip(QStringLiteral("The scanner's own settings: source, mode, resolution, page size, area"));
+    buttons->addWidget(cmdSettings);
     cmdAcquire = new QPushButton(QStringLiteral("Acquire"), this);
     cmdAcquire->setObjectName(QStringLiteral("cmdAcquire"));
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
@@ -161,8 +177,9 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     buttons->addWidget(cmdAcquire);
     buttons->addWidget(cmdExit);
     layout->addLayout(buttons);
-    for (QPushButton* b : {cmdAcquire, cmdExit, cmdBrowse, cmdfit})
+    for (QPushButton* b : {cmdSettings, cmdAcquire, cmdExit, cmdBrowse, cmdfit})
         b->setAutoDefault(false);
+    connect(cmdSettings, &QPushButton::clicked, this, [this] { cmdSettings_Click(); });
     connect(cmdAcquire, &QPushButton::clicked, this, [this] { cmdAcquire_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
@@ -170,7 +187,13 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
 
     ImageBox1->OnAcquire = [this] { ImageBox1_OnAcquire(); };
     ImageBox1->twainOwner = this;
-    setFixedWidth(640);
+    m_filter = std::make_unique<ScannedPageFilter>();
+    ImageBox1->twainUserInterface = [this](const QString& device, sane::ScanProfile& profile) {
+        return fncShowScannerSettings(device, profile, true);
+    };
+    // On the scanning worker: the filter reads only what configure() gave it before the scan.
+    ImageBox1->twainAfterPage = [filter = m_filter.get()](QImage& page) { return filter->process(page); };
+    setFixedWidth(700);
     Form_Load();
 }
 
@@ -217,7 +240,7 @@ void frmTwain::saveSetupOptions()
 void frmTwain::optAcquire_Click(int Index)
 {
     bytAcquireType = uint8_t(Index);
-    FrameTwain->setVisible(Index == 1);
+    picSave->setVisible(Index == 1);
 }
 
 void frmTwain::optFile_Click(int Index)
@@ -271,17 +294,19 @@ void frmTwain::cmdAcquire_Click()
             ImageBox1->ImgTwainFlag2 = true;
             ImageBox1->ImgTwainFlag3 = true;
             m_roads = std::make_unique<TwainPageRoads>(*ImageBox1);
-            cmdAcquire->setEnabled(false);
-            cmdExit->setEnabled(false);
+            m_scanStarted = false;
+            for (QPushButton* b : {cmdSettings, cmdAcquire, cmdExit})
+                b->setEnabled(false);
             try {
                 ImageBox1->ImgTwainAcquire();
             } catch (...) {
-                cmdAcquire->setEnabled(true);
-                cmdExit->setEnabled(true);
+                for (QPushButton* b : {cmdSettings, cmdAcquire, cmdExit})
+                    b->setEnabled(true);
                 throw;
             }
-            cmdAcquire->setEnabled(true);
-            cmdExit->setEnabled(true);
+            for (QPushButton* b : {cmdSettings, cmdAcquire, cmdExit})
+                b->setEnabled(true);
+            subShowScanSummary();
         }
         step = 3;
         saveSetupOptions();
@@ -291,6 +316,7 @@ void frmTwain::cmdAcquire_Click()
         if (e.number() == kErrDevice) {
             // The device stopped: SANE's own words; the pages read before it stay where they went.
             MsgBox(e.description(), vbmsg::vbInformation, {}, this);
+            subShowScanSummary();
             saveSetupOptions();
             return;
         }
@@ -331,6 +357,53 @@ void frmTwain::ImageBox1_OnAcquire()
         else
             subGlobalErrorHandler(e.description(), e.number(), step, QStringLiteral("FrmTwain.ImageBox1_OnAcquire"));
     }
+}
+
+bool frmTwain::fncShowScannerSettings(const QString& device, sane::ScanProfile& profile, bool forScan)
+{
+    sane::ScanProfile stored;
+    try {
+        stored = scanprofiles::fncLoadScanProfile(device);
+    } catch (const VbError&) {
+        // Unreadable stored settings: the device's own values.
+    }
+    frmScanSettings window(device, stored, forScan ? frmScanSettings::ForScan : frmScanSettings::ForSettings, this);
+    const int answer = ui().execModal(window);
+    window.finish();  // the device is closed before the scan opens it
+    if (answer != QDialog::Accepted)
+        return false;
+    profile = window.profile();
+    try {
+        scanprofiles::subSaveScanProfile(device, profile);
+    } catch (const VbError& e) {
+        MsgBox(QStringLiteral("The scanner's settings could not be kept: %1").arg(e.description()),
+               vbmsg::vbInformation, {}, this);
+    }
+    if (forScan) {
+        m_filter->configure(profile);
+        m_scanStarted = true;
+    }
+    return true;
+}
+
+void frmTwain::cmdSettings_Click()
+{
+    if (ImageBox1->twainRunning())
+        return;
+    if (ImageBox1->twainSource.isEmpty() && !ImageBox1->ImgTwainSelectSource())
+        return;
+    sane::ScanProfile profile;
+    fncShowScannerSettings(ImageBox1->twainSource, profile, false);
+}
+
+void frmTwain::subShowScanSummary()
+{
+    if (!m_scanStarted)
+        return;
+    m_scanStarted = false;
+    const QString summary = m_filter->summary();
+    if (!summary.isEmpty())
+        MsgBox(summary, vbmsg::vbInformation, {}, this);
 }
 
 void frmTwain::subAddItemToBasket(QString& tempfile) { m_owner.subAddScannedPageToBasket(tempfile); }

@@ -2,6 +2,11 @@
 // The scanning dialog: a device chosen through the source selection, and every page as it arrives put
 // into the basket, saved as a single-page file, or written into one multipage TIFF or PDF. The choices
 // are kept in TwainSettings by "Exit" and by every "Acquire" that ended without an error.
+// The device's own user interface is the scanner settings window (frmScanSettings): "Acquire" shows it
+// before the device is read ("Scan" starts, "Cancel" reads nothing), and "Settings" shows it without a
+// scan. What it sets is kept per device; blank pages left out and pages straightened are counted in a
+// message at the end of the scan.
+#include "platform/sane/ScanProfile.h"
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -19,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class TwainPageRoads;
+class ScannedPageFilter;
 
 class frmTwain : public QDialog {
     Q_OBJECT
@@ -36,6 +42,10 @@ public:
     void cmdfit_Click();
     void mnuFit_Click(int Index);
     void cmdExit_Click();
+    void cmdSettings_Click();
+    // The device's settings window; for a scan (forScan) "Scan" accepts. True when accepted, with the
+    // settings in profile and kept for the device.
+    bool fncShowScannerSettings(const QString& device, sane::ScanProfile& profile, bool forScan);
 
     QLabel* Label18 = nullptr;
     QLabel* Label19 = nullptr;
@@ -57,6 +67,7 @@ public:
     QPushButton* cmdfit = nullptr;
     QMenu* mnuFitParent = nullptr;
     std::array<QAction*, 2> mnuFit{};
+    QPushButton* cmdSettings = nullptr;
     QPushButton* cmdAcquire = nullptr;
     QPushButton* cmdExit = nullptr;
 
@@ -73,6 +84,11 @@ private:
     void subSetupOptions();
     void saveSetupOptions();
 
+    // The end message of a scan whose settings asked for blank pages or straightening.
+    void subShowScanSummary();
+
     Acquisition& m_owner;
     std::unique_ptr<TwainPageRoads> m_roads;
+    std::unique_ptr<ScannedPageFilter> m_filter;
+    bool m_scanStarted = false;
 };

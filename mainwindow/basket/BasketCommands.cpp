@@ -7,6 +7,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "output/basket/BasketEntry.h"
 #include "output/basket/BasketList.h"
+#include "output/basketfiles/modSaveOpenImageList.h"
 #include "platform/listview/ListView.h"
 #include "platform/statusbar/StatusBar.h"
 
@@ -79,7 +80,8 @@ void subImageBasketCommand(int16_t Index, const BasketCommandTarget& target)
         QString name = strDialogFileName;
         const int kind = lngDialogFilterIndex == 2 ? 2 : 1;
         if (!fncSaveImageBasket(kind, name, basket, unique))
-            MsgBox(QStringLiteral("Error saving image basket!\nPlease try again!"), vbmsg::vbInformation);
+            MsgBox(fncSaveFailureText(QStringLiteral("Error saving image basket!\nPlease try again!")),
+                   vbmsg::vbInformation);
         break;
     }
     case 3:

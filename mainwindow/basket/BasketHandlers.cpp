@@ -11,10 +11,16 @@
 #include "foundation/settings/Settings.h"
 #include "platform/statusbar/StatusBar.h"
 #include "mainwindow/basket/BasketCommands.h"
+#include "output/basket/TiffPageSplit.h"
+#include "foundation/files/FileHelpers.h"
+#include "platform/filesystem/FileSystemObject.h"
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 BasketHost::~BasketHost() = default;
 
@@ -41,6 +47,23 @@ void BasketHandlers::attach()
     connect(lv, &ListView::MouseUp, this, &BasketHandlers::lvPages_MouseUp);
     connect(lv, &ListView::OLEDragOver, this, &BasketHandlers::lvPages_OLEDragOver);
     connect(lv, &ListView::OLEDragDrop, this, commandgate::guarded([this](QPoint p) { lvPages_OLEDragDrop(p); }));
+    lv->setFileDropEnabled(true);
+    connect(lv, &ListView::FilesDropped, this,
+            commandgate::guarded([this](const QStringList& paths, QPoint) { lvPages_FilesDropped(paths); }));
+    // Titles (beside their thumbnails) and paths are read whole: new rows widen the columns to their texts,
+    // within a bound, unless the user sized them.
+    m_fitColumns = new QTimer(this);
+    m_fitColumns->setSingleShot(true);
+    m_fitColumns->setInterval(0);
+    connect(m_fitColumns, &QTimer::timeout, this, [this] {
+        ListView* pages = m_c.lvPages;
+        if (!pages)
+            return;
+        pages->fitColumnToContents(1, std::max(200, pages->width() * 2 / 5));
+        for (int column = 2; column <= pages->ColumnCount(); ++column)
+            pages->fitColumnToContents(column, column == pages->ColumnCount() ? 400 : 200);
+    });
+    connect(lv->model(), &QAbstractItemModel::rowsInserted, m_fitColumns, [this] { m_fitColumns->start(); });
 }
 
 void BasketHandlers::setSkipPreview(bool on) { m_flags.bSkipPreview = on; }
@@ -199,6 +222,51 @@ void BasketHandlers::lvPages_OLEDragOver(QPoint pos)
     ignoringErrors([&] {
         if (m_c.ilPages && m_c.ilPages->Count() > 0 && activeList() == QLatin1String("lvPages"))
             m_c.lvPages->setDropHighlight(m_c.lvPages->HitTest(pos));
+    });
+}
+
+void BasketHandlers::lvPages_FilesDropped(const QStringList& paths)
+{
+    ignoringErrors([&] {
+        // The dropped files become rows as the listing makes them, in a list of their own, all selected
+        // in the dropped order; the drop of file-list rows then takes them in as it takes those.
+        ListView scratch;
+        scratch.AddColumn(QStringLiteral("File Name"));
+        auto addRow = [&](const QString& path) {
+            const QFileInfo info(path);
+            if (!info.isFile() || scratch.find(path))
+                return;
+            ListItem* row = scratch.Add(0, path, info.fileName());
+            row->setTag(path);
+            row->setSubItem(2, fncFormatFileSize(info.size(), FolderSettings.FileSize));
+            const QString ext = info.suffix().toLower();
+            row->setSubItem(
+                3, QString::number(ext == u"tif" || ext == u"tiff" ? qMax(1, pagefiles::tiffPageCount(path)) : 1));
+            if (FileSystem)
+                ignoringErrors([&] { row->setSubItem(4, FileSystem->GetFile(path)->Type()); });
+        };
+        for (const QString& p : paths) {
+            if (QFileInfo(p).isDir()) {
+                // A dropped folder gives its files, by name.
+                const QDir dir(p);
+                for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+                    addRow(dir.filePath(name));
+            } else {
+                addRow(p);
+            }
+        }
+        if (scratch.Count() == 0)
+            return;
+        scratch.setSelectedItem(scratch.Item(1));
+        for (int i = 2; i <= scratch.Count(); ++i)
+            scratch.Item(i)->setSelected(true);
+        setSkipPreview(true);
+        BasketIntake in = intake(m_c.pbQueue);
+        in.fileList = &scratch;
+        in.fileThumbs = nullptr;
+        in.relayout = [this] { m_host.resize(); };
+        subDragFilesToNewControl_OwnImageList(in);
+        subShowBasketCount(m_c.sbMain, *m_c.lvPages);
     });
 }
 

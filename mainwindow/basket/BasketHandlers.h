@@ -22,6 +22,7 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class StatusBar;
 
 // The basket commands of cmdPages and the entries of the basket's context menu mnuContext.
@@ -104,6 +105,9 @@ public:
     void lvPages_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint pos);
     void lvPages_OLEDragOver(QPoint pos);
     void lvPages_OLEDragDrop(QPoint pos);
+    // Files (or folders, giving their files) dropped from another program: added in the dropped order
+    // through the same intake as a drop of file-list rows.
+    void lvPages_FilesDropped(const QStringList& paths);
 
 private:
     // The intake's view of the pane (file list, basket, thumbnails, status) with the given progress bar.
@@ -117,4 +121,5 @@ private:
     WindowFlags& m_flags;
     BasketHost& m_host;
     OutputTargets* m_targets = nullptr;
+    QTimer* m_fitColumns = nullptr;  // the columns fit their texts once the rows of an intake are in
 };

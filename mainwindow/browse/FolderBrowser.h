@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class FileObject;
@@ -66,6 +67,9 @@ public:
     int thumbHeight = 40;
     // When set, read at the start of every listing (the window's working copies may change meanwhile).
     std::function<QSize()> thumbnailSize;
+    // When set, read at the start of every listing: whether thumbnails are read from and written to the
+    // desktop's shared thumbnail cache (none when unset).
+    std::function<std::pair<bool, bool>()> thumbnailCache;
     // Worker threads that decode thumbnails ahead (0: one per core less one; -1: none, all on this thread).
     void setDecodeThreads(int threads);
 
@@ -86,6 +90,16 @@ public:
     void connectListSignals();
 
     void subShowFilesInFolder(const QString& path);
+    // Lists the folder (after the same short wait as a folder choice), then selects the rows of the
+    // exact paths in `select`, makes `show` current and shows it in the preview. A folder chosen
+    // meanwhile drops the selection.
+    void subOpenFolder(const QString& folder, const QStringList& select = {}, const QString& show = {});
+    // Paths from the command line or a drop: the first one's folder (a folder itself, or a file's folder
+    // with the given files of that folder selected and the first shown). Returns that folder ("" when
+    // no path names an existing file or folder).
+    QString subOpenPaths(const QStringList& paths);
+    // Lists the shown folder again at once (F5, "Refresh"), keeping the selected rows that are still there.
+    void subRefresh();
 
     QString strCurrentFolder;
     // The folder last pointed at by the listing (the hidden file list's path).
@@ -106,10 +120,12 @@ private:
     void listFile(const QString& folder, const QString& name, int i, int count, bool thumbnails, int aheadIndex);
     ListItem* addDetailRow(const QString& full, const QString& name, const QString& ext, FileObject* file,
                            QString& dimension);
+    void fitTextColumns();
     bool addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex, QString& dimension,
                          ListItem*& row);
     void fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file, int32_t pages);
     void ensureFileIcon();
+    void applyAfterListing();
     QString fileIconKey() const;
 
     ListView& m_lv;
@@ -123,9 +139,18 @@ private:
     QTimer* m_activeTimer = &m_timer;
     QString m_fileMainPath;
     bool m_listing = false;
+    bool m_cacheRead = false, m_cacheWrite = false;
     bool m_pending = false;
     QString m_pendingPath;
     int m_listingsStarted = 0;
     int m_threads = 0;
     std::unique_ptr<ThumbnailPrefetch> m_prefetch;
+    // What subOpenFolder or subRefresh asked for once that folder has been listed.
+    struct AfterListing {
+        QString folder;  // clean path; "" when nothing is asked
+        QStringList select;
+        QString current;
+        bool showCurrent = false;
+    };
+    AfterListing m_after;
 };

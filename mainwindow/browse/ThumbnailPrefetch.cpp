@@ -1,7 +1,11 @@
 #include "mainwindow/browse/ThumbnailPrefetch.h"
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "foundation/imaging/cGDIP.h"
+#include "platform/desktop/ThumbnailCache.h"
+#include "platform/imagebox/state/ExifOrientation.h"
+#include "foundation/imaging/EmbeddedThumbnail.h"
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRunnable>
 #include <QThread>
 #include <atomic>
@@ -22,8 +26,9 @@ namespace {
 
 class JobRunner : public QRunnable {
 public:
-    JobRunner(std::shared_ptr<ThumbnailPrefetch::Job> job, cGDIP* gdip, int w, int h, uint32_t back)
-        : m_job(std::move(job)), m_gdip(gdip), m_w(w), m_h(h), m_back(back)
+    JobRunner(std::shared_ptr<ThumbnailPrefetch::Job> job, cGDIP* gdip, int w, int h, uint32_t back,
+              ThumbnailPrefetch::CacheUse cache)
+        : m_job(std::move(job)), m_gdip(gdip), m_w(w), m_h(h), m_back(back), m_cache(cache)
     {}
     void run() override
     {
@@ -33,7 +38,17 @@ public:
                 // The same first probe as LoadPic: content FreeImage does not know gives no picture.
                 if (imgcodecs::freeImageFormatFromContent(m_job->path) < 0) {
                     r.known = true;
-                } else {
+                } else if (m_cache.read || m_cache.write) {
+                    cGDIP* gdip = m_gdip;
+                    const QString path = m_job->path;
+                    const uint32_t back = m_back;
+                    r = ThumbnailPrefetch::throughCache(*m_gdip, path, m_w, m_h, m_back, m_cache,
+                                                        [gdip, path, back](int w, int h, int32_t& aw, int32_t& ah) {
+                                                            return gdip->LoadPictureGDIPlus(path, 1, w, h, back, true,
+                                                                                            aw, ah);
+                                                        });
+                }
+                if (!r.known) {
                     int32_t aw = 0, ah = 0;
                     QImage pic = m_gdip->LoadPictureGDIPlus(m_job->path, 2, m_w, m_h, m_back, true, aw, ah);
                     if (!pic.isNull()) {
@@ -58,6 +73,7 @@ private:
     cGDIP* m_gdip;
     int m_w, m_h;
     uint32_t m_back;
+    ThumbnailPrefetch::CacheUse m_cache;
 };
 
 }  // namespace
@@ -78,9 +94,63 @@ bool ThumbnailPrefetch::decodedAhead(const QString& lowerExt)
     return ahead.contains(lowerExt);
 }
 
-void ThumbnailPrefetch::start(const QStringList& paths, int width, int height, uint32_t backColor)
+ThumbnailPrefetch::Result
+ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int height, uint32_t backColor,
+                                CacheUse cache, const std::function<QImage(int, int, int32_t&, int32_t&)>& decodeFit)
+{
+    Result r;
+    if (cache.read) {
+        const thumbcache::Thumbnail t = thumbcache::read(path);
+        if (!t.picture.isNull()) {
+            QSize original = t.originalSize;
+            if (!original.isValid())
+                original = exiforientation::uprightSize(QImageReader(path).size(), exiforientation::ofFile(path));
+            r.known = true;
+            r.picture = gdip.ResizePicture(t.picture, t.picture.width(), t.picture.height(), 1, width, height, 2,
+                                           backColor, true);
+            r.width = original.width();
+            r.height = original.height();
+            return r;
+        }
+    }
+    if (!cache.write)
+        return r;
+    // One decode at the cache's size; the row's thumbnail is drawn from it.
+    int32_t aw = 0, ah = 0;
+    QSize fit(thumbcache::kNormalSize, thumbcache::kNormalSize);
+    const QSize stored = QImageReader(path).size();
+    if (stored.isValid() && stored.width() <= fit.width() && stored.height() <= fit.height())
+        fit = exiforientation::uprightSize(stored, exiforientation::ofFile(path));
+    QImage picture;
+    // A camera JPEG's embedded preview serves as the decode did before the cache (it fits 128 px).
+    if (stored.isValid() && QImageReader::imageFormat(path) == "jpeg") {
+        const QSize drawn = stored.scaled(fit.boundedTo(stored), Qt::KeepAspectRatio);
+        const QImage preview = thumbnails::embeddedPreview(path, stored, drawn);
+        if (!preview.isNull()) {
+            const int orientation = exiforientation::ofFile(path);
+            picture = exiforientation::upright(preview.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                               orientation);
+            const QSize upright = exiforientation::uprightSize(stored, orientation);
+            aw = upright.width();
+            ah = upright.height();
+        }
+    }
+    if (picture.isNull())
+        picture = decodeFit(fit.width(), fit.height(), aw, ah);
+    if (picture.isNull())
+        return r;
+    thumbcache::write(path, picture, QSize(aw, ah));
+    r.known = true;
+    r.picture = gdip.ResizePicture(picture, picture.width(), picture.height(), 1, width, height, 2, backColor, true);
+    r.width = aw;
+    r.height = ah;
+    return r;
+}
+
+void ThumbnailPrefetch::start(const QStringList& paths, int width, int height, uint32_t backColor, CacheUse cache)
 {
     stop();
+    m_cache = cache;
     m_paths = paths;
     m_width = width;
     m_height = height;
@@ -100,7 +170,7 @@ void ThumbnailPrefetch::fill()
         job->index = m_next;
         job->path = m_paths.at(m_next);
         m_jobs.push_back(job);
-        m_pool.start(new JobRunner(job, &currentGdip(), m_width, m_height, m_back));
+        m_pool.start(new JobRunner(job, &currentGdip(), m_width, m_height, m_back, m_cache));
         ++m_next;
     }
 }

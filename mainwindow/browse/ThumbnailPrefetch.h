@@ -11,7 +11,16 @@
 #include <QThreadPool>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+
+class cGDIP;
+
+// The desktop's shared thumbnail cache: read before decoding, and written with what is decoded.
+struct ThumbnailCacheUse {
+    bool read = false;
+    bool write = false;
+};
 
 class ThumbnailPrefetch {
 public:
@@ -27,8 +36,9 @@ public:
     ThumbnailPrefetch(const ThumbnailPrefetch&) = delete;
     ThumbnailPrefetch& operator=(const ThumbnailPrefetch&) = delete;
 
+    using CacheUse = ThumbnailCacheUse;
     // Starts a run over the paths in order (what came before is abandoned).
-    void start(const QStringList& paths, int width, int height, uint32_t backColor);
+    void start(const QStringList& paths, int width, int height, uint32_t backColor, CacheUse cache = {});
     // The picture of paths[index]; index only grows from one call to the next.
     Result take(int index);
     // Abandons what is still queued and waits for the decodes already running.
@@ -36,6 +46,11 @@ public:
 
     // Whether a file of this (lower-case) extension is decoded ahead.
     static bool decodedAhead(const QString& lowerExt);
+    // The road of one file through the cache: a valid cached thumbnail drawn at width x height; on a miss
+    // (with write) the file decoded once at the cache's size, stored, and drawn from that. known false:
+    // the cache could not help (read off, or a miss without write), the caller decodes as before.
+    static Result throughCache(cGDIP& gdip, const QString& path, int width, int height, uint32_t backColor,
+                               CacheUse cache, const std::function<QImage(int, int, int32_t&, int32_t&)>& decodeFit);
 
     struct Job;  // one queued decode
 
@@ -46,6 +61,7 @@ private:
     QStringList m_paths;
     int m_width = 0, m_height = 0;
     uint32_t m_back = 0xFFFFFF;
+    CacheUse m_cache;
     int m_next = 0;                           // next path to queue
     int m_window = 4;                         // pictures in flight at most
     std::deque<std::shared_ptr<Job>> m_jobs;  // queued or done, in path order

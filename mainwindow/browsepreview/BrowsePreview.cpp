@@ -18,7 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include "core/Globals.h"
 
 BrowsePreviewHost::~BrowsePreviewHost() = default;
 
@@ -39,9 +42,15 @@ void setChecks(const QList<QAction*>& actions, int index)
             actions[i]->setChecked(i == index);
 }
 
-class FolderBar : public ProgressSink {
+// The listing's bar, with the count in it and a Cancel button at its right end while it runs; Cancel
+// stops the listing at the next file, as a click on the bar does.
+class FolderBar : public QObject, public ProgressSink {
 public:
-    explicit FolderBar(QProgressBar* bar) : pb(bar) {}
+    explicit FolderBar(QProgressBar* bar) : pb(bar)
+    {
+        if (pb)
+            pb->installEventFilter(this);
+    }
     void setRange(int m) override
     {
         if (pb)
@@ -56,11 +65,65 @@ public:
     {
         if (!pb)
             return;
+        pb->setTextVisible(on);
+        if (on) {
+            pb->setFormat(QStringLiteral("%v / %m"));
+            if (!cancel && pb->parentWidget()) {
+                cancel = new QPushButton(QStringLiteral("Cancel"), pb->parentWidget());
+                cancel->setObjectName(QStringLiteral("cmdCancelListing"));
+                cancel->setToolTip(QStringLiteral("Stop listing the folder"));
+                cancel->setAccessibleName(QStringLiteral("Cancel the listing"));
+                cancel->setFocusPolicy(Qt::TabFocus);
+                QObject::connect(cancel, &QPushButton::clicked, [] { bCancelProcess = -1; });
+            }
+            laidOut = pb->geometry();
+        }
         pb->setVisible(on);
-        if (on)
+        if (cancel)
+            cancel->setVisible(on);
+        if (on) {
+            place();
             pb->raise();
+            if (cancel)
+                cancel->raise();
+        } else if (laidOut.isValid()) {
+            setBarGeometry(laidOut);
+        }
     }
     QProgressBar* pb;
+    QPointer<QPushButton> cancel;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // The window's layout pass places the bar; the Cancel then takes the right end of that room.
+        if (!placing && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) {
+            laidOut = pb->geometry();
+            if (cancel && cancel->isVisible())
+                place();
+        }
+        return false;
+    }
+
+private:
+    void setBarGeometry(const QRect& r)
+    {
+        placing = true;
+        pb->setGeometry(r);
+        placing = false;
+    }
+    void place()
+    {
+        if (!cancel || !pb || !laidOut.isValid())
+            return;
+        const QSize hint = cancel->sizeHint();
+        const int h = std::max(laidOut.height() + 6, std::min(hint.height(), 24));
+        const int w = std::min(hint.width(), laidOut.width() / 2);
+        setBarGeometry(laidOut.adjusted(0, 0, -(w + 4), 0));
+        cancel->setGeometry(laidOut.right() - w + 1, laidOut.center().y() - h / 2, w, h);
+    }
+    QRect laidOut;  // where the layout put the bar
+    bool placing = false;
 };
 
 // The browser's, the preview's and the mouse tools' hosts over the window's controls and its host.
@@ -232,6 +295,7 @@ BrowsePreview::BrowsePreview(const BrowsePreviewControls& controls, WindowFlags&
     Parts& b = *m_p;
     BrowsePreviewHost* h = &host;
     b.browser.thumbnailSize = [h] { return h->folderThumbSize(); };
+    b.browser.thumbnailCache = [h] { return h->thumbnailCacheUse(); };
     if (b.c.timerShowFiles)
         b.browser.useTimer(b.c.timerShowFiles);
     b.browser.connectListSignals();
@@ -263,6 +327,8 @@ PreviewMouseTools& BrowsePreview::mouse() { return m_p->mouse; }
 void BrowsePreview::ftvBrowse_FolderSelected(const QString& path) { m_p->browser.ftvBrowse_FolderSelected(path); }
 void BrowsePreview::cmdThumbnailFolder_Click() { m_p->browser.cmdThumbnailFolder_Click(); }
 void BrowsePreview::cmdDetailFolder_Click() { m_p->browser.cmdDetailFolder_Click(); }
+QString BrowsePreview::subOpenPaths(const QStringList& paths) { return m_p->browser.subOpenPaths(paths); }
+void BrowsePreview::subRefresh() { m_p->browser.subRefresh(); }
 void BrowsePreview::subReadMenuChecks()
 {
     m_p->preview.fitIndex = checkedIndex(m_p->c.mnuPreviewFit);
@@ -288,6 +354,12 @@ void BrowsePreview::mnuPreviewFit_Click(int Index)
 void BrowsePreview::mnuPreviewType_Click(int Index)
 {
     m_p->preview.mnuPreviewType_Click(Index);
+    m_p->hosts.menuChecksChanged();
+}
+
+void BrowsePreview::subZoomStep(int direction)
+{
+    m_p->preview.subZoomStep(direction);
     m_p->hosts.menuChecksChanged();
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class ImageBox;
 class ImageCore;
@@ -82,6 +83,8 @@ public:
     // ReadFileEXIFInfo / ReadFileIPTCInfo: the metadata panel fills its lists from the shown file.
     virtual void readExifInfo(const QString& path) = 0;
     virtual void readIptcInfo(const QString& path) = 0;
+    // Whether the listing reads (first) and writes (second) the desktop's shared thumbnail cache.
+    virtual std::pair<bool, bool> thumbnailCacheUse() { return {false, false}; }
 };
 
 class BrowsePreview : public QObject {
@@ -101,6 +104,9 @@ public:
     void ftvBrowse_FolderSelected(const QString& path);
     void cmdThumbnailFolder_Click();
     void cmdDetailFolder_Click();
+    // Files or folders from the command line or a drop (FolderBrowser::subOpenPaths); returns the folder.
+    QString subOpenPaths(const QStringList& paths);
+    void subRefresh();
     // --- preview
     // The fit mode and preview type taken from the checked menu entries (after the settings checked them).
     void subReadMenuChecks();
@@ -112,6 +118,7 @@ public:
     void cmdPreviewPrint_Click();
     void mnuPreviewFit_Click(int Index);
     void mnuPreviewType_Click(int Index);
+    void subZoomStep(int direction);  // the zoom keys: +1 in, -1 out, 0 best fit
     // --- mouse tools
     void subClearSelection();
 

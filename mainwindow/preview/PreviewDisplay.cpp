@@ -163,6 +163,18 @@ void PreviewDisplay::updateFilePanels(ListItem* row, const QString& name)
     m_host.setStatusPanel(QStringLiteral("filename"),
                           shownName + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
     m_host.setStatusPanel(QStringLiteral("resolution"), resolution + QStringLiteral("     ") + size);
+    m_shownFileSize = size;
+}
+
+void PreviewDisplay::subShowShownImageSize()
+{
+    if (!m_c.ibMain || !m_c.ibMain->ImgHasImage())
+        return;
+    const ImageBox& box = *m_c.ibMain;
+    m_host.setStatusPanel(
+        QStringLiteral("resolution"),
+        QStringLiteral("%1 X %2 X %3").arg(box.ImgWidth()).arg(box.ImgHeight()).arg(box.ImgColorDepth())
+            + QStringLiteral("     ") + m_shownFileSize);
 }
 
 void PreviewDisplay::showUnreadable(ListItem* row, const QString& name)
@@ -279,6 +291,27 @@ void PreviewDisplay::mnuPreviewFit_Click(int Index)
         setScrollBars();
         if (m_c.ibMain)
             m_host.setStatusPanel(QStringLiteral("status"), zoomText(m_c.ibMain->ImgZoom()));
+    });
+}
+
+void PreviewDisplay::subZoomStep(int direction)
+{
+    ignoringErrors([&] {
+        if (!m_c.ibMain || m_c.picTiffTag->isEmpty())
+            return;
+        if (direction == 0) {
+            if (fitIndex != 0)
+                mnuPreviewFit_Click(0);
+            else
+                subFixedSizeTiff();
+        } else {
+            const double now = m_c.ibMain->ImgZoom();
+            const double next = qBound(5.0, direction > 0 ? now * 1.25 : now / 1.25, 1600.0);
+            m_c.ibMain->ImgFitToView(false);
+            m_c.ibMain->ImgZoom(next);
+            setScrollBars();
+        }
+        m_host.setStatusPanel(QStringLiteral("status"), zoomText(m_c.ibMain->ImgZoom()));
     });
 }
 

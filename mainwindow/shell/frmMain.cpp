@@ -29,6 +29,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     subCompose();
     subConnectCommands();
     subSetupConcerns();
+    subSetupDesktop();
     Form_Load();
     // The preview follows the fit and type entries that the load checked from the settings.
     m_browsePreview->subReadMenuChecks();

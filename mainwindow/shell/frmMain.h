@@ -18,6 +18,7 @@
 #include "mainwindow/layout/WindowLayout.h"
 #include "mainwindow/shell/frmMainControls.h"
 #include <QMainWindow>
+#include <QKeySequence>
 #include <QPointer>
 #include <memory>
 
@@ -180,6 +181,18 @@ public:
     virtual void subShowSlideShow();                         // frmSlideShow, modal
     BuilderInputs fncBuilderInputs(ProgressSink* progress);
 
+    // --- the desktop around the window (frmMain_Desktop.cpp): standard keys, drops from other programs,
+    // files and folders from the command line or a second start
+    // Shows the first path's folder (a file's folder with the given files selected and the first shown)
+    // and brings the window to the front; waits while a long operation runs.
+    void subOpenArguments(const QStringList& paths);
+    void subChooseFolder();       // Ctrl+O
+    void subRefreshFolder();      // F5, "Refresh"
+    void subFullScreenPreview();  // F11
+    void subZoomPreview(int direction);
+    // The key of a standard command, as bound (for the tests of the shortcut table).
+    QList<QKeySequence> shortcutKeys(int command) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -247,6 +260,8 @@ private:
     void subResizePreviewBox();
     void subResizeTaskPanels();
     void subConnectCommands();
+    void subSetupDesktop();
+    void subSetAccessibleNames();
     // A close asked for during a long operation: the window closes once the operation has returned.
     void subCloseWhenIdle();
     bool m_closePending = false;

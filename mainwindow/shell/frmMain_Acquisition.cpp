@@ -34,6 +34,7 @@ void frmMain::subSetupAcquisition()
     c.ibMain = ibMain;
     c.lvPages = lvPages;
     c.ilPages = ilPages;
+    c.sbMain = sbMain;
     c.thumbWidth = &FolderThumbWidth;
     c.thumbHeight = &FolderThumbHeight;
     m_acquisitionHost = std::make_unique<AcquisitionWindowHost>(*this);

@@ -5,6 +5,7 @@
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "core/LongOperation.h"
 #include "core/Interaction.h"
+#include "foundation/settings/Settings.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include <QPointer>
 #include "foundation/forms/frmFrameDummy.h"
@@ -30,6 +31,7 @@ public:
     }
     void readExifInfo(const QString& path) override { m_w.fncMetadataPanel()->readExifInfo(path); }
     void readIptcInfo(const QString& path) override { m_w.fncMetadataPanel()->readIptcInfo(path); }
+    std::pair<bool, bool> thumbnailCacheUse() override { return {true, DesktopSettings.WriteThumbnailCache}; }
 
 private:
     frmMain& m_w;
@@ -82,7 +84,7 @@ void frmMain::subSetupBrowseAndPreview()
 }
 
 FolderBrowser* frmMain::fncFolderBrowser() { return &m_browsePreview->browser(); }
-PreviewDisplay* frmMain::fncPreviewDisplay() { return &m_browsePreview->preview(); }
+PreviewDisplay* frmMain::fncPreviewDisplay() { return m_browsePreview ? &m_browsePreview->preview() : nullptr; }
 PreviewMouseTools* frmMain::fncMouseTools() { return &m_browsePreview->mouse(); }
 
 void frmMain::subShowItem(ListItem* row) { m_browsePreview->subShowItem(row); }

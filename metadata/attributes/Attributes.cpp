@@ -131,7 +131,8 @@ bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, 
         } catch (const VbError& e) {
             if (e.number() != vb::errUnexpected)
                 throw;
-            MsgBox(fncPermissionMessage(), vbmsg::vbOKOnly | vbmsg::vbInformation, strAppTitle);
+            MsgBox(withSystemReason(fncPermissionMessage(), std::current_exception()),
+                   vbmsg::vbOKOnly | vbmsg::vbInformation, strAppTitle);
             return false;
         }
         return true;

@@ -1,6 +1,11 @@
 #include "metadata/xiff/clsFileEXIF.h"
+#include "core/FileReplace.h"
 #include "core/OutsideFile.h"
+#include "core/VbError.h"
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 clsFileEXIF::clsFileEXIF() = default;
 clsFileEXIF::~clsFileEXIF() { closefile(); }
@@ -21,18 +26,18 @@ bool clsFileEXIF::OpenForRead(const QString& filename)
     return true;
 }
 
-bool clsFileEXIF::fEof() const { return !m_open || m_out || m_reader.atEnd(); }
+bool clsFileEXIF::fEof() const { return !m_open || m_writing || m_reader.atEnd(); }
 
 QString clsFileEXIF::readLine()
 {
-    if (!m_open || m_out)
+    if (!m_open || m_writing)
         return {};
     return m_reader.readLine();
 }
 
 void clsFileEXIF::ReadEXIF(QString& strAttribute, QString& strValue)
 {
-    if (!m_open || m_out)
+    if (!m_open || m_writing)
         return;
     strAttribute = m_reader.readField();
     strValue = m_reader.readField();
@@ -40,40 +45,66 @@ void clsFileEXIF::ReadEXIF(QString& strAttribute, QString& strValue)
 
 void clsFileEXIF::WriteEXIF(const QString& strAttribute, const QString& strValue)
 {
-    if (m_open && m_out)
-        m_out->write(quotedfields::encodeRecord({strAttribute, strValue}));
+    if (m_open && m_writing)
+        m_out.append(quotedfields::encodeRecord({strAttribute, strValue}));
 }
 
 bool clsFileEXIF::OpenForWrite(const QString& filename)
 {
     closefile();
     m_fileName = filename;
-    m_out = std::make_unique<QSaveFile>(filename);
-    if (!m_out->open(QIODevice::WriteOnly)) {
+    try {
+        m_tmp = filereplace::createBeside(filename);
+    } catch (const VbError& e) {
         m_error = true;
-        m_errorText = m_out->errorString();
-        m_out.reset();
+        m_errorText = e.description();
         m_open = false;
         return false;
     }
+    m_out.clear();
+    m_writing = true;
     m_open = true;
     return true;
 }
 
 void clsFileEXIF::writeline(const QString& data)
 {
-    if (m_open && m_out)
-        m_out->write(quotedfields::encodeRecord({data}));
+    if (m_open && m_writing)
+        m_out.append(quotedfields::encodeRecord({data}));
 }
 
 void clsFileEXIF::closefile()
 {
-    if (m_out) {
-        if (!m_out->commit()) {
+    if (m_writing) {
+        m_writing = false;
+        try {
+            const int fd = ::open(QFile::encodeName(m_tmp).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                filereplace::raiseErrno(errno, m_fileName);
+            qsizetype done = 0;
+            int err = 0;
+            while (done < m_out.size()) {
+                const ssize_t w = ::write(fd, m_out.constData() + done, size_t(m_out.size() - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    err = w < 0 ? errno : EIO;
+                    break;
+                }
+                done += w;
+            }
+            if (::close(fd) != 0 && !err)
+                err = errno;
+            if (err)
+                filereplace::raiseErrno(err, m_fileName);
+            filereplace::commit(m_tmp, m_fileName);
+        } catch (const VbError& e) {
+            filereplace::removeQuietly(m_tmp);
             m_error = true;
-            m_errorText = m_out->errorString();
+            m_errorText = e.description();
         }
-        m_out.reset();
+        m_tmp.clear();
+        m_out.clear();
     }
     m_reader = quotedfields::Reader();
     m_open = false;

@@ -5,7 +5,6 @@
 // is not UTF-8 is read as Windows-1252. Reading goes field by field (see QuotedFields.h); reading past
 // the end raises error 62.
 #include "foundation/quotedfields/QuotedFields.h"
-#include <QSaveFile>
 #include <QString>
 #include <memory>
 
@@ -28,7 +27,8 @@ public:
     void ReadEXIF(QString& strAttribute, QString& strValue);
     // One record. Does nothing when no file is open for writing.
     void WriteEXIF(const QString& strAttribute, const QString& strValue);
-    // Creates or replaces the file; it takes the place of the old one only at closefile.
+    // Creates or replaces the file; it takes the place of the old one only at closefile. A file whose mode
+    // gives no write permission is refused (False, the reason in errorText).
     bool OpenForWrite(const QString& filename);
     // One record of one quoted field.
     void writeline(const QString& data);
@@ -45,5 +45,7 @@ private:
     QString m_fileName;
     QString m_errorText;
     quotedfields::Reader m_reader;
-    std::unique_ptr<QSaveFile> m_out;
+    bool m_writing = false;
+    QString m_tmp;  // beside the target, while writing
+    QByteArray m_out;
 };

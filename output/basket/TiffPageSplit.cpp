@@ -1,4 +1,5 @@
 #include "output/basket/TiffPageSplit.h"
+#include "core/RollbackJournal.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/VbError.h"
 #include <QFile>
@@ -42,6 +43,8 @@ struct QuietOptions {
 
 TIFF* openQuiet(const QString& path, const char* mode)
 {
+    // A document that an interrupted insertion left is put back before its pages are listed.
+    rollbackjournal::recoverDocument(path);
     const QuietOptions quiet;
     return TIFFOpenExt(QFile::encodeName(path).constData(), mode, quiet.opts);
 }

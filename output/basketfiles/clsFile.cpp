@@ -4,47 +4,89 @@
 #include "core/OutsideFile.h"
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "core/FileReplace.h"
+#include <cerrno>
+#include <fcntl.h>
 
 clsFile::clsFile() = default;
 
-clsFile::~clsFile()
+namespace {
+thread_local std::exception_ptr g_lastWriteFailure;
+
+bool writeAll(int fd, const QByteArray& bytes)
 {
-    if (m_out)
-        m_out->cancelWriting();
+    const char* p = bytes.constData();
+    size_t n = size_t(bytes.size());
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return false;
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+clsFile::~clsFile() { discardWrite(); }
+
+std::exception_ptr clsFile::lastWriteFailure() { return g_lastWriteFailure; }
+
+void clsFile::discardWrite()
+{
+    if (m_outFd >= 0)
+        ::close(m_outFd);
+    m_outFd = -1;
+    filereplace::removeQuietly(m_tmp);
+    m_tmp.clear();
+    m_outBuffer.clear();
+}
+
+void clsFile::flushOut()
+{
+    if (m_outBuffer.isEmpty())
+        return;
+    const bool ok = writeAll(m_outFd, m_outBuffer);
+    const int err = errno;
+    m_outBuffer.clear();
+    if (!ok) {
+        try {
+            filereplace::raiseErrno(err, m_name);
+        } catch (...) {
+            g_lastWriteFailure = std::current_exception();
+            throw;
+        }
+    }
 }
 
 bool clsFile::OpenForRead(const QString& filename)
 {
     closefile();
-    // Only a regular file: a pipe or device would block or never end.
-    const int fd = outsidefile::openRegular(filename, kMaxBasketFileBytes);
-    if (fd < 0)
+    // Only a regular file: a pipe or device would block or never end. The file (at most the cap) is read
+    // whole once, and the records are then found in one pass over it.
+    QByteArray data;
+    if (!outsidefile::readRegular(filename, kMaxBasketFileBytes, data))
         return false;
-    auto in = std::make_unique<QFile>();
-    if (!in->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
     // The encoding is the whole file's: one pass in small pieces decides it before any record is read.
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in->read(chunk.data(), chunk.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        const QString decoded = utf8.decode(QByteArrayView(chunk.constData(), n));  // decodes when converted
-        if (utf8.hasError())
-            break;
+    constexpr qsizetype kChunk = 1 << 16;
+    for (qsizetype at = 0; at < data.size() && !utf8.hasError(); at += kChunk) {
+        const QString decoded = utf8.decode(QByteArrayView(data.constData() + at, std::min(kChunk, data.size() - at)));
     }
     m_utf8 = !utf8.hasError();
-    if (!in->seek(0))
-        return false;
-    m_in = std::move(in);
+    m_data = std::move(data);
+    m_pos = 0;
+    m_reading = true;
     m_name = filename;
     m_open = true;
     m_firstRecord = true;
@@ -53,34 +95,41 @@ bool clsFile::OpenForRead(const QString& filename)
 }
 
 // Reads the bytes of the next record (blank lines skipped) into m_record, following the field rules of
-// the reader far enough to know where the record ends: a quoted field runs across line ends.
+// the reader far enough to know where the record ends: a quoted field runs across line ends. Every byte
+// of the file is looked at once, so a file of blank lines costs no more than its length.
 bool clsFile::gatherRecord()
 {
     if (m_haveRecord)
         return true;
-    if (!m_in)
+    if (!m_reading)
         return false;
     m_record.clear();
     enum { fieldStart, bare, quoted, quoteSeen, afterQuoted } state = fieldStart;
+    const char* const data = m_data.constData();
+    const qsizetype size = m_data.size();
     for (;;) {
-        const QByteArray line = m_in->readLine(kMaxRecordBytes + 1);
-        if (line.isEmpty()) {
-            if (m_in->error() != QFileDevice::NoError)
-                vbRaise(vb::errPathFileAccess, m_in->errorString());
+        if (m_pos >= size) {
             m_haveRecord = !m_record.isEmpty();  // a record cut short at the end: the reader raises 62
             return m_haveRecord;
         }
+        const char* line = data + m_pos;
+        const void* nl = memchr(line, '\n', size_t(size - m_pos));
+        const qsizetype length = nl ? static_cast<const char*>(nl) - line + 1 : size - m_pos;
+        m_pos += length;
         if (m_record.isEmpty()) {
             bool blank = true;
-            for (char c : line)
-                blank = blank && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+            for (qsizetype i = 0; i < length && blank; ++i) {
+                const char c = line[i];
+                blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+            }
             if (blank)
                 continue;
         }
-        m_record += line;
-        if (m_record.size() > kMaxRecordBytes)
+        if (m_record.size() + length > kMaxRecordBytes)
             vbRaise(vb::errTypeMismatch);
-        for (char c : line) {
+        m_record.append(line, length);
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = line[i];
             switch (state) {
             case fieldStart:
                 if (c == '"')
@@ -100,11 +149,7 @@ bool clsFile::gatherRecord()
             case quoteSeen: state = c == '"' ? quoted : (c == ',' ? fieldStart : afterQuoted); break;
             }
         }
-        if (state != quoted && line.endsWith('\n')) {
-            m_haveRecord = true;
-            return true;
-        }
-        if (state != quoted && m_in->atEnd()) {
+        if (state != quoted && (nl || m_pos >= size)) {
             m_haveRecord = true;
             return true;
         }
@@ -114,10 +159,19 @@ bool clsFile::gatherRecord()
 bool clsFile::OpenForWrite(const QString& filename)
 {
     closefile();
-    auto out = std::make_unique<QSaveFile>(filename);
-    if (!out->open(QIODevice::WriteOnly))
+    g_lastWriteFailure = nullptr;
+    try {
+        // Refuses a read-only target, and names the reason when the folder cannot take the file.
+        m_tmp = filereplace::createBeside(filename);
+    } catch (...) {
+        g_lastWriteFailure = std::current_exception();
         return false;
-    m_out = std::move(out);
+    }
+    m_outFd = ::open(QFile::encodeName(m_tmp).constData(), O_WRONLY | O_CLOEXEC);
+    if (m_outFd < 0) {
+        discardWrite();
+        return false;
+    }
     m_name = filename;
     m_open = true;
     return true;
@@ -125,7 +179,7 @@ bool clsFile::OpenForWrite(const QString& filename)
 
 bool clsFile::fEof()
 {
-    if (!m_open || m_out)
+    if (!m_open || m_outFd >= 0)
         return true;
     return !gatherRecord();
 }
@@ -149,16 +203,16 @@ QStringList clsFile::readRecord(int count)
 
 void clsFile::writeRecord(const QStringList& fields)
 {
-    if (!m_out)
+    if (m_outFd < 0)
         return;
-    const QByteArray bytes = quotedfields::encodeRecord(fields);
-    if (m_out->write(bytes) != bytes.size())
-        vbRaise(vb::errPathFileAccess, m_out->errorString());
+    m_outBuffer += quotedfields::encodeRecord(fields);
+    if (m_outBuffer.size() >= (1 << 16))
+        flushOut();
 }
 
 QString clsFile::readLine()
 {
-    if (!m_open || m_out)
+    if (!m_open || m_outFd >= 0)
         return {};
     const QString path = readRecord(1).first();
     // A path record is always written quoted; a bare line is not a record of ours.
@@ -171,7 +225,7 @@ void clsFile::writeline(const QString& data) { writeRecord({data}); }
 
 void clsFile::read_ImageBasket(QString& strFilePath, QString& strDescription)
 {
-    if (!m_open || m_out)
+    if (!m_open || m_outFd >= 0)
         return;
     const QStringList f = readRecord(2);
     strFilePath = f[0];
@@ -185,7 +239,7 @@ void clsFile::write_ImageBasket(const QString& strFilePath, const QString& strDe
 
 void clsFile::read_EditingList(TaskRecord& record)
 {
-    if (!m_open || m_out)
+    if (!m_open || m_outFd >= 0)
         return;
     const QStringList f = readRecord(2 + kTaskParamCount);
     record.strId = f[0];
@@ -206,11 +260,29 @@ void clsFile::closefile()
 {
     const bool wasOpen = m_open;
     m_open = false;
-    m_in.reset();
+    m_reading = false;
+    m_data = QByteArray();
+    m_pos = 0;
     m_record.clear();
     m_haveRecord = false;
-    if (auto out = std::move(m_out)) {
-        if (wasOpen && !out->commit())
-            vbRaise(vb::errPathFileAccess, out->errorString());
+    if (m_outFd < 0)
+        return;
+    if (!wasOpen) {
+        discardWrite();
+        return;
+    }
+    try {
+        flushOut();
+        const int fd = m_outFd;
+        m_outFd = -1;
+        if (::close(fd) != 0)
+            filereplace::raiseErrno(errno, m_name);
+        const QString tmp = m_tmp;
+        m_tmp.clear();
+        filereplace::commit(tmp, m_name);
+    } catch (...) {
+        g_lastWriteFailure = std::current_exception();
+        discardWrite();
+        throw;
     }
 }

@@ -15,8 +15,7 @@
 #include <memory>
 #include <optional>
 
-class QFile;
-class QSaveFile;
+#include <exception>
 
 class clsFile {
 public:
@@ -30,7 +29,8 @@ public:
 
     // True when the file (a regular file) was read; never raises.
     bool OpenForRead(const QString& filename);
-    // True when the temporary file beside filename could be made; never raises.
+    // True when the temporary file beside filename could be made; never raises. False also for a target
+    // whose mode gives no write permission (lastWriteFailure says why).
     bool OpenForWrite(const QString& filename);
     // End of the records reached (only blank lines left); True when no file is open for reading.
     bool fEof();
@@ -41,9 +41,11 @@ public:
     void write_ImageBasket(const QString& strFilePath, const QString& strDescription);
     void read_EditingList(TaskRecord& record);
     void write_EditingList(const TaskRecord& record);
-    // Ends the operation; a write is put in place here. Raises VbError 75 when the written file could not
-    // replace the target.
+    // Ends the operation; a write is put in place here. Raises VbError (70, 75, 76: the reason of the call
+    // that failed) when the written file could not replace the target.
     void closefile();
+    // Why the last OpenForWrite or write of this thread failed (null when it did not): for the message.
+    static std::exception_ptr lastWriteFailure();
 
     // Reading methods raise 62 past the end or for a record cut short, 13 for text that is not such a file.
 private:
@@ -54,11 +56,17 @@ private:
 
     bool m_open = false;
     QString m_name;
-    std::unique_ptr<QFile> m_in;
+    bool m_reading = false;  // open for reading: m_data holds the file, m_pos the next byte to look at
+    QByteArray m_data;
+    qsizetype m_pos = 0;
     bool m_utf8 = true;  // the whole file is valid UTF-8 (else it is read as Windows-1252)
     bool m_firstRecord = true;
     bool m_haveRecord = false;
     QByteArray m_record;  // the next record's bytes, gathered by gatherRecord
     bool m_lastQuoted = false;
-    std::unique_ptr<QSaveFile> m_out;
+    void flushOut();
+    void discardWrite();
+    int m_outFd = -1;  // open for writing: the temporary file beside m_name
+    QString m_tmp;
+    QByteArray m_outBuffer;
 };

@@ -49,6 +49,8 @@ QString fncStripQuotes(const QString& text)
     return text.mid(1, text.size() - 2);
 }
 
+QString fncSaveFailureText(const QString& text) { return withSystemReason(text, clsFile::lastWriteFailure()); }
+
 bool fncSaveImageBasket(int kind, QString& fileName, const ListView& basket, QStringList& uniquePaths)
 {
     return runTrapped(QStringLiteral("modSaveOpenImageList.fncSaveImageBasket"), false, [&](ErrorTrap& t) {

@@ -27,6 +27,9 @@ struct BasketRowStyle {
 // kind 1 ".ibf", any other ".ibd"; the extension is appended to fileName when missing. uniquePaths
 // receives the distinct source paths in row order. False for an empty basket or a failed write.
 bool fncSaveImageBasket(int kind, QString& fileName, const ListView& basket, QStringList& uniquePaths);
+// The save's failure message: text, and the reason when the place the file goes to refused it (a
+// read-only file or file system, no space left: see withSystemReason).
+QString fncSaveFailureText(const QString& text);
 
 // Replaces the basket by the files an ".ibf" or ".ibd" file lists (files that no longer exist are passed
 // over; a multipage TIFF is split into new page files). A file that ends inside its last record opens

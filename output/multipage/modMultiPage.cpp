@@ -70,32 +70,32 @@ public:
         start.paths = pages;
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
-        m_pipe = pagerun::startPagePipeline(
-            pipeline, start,
-            [pages, pdf, format = pagerun::pageFormatOf(options)](ImageCore& box, ImageCore& scratch, int row,
-                                                                  const std::vector<TaskRecord>* records,
-                                                                  pagerun::PreparedPage& out) {
-                const QString& file = pages.at(row);
-                if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
-                    out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
-                    return;
-                }
-                if (!pagerun::loadPage(box, file, false))
-                    return;
-                out.loaded = true;
-                if (records) {
-                    // Decoded first, so what the row holds replaces its estimate before the tasks run.
-                    (void)box.pixels();
-                    out.nowHolding(box.heldBytes());
-                    out.reports = subProcessPagesOffThread(*records, box, scratch);
-                }
-                // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
-                if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
-                    (void)box.pixels();
-                out.nowHolding(box.heldBytes());
-                // The page is encoded here too; the writer's add takes the bytes as they are.
-                pagerun::prepareDocumentPage(box, pdf, format, out);
-            });
+        m_pipe = pagerun::startPagePipeline(pipeline, start,
+                                            [pages, pdf, format = pagerun::pageFormatOf(options)](
+                                                ImageCore& box, ImageCore& scratch, int row,
+                                                const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
+                                                const QString& file = pages.at(row);
+                                                if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                                                    out.onWindowThread =
+                                                        true;  // LoadPic's decoders stay on the window's thread
+                                                    return;
+                                                }
+                                                if (!pagerun::loadPage(box, file, false))
+                                                    return;
+                                                out.loaded = true;
+                                                if (records)
+                                                    out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                                // Decoding is the work to spread; a JPEG going into a PDF as it is, or
+                                                // turned losslessly, needs none.
+                                                if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
+                                                    (void)box.pixels();
+                                                // What the row holds replaces its estimate now (a progressive decode's
+                                                // buffers are gone).
+                                                out.nowHolding(box.heldBytes());
+                                                // The page is encoded here too; the writer's add takes the bytes as
+                                                // they are.
+                                                pagerun::prepareDocumentPage(box, pdf, format, out);
+                                            });
     }
 
     // Row i (1-based) loaded, replayed and handed to place(); false when it was skipped.
@@ -223,7 +223,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         progress.setBarVisible(false);
         if (recovered)
             throw;
-        MsgBox(saveFailureMessage(), vbmsg::vbCritical);
+        MsgBox(withSystemReason(saveFailureMessage(), std::current_exception()), vbmsg::vbCritical);
         return false;
     }
 }
@@ -301,7 +301,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             QFile::remove(copyMade);
         if (recovered)
             throw;
-        MsgBox(appendFailureMessage(), vbmsg::vbCritical);
+        MsgBox(withSystemReason(appendFailureMessage(), std::current_exception()), vbmsg::vbCritical);
         return false;
     }
 }

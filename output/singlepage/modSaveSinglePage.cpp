@@ -162,18 +162,14 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           out.failedStep = 26;
                                           box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
                                           out.failedStep = 27;
-                                          if (records) {
-                                              // Decoded first, so what the row holds replaces its estimate before the
-                                              // tasks run.
-                                              (void)box.pixels();
-                                              out.nowHolding(box.heldBytes());
+                                          if (records)
                                               out.reports = subProcessPagesOffThread(*records, box, scratch);
-                                          }
-                                          if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                          if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
+                                          // What the row holds replaces its estimate now.
                                           out.nowHolding(box.heldBytes());
-                                          // The file's page is encoded here too; the writer's save takes the bytes as
-                                          // they are.
+                                          // The file's page is encoded here too; the writer's save takes the bytes
+                                          // as they are.
                                           pagerun::prepareDocumentPage(box, pdf, format, out);
                                       });
 }

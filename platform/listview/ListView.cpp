@@ -1,4 +1,5 @@
 #include "platform/listview/ListView.h"
+#include "platform/desktop/FileDrops.h"
 #include "core/VbError.h"
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -354,9 +355,14 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     connect(m_tree->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { Q_EMIT ColumnClick(logical + 1); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (logical >= 0 && logical < int(m_columns.size()))
+        if (logical >= 0 && logical < int(m_columns.size())) {
             m_columns[size_t(logical)].width = size;
+            // Only a drag (or double click) on the header's dividers happens with its button down.
+            if (m_headerPressed)
+                m_userSized.insert(logical + 1);
+        }
     });
+    m_tree->header()->viewport()->installEventFilter(this);
 
     auto* lv = new DragView<QListView>;
     lv->onStartDrag = [this] { Q_EMIT OLEStartDrag(); };
@@ -389,6 +395,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     m_stack->addWidget(m_tree);
     m_stack->addWidget(m_listView);
     m_stack->setCurrentWidget(m_tree);
+    // Keys are watched on the inner views: a click handler's setFocus() on the list must land there.
+    setFocusProxy(m_tree);
 }
 
 ListView::~ListView()
@@ -525,6 +533,21 @@ void ListView::setColumnWidth(int column, int width)
     m_tree->header()->resizeSection(column - 1, width);
 }
 
+bool ListView::fitColumnToContents(int column, int maxWidth)
+{
+    if (column < 1 || column > ColumnCount() || m_userSized.contains(column))
+        return false;
+    const int wanted = std::min(std::max(static_cast<const QAbstractItemView*>(m_tree)->sizeHintForColumn(column - 1),
+                                         m_tree->header()->sectionSizeHint(column - 1)),
+                                maxWidth);
+    if (wanted <= ColumnWidth(column))
+        return false;
+    setColumnWidth(column, wanted);
+    return true;
+}
+
+bool ListView::columnSizedByUser(int column) const { return m_userSized.contains(column); }
+
 void ListView::ClearColumns()
 {
     m_model->beginResetModel();
@@ -563,6 +586,7 @@ void ListView::setView(lvw::View v)
     m_listView->setMovement(QListView::Static);
     applyIconSizes();
     m_stack->setCurrentWidget(activeView());
+    setFocusProxy(activeView());
     m_model->allChanged();
     if (ListItem* cur = currentItem())
         activeView()->scrollTo(m_model->index(cur->m_index - 1, 0));
@@ -820,8 +844,14 @@ void ListView::setDragEnabled(bool on)
 void ListView::setDropEnabled(bool on)
 {
     m_dropEnabled = on;
-    m_tree->viewport()->setAcceptDrops(on);
-    m_listView->viewport()->setAcceptDrops(on);
+    m_tree->viewport()->setAcceptDrops(m_dropEnabled || m_fileDropEnabled);
+    m_listView->viewport()->setAcceptDrops(m_dropEnabled || m_fileDropEnabled);
+}
+
+void ListView::setFileDropEnabled(bool on)
+{
+    m_fileDropEnabled = on;
+    setDropEnabled(m_dropEnabled);
 }
 
 void ListView::StartLabelEdit()
@@ -831,10 +861,22 @@ void ListView::StartLabelEdit()
         activeView()->edit(m_model->index(cur->m_index - 1, 0));
 }
 
+bool ListView::acceptsFiles(const QMimeData* mime) const
+{
+    return m_fileDropEnabled && !mime->hasFormat(mimeType()) && filedrops::hasLocalFiles(mime);
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_tree || !m_listView)
         return false;
+    if (watched == m_tree->header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+        return QWidget::eventFilter(watched, event);
+    }
     const bool isViewport = watched == m_tree->viewport() || watched == m_listView->viewport();
     const bool isView = watched == m_tree || watched == m_listView;
     if (!isViewport && !isView)
@@ -876,7 +918,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
         if (isViewport) {
             auto* de = static_cast<QDragEnterEvent*>(event);
-            if (m_dropEnabled && de->mimeData()->hasFormat(mimeType())) {
+            if ((m_dropEnabled && de->mimeData()->hasFormat(mimeType())) || acceptsFiles(de->mimeData())) {
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
             } else {
@@ -892,6 +934,9 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
                 Q_EMIT OLEDragOver(static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
+            } else if (acceptsFiles(de->mimeData())) {
+                de->setDropAction(Qt::CopyAction);
+                de->accept();
             } else {
                 de->ignore();
             }
@@ -901,10 +946,17 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop:
         if (isViewport) {
             auto* de = static_cast<QDropEvent*>(event);
+            m_dropFromSelf = de->source() == m_tree || de->source() == m_listView;
             if (m_dropEnabled && de->mimeData()->hasFormat(mimeType())) {
                 de->setDropAction(Qt::CopyAction);
                 de->accept();
                 Q_EMIT OLEDragDrop(static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
+            } else if (acceptsFiles(de->mimeData())) {
+                de->setDropAction(Qt::CopyAction);
+                de->accept();
+                const QStringList paths = filedrops::localFiles(de->mimeData());
+                if (!paths.isEmpty())
+                    Q_EMIT FilesDropped(paths, static_cast<QWidget*>(watched)->mapTo(this, de->position().toPoint()));
             } else {
                 de->ignore();
             }

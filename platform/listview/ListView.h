@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QMimeData;
 class QTreeView;
 class QListView;
 class QStackedLayout;
@@ -148,6 +150,11 @@ public:
     QString ColumnText(int column) const;  // 1-based
     int ColumnWidth(int column) const;     // 1-based, pixels
     void setColumnWidth(int column, int width);
+    // Widens a column of the report view to fit its header, texts and pictures, up to maxWidth; never
+    // narrows it, and leaves a column the user has sized (by its header divider) as the user left it.
+    // True when the width changed.
+    bool fitColumnToContents(int column, int maxWidth);
+    bool columnSizedByUser(int column) const;
     void ClearColumns();
     bool HideColumnHeaders() const;
     void setHideColumnHeaders(bool hide);
@@ -199,6 +206,11 @@ public:
     // Drops from lists of this program are accepted (OLEDragOver / OLEDragDrop are raised).
     bool dropEnabled() const { return m_dropEnabled; }
     void setDropEnabled(bool on);
+    // While OLEDragDrop is raised: whether the dropped rows were dragged out of this same list.
+    bool dropFromSelf() const { return m_dropFromSelf; }
+    // Files dragged from other programs (text/uri-list) are accepted (FilesDropped is raised).
+    bool fileDropEnabled() const { return m_fileDropEnabled; }
+    void setFileDropEnabled(bool on);
     // Starts the in-place edit of the current row's text; the typed text becomes the row's text.
     void StartLabelEdit();
 
@@ -227,6 +239,8 @@ Q_SIGNALS:
     void OLEStartDrag();
     void OLEDragOver(QPoint pos);
     void OLEDragDrop(QPoint pos);
+    // Local files dropped from another program, in the order it sent them.
+    void FilesDropped(const QStringList& paths, QPoint pos);
     void AfterLabelEdit(ListItem* item);
 
 protected:
@@ -243,6 +257,7 @@ private:
     void placeSorted(ListItem* item);
     void applyIconSizes();
     void applyExtendedStyle();
+    bool acceptsFiles(const QMimeData* mime) const;
     QPoint toView(const QPoint& pos) const;
     QPoint fromView(const QPoint& viewportPos) const;
 
@@ -268,6 +283,10 @@ private:
     bool m_sorted = false;
     bool m_multiSelect = true;
     bool m_dragEnabled = false;
+    bool m_dropFromSelf = false;
+    bool m_headerPressed = false;  // a mouse button is down on the column header
+    QSet<int> m_userSized;         // 1-based columns the user has sized
     bool m_dropEnabled = false;
+    bool m_fileDropEnabled = false;
     unsigned m_extendedStyle = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/sane/SaneDevice.h"
 #include "platform/sane/SaneFrame.h"
+#include "platform/sane/SaneOptionAccess.h"
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 #include <QDir>
@@ -116,8 +117,11 @@ QString Device::open(const QString& name)
     const SANE_Status st = sane_open(name.toUtf8().constData(), &h);
     if (st != SANE_STATUS_GOOD)
         return statusText(st);
-    const std::lock_guard<std::mutex> guard(m_handleLock);
-    m_handle = h;
+    {
+        const std::lock_guard<std::mutex> guard(m_handleLock);
+        m_handle = h;
+    }
+    rememberDefaults(name, *this);
     return {};
 }
 
@@ -145,45 +149,7 @@ int Device::findOption(const QString& name) const
     }
 }
 
-QString Device::setOption(const QString& name, const QString& value)
-{
-    const int i = findOption(name);
-    if (i < 0)
-        return QStringLiteral("The device has no option \"%1\".").arg(name);
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(SANE_Handle(m_handle), i);
-    if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
-        return QStringLiteral("The option \"%1\" cannot be set now.").arg(name);
-    SANE_Status st = SANE_STATUS_INVAL;
-    SANE_Int info = 0;
-    switch (d->type) {
-    case SANE_TYPE_BOOL: {
-        const QString v = value.trimmed().toLower();
-        SANE_Bool b = (v == u"yes" || v == u"true" || v == u"1") ? SANE_TRUE : SANE_FALSE;
-        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, &b, &info);
-        break;
-    }
-    case SANE_TYPE_INT:
-    case SANE_TYPE_FIXED: {
-        bool ok = false;
-        const double v = value.trimmed().toDouble(&ok);
-        if (!ok || d->size != SANE_Int(sizeof(SANE_Word)))
-            return QStringLiteral("The option \"%1\" needs one number.").arg(name);
-        SANE_Word w = d->type == SANE_TYPE_INT ? SANE_Word(std::lround(v)) : SANE_FIX(v);
-        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, &w, &info);
-        break;
-    }
-    case SANE_TYPE_STRING: {
-        QByteArray buf = value.toUtf8();
-        if (buf.size() >= d->size)
-            return QStringLiteral("The value for \"%1\" is too long.").arg(name);
-        buf.resize(d->size, '\0');
-        st = sane_control_option(SANE_Handle(m_handle), i, SANE_ACTION_SET_VALUE, buf.data(), &info);
-        break;
-    }
-    default: return QStringLiteral("The option \"%1\" takes no value.").arg(name);
-    }
-    return st == SANE_STATUS_GOOD ? QString() : statusText(st);
-}
+QString Device::setOption(const QString& name, const QString& value) { return setOptionText(*this, name, value).error; }
 
 QString Device::optionText(const QString& name) const
 {
@@ -212,20 +178,22 @@ QStringList Device::optionChoices(const QString& name) const
     return out;
 }
 
-static bool isFeederName(const QString& s)
+bool isFeederSource(const QString& source)
 {
-    const QString l = s.toLower();
-    return l.contains(u"feeder") || l.contains(u"adf");
+    const QString l = source.toLower();
+    return l.contains(u"feeder") || l.contains(u"adf") || l.contains(u"duplex");
 }
 
-bool Device::sourceIsFeeder() const { return isFeederName(optionText(QStringLiteral(SANE_NAME_SCAN_SOURCE))); }
+bool isDuplexSource(const QString& source) { return source.toLower().contains(u"duplex"); }
+
+bool Device::sourceIsFeeder() const { return isFeederSource(optionText(QStringLiteral(SANE_NAME_SCAN_SOURCE))); }
 
 bool Device::selectFeeder()
 {
     if (sourceIsFeeder())
         return true;
     for (const QString& c : optionChoices(QStringLiteral(SANE_NAME_SCAN_SOURCE)))
-        if (isFeederName(c) && setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), c).isEmpty())
+        if (isFeederSource(c) && setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), c).isEmpty())
             return true;
     return false;
 }
@@ -235,6 +203,15 @@ void Device::cancel()
     const std::lock_guard<std::mutex> guard(m_handleLock);
     if (m_handle && m_reading.load())
         sane_cancel(SANE_Handle(m_handle));
+}
+
+void Device::endScan()
+{
+    const std::lock_guard<std::mutex> guard(m_handleLock);
+    if (m_handle) {
+        const InCall call(m_callSince);
+        sane_cancel(SANE_Handle(m_handle));
+    }
 }
 
 PageResult Device::readPage(const std::atomic<bool>& abort)

@@ -25,6 +25,10 @@ bool initialise();
 std::vector<DeviceInfo> listDevices();
 // SANE's own text for a status code.
 QString statusText(int status);
+// Whether a "source" value names a document feeder ("ADF", "Automatic Document Feeder", "ADF Duplex"),
+// and whether it reads both sides of each sheet.
+bool isFeederSource(const QString& source);
+bool isDuplexSource(const QString& source);
 
 // What reading a page ended with.
 struct PageResult {
@@ -47,8 +51,8 @@ public:
     void close();
     bool isOpen() const { return m_handle != nullptr; }
 
-    // Sets an option by its SANE name from text ("yes"/"no" for switches, numbers, or a string); "" when
-    // set, else why not. Inactive or unknown options are refused.
+    // Sets an option by its SANE name from text ("yes"/"no" for switches, numbers, several separated by
+    // "," for an array, or a string); "" when set, else why not. Inactive or unknown options are refused.
     QString setOption(const QString& name, const QString& value);
     // The text value of a string option ("" when there is none).
     QString optionText(const QString& name) const;
@@ -62,6 +66,11 @@ public:
     PageResult readPage(const std::atomic<bool>& abort);
     // Stops the page being read (any thread).
     void cancel();
+    // Ends the device's batch after a page that was read to its end (the device's own thread), so that
+    // it is idle again before its options change.
+    void endScan();
+    // The SANE_Handle while open (for the option access of SaneOptionAccess), else nullptr.
+    void* handle() const { return m_handle; }
     // How long the SANE call in progress (open, close or reading) has run, in ms; 0 when none runs.
     qint64 msInCall() const;
 

@@ -152,6 +152,8 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
                 o.kind = ScanOutcome::Cancelled;
                 break;
             }
+            if (request.maxPages > 0 && page > request.maxPages)
+                break;
             if (request.beforePage)
                 request.beforePage(*device, page);
             PageResult r = device->readPage(state->abort);
@@ -166,6 +168,11 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
                     o.message = r.message;
                 }
                 break;
+            }
+            if (request.afterPage && !request.afterPage(r.image)) {
+                if (!feeder)
+                    break;
+                continue;
             }
             auto entry = std::make_shared<Entry>();
             entry->page = std::move(r);

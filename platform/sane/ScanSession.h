@@ -39,6 +39,11 @@ struct ScanRequest {
     bool release = true;  // close the device at the end (otherwise it stays open for the next run)
     // Called on the device's thread before each page is read (page from 1); may change options between sheets.
     std::function<void(Device&, int page)> beforePage;
+    // Sheets to read at most (0: every sheet the feeder holds).
+    int maxPages = 0;
+    // Called on the worker with each page read, before the window receives it; may change the page.
+    // False leaves the page out (it is not delivered and not counted).
+    std::function<bool(QImage&)> afterPage;
     // Runs on a compute thread of the pool for every page as it is read: what the host makes of the page
     // ahead (null: nothing). Its result is prepared() while onPage runs; what it throws is dropped.
     std::function<std::shared_ptr<const void>(const QImage& page)> prepare;

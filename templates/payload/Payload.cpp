@@ -1,4 +1,5 @@
 #include "templates/payload/Payload.h"
+#include "core/FileReplace.h"
 #include "core/VbError.h"
 #include <QFile>
 #include <QSaveFile>
@@ -80,7 +81,16 @@ struct PayloadWriter::Impl {
     QSaveFile file;
 };
 
-PayloadWriter::PayloadWriter(const QString& outputPath) : d(new Impl)
+namespace {
+// A built program never replaces a file whose mode gives no write permission.
+const QString& writablePath(const QString& path)
+{
+    filereplace::requireWritable(path);
+    return path;
+}
+}
+
+PayloadWriter::PayloadWriter(const QString& outputPath) : d((writablePath(outputPath), new Impl))
 {
     d->file.setFileName(outputPath);
     if (!d->file.open(QIODevice::WriteOnly))

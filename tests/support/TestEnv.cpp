@@ -19,7 +19,7 @@ QTemporaryDir& root()
 void isolate()
 {
     const QString r = root().path();
-    for (const char* sub : {"home", "config", "runtime", "tmp", "data", "cache"})
+    for (const char* sub : {"home", "config", "runtime", "tmp", "data", "cache", "state"})
         QDir().mkpath(r + QLatin1Char('/') + QLatin1String(sub));
     QFile::setPermissions(r + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -28,6 +28,7 @@ void isolate()
     setenv("XDG_RUNTIME_DIR", qPrintable(r + QStringLiteral("/runtime")), 1);
     setenv("XDG_DATA_HOME", qPrintable(r + QStringLiteral("/data")), 1);
     setenv("XDG_CACHE_HOME", qPrintable(r + QStringLiteral("/cache")), 1);
+    setenv("XDG_STATE_HOME", qPrintable(r + QStringLiteral("/state")), 1);
     setenv("TMPDIR", qPrintable(r + QStringLiteral("/tmp")), 1);
     tempfolder::setBaseForTesting(r + QStringLiteral("/tmp"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Test environment: a private HOME, XDG config and runtime folders and temporary folder for each test
+// Test environment: a private HOME, XDG config, state and runtime folders and temporary folder for each test
 // program, so tests never touch the developer's settings or files.
 #include <QColor>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/JpegLosslessTurn.h"
 #include "core/FileReplace.h"
+#include "core/RollbackJournal.h"
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "core/TempFolder.h"
 #include "platform/imagebox/documents/TiffInserter.h"
@@ -55,9 +57,10 @@ template <class Insert> void insertInto(const QString& file, const QString& outp
     }
     if (!QFileInfo::exists(file))
         vbRaise(vb::errFileNotFound, file);
+    rollbackjournal::requireRecovered(file);
     const QString tmp = filereplace::createBeside(output);
     try {
-        filereplace::copyContent(file, tmp);
+        filereplace::copyContent(file, tmp, output);
         insert(tmp);
         filereplace::commit(tmp, output);
     } catch (...) {
@@ -65,44 +68,11 @@ template <class Insert> void insertInto(const QString& file, const QString& outp
         throw;
     }
 }
-
-// ASCII value of a tag of the first directory of a TIFF-structured EXIF block.
-QString exifAscii(const QByteArray& exif, quint16 wanted)
-{
-    const auto* p = reinterpret_cast<const uchar*>(exif.constData());
-    const qsizetype size = exif.size();
-    if (size < 8 || !((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')))
-        return {};
-    const bool be = p[0] == 'M';
-    auto u16 = [&](qsizetype o) -> quint32 {
-        return o < 0 || o + 2 > size ? 0 : be ? quint32(p[o] << 8 | p[o + 1]) : quint32(p[o + 1] << 8 | p[o]);
-    };
-    auto u32 = [&](qsizetype o) -> quint32 {
-        return o < 0 || o + 4 > size ? 0 : be ? (u16(o) << 16 | u16(o + 2)) : (u16(o + 2) << 16 | u16(o));
-    };
-    const qsizetype ifd = u32(4);
-    const quint32 n = u16(ifd);
-    for (quint32 i = 0; i < n && i < 1000; ++i) {
-        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
-        if (u16(e) != wanted || u16(e + 2) != 2)
-            continue;
-        const quint32 count = u32(e + 4);
-        const qsizetype at = count <= 4 ? e + 8 : qsizetype(u32(e + 8));
-        if (count == 0 || at + qsizetype(count) > size)
-            return {};
-        QByteArray v(exif.constData() + at, qsizetype(count));
-        const qsizetype nul = v.indexOf('\0');
-        return QString::fromUtf8(nul >= 0 ? v.left(nul) : v);
-    }
-    return {};
-}
 }  // namespace
 
 ImgDocuments::ImgDocuments() : m_tiff(std::make_unique<TiffDocument>()), m_pdf(std::make_unique<PdfDocument>()) {}
 
 ImgDocuments::~ImgDocuments() = default;
-
-QString ImgDocuments::exifSoftware() const { return exifAscii(metadata.exif, 0x0131); }
 
 TiffPageOptions ImgDocuments::tiffOptions() const
 {
@@ -112,7 +82,8 @@ TiffPageOptions ImgDocuments::tiffOptions() const
     o.compression = ImgTiffCompression;
     o.dpiX = cleanDpi(dpiX());
     o.dpiY = cleanDpi(dpiY());
-    o.software = exifSoftware();
+    // A document we write names us, never the program a page came from.
+    o.software = producerText;
     return o;
 }
 
@@ -127,6 +98,18 @@ PageRaster ImgDocuments::currentRaster(bool forTiff) const
     return colorformat::toRaster(pixels(), ImgColorFormat, forTiff && ImgTiffCompression == 2);
 }
 
+bool ImgDocuments::preparedPdfFits(const PreparedPdfPage& p) const
+{
+    if (!p.jpegFile.isEmpty())
+        return ImgColorFormat == 0 && p.jpegFile == untouchedJpegSource() && jpeginfo::unchanged(p.jpegFile, p.jpeg);
+    if (p.colorFormat != ImgColorFormat || p.dpiX != cleanDpi(dpiX()) || p.dpiY != cleanDpi(dpiY()))
+        return false;
+    // A JPEG turned without decoding is matched by its file and steps, so that nothing decodes it.
+    if (!p.jpegKey.isEmpty())
+        return p.jpegKey == jpegBytesKey();
+    return !isPendingJpeg() && p.imageKey == pixels().cacheKey();
+}
+
 void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
 {
     const std::shared_ptr<const PreparedPdfPage> prepared = std::exchange(m_preparedPdf, nullptr);
@@ -138,16 +121,19 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
         const bool quarter = info.orientation >= 5;
         doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
     };
-    if (prepared && !prepared->jpegFile.isEmpty()) {
-        if (ImgColorFormat == 0 && prepared->jpegFile == jpeg && jpeginfo::unchanged(jpeg, prepared->jpeg)) {
+    if (prepared && preparedPdfFits(*prepared)) {
+        if (!prepared->jpegFile.isEmpty())
             addJpeg(prepared->jpeg);
+        else
+            doc.addEncoded(prepared->encoded);
+        return;
+    }
+    if (ImgColorFormat == 0) {
+        if (std::optional<EncodedPdfPage> turned =
+                jpegturn::losslessPdfPage(*this, cleanDpi(dpiX()), cleanDpi(dpiY()))) {
+            doc.addEncoded(*turned);
             return;
         }
-    } else if (prepared && !isPendingJpeg() && prepared->imageKey == pixels().cacheKey()
-               && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
-               && prepared->dpiY == cleanDpi(dpiY())) {
-        doc.addEncoded(prepared->encoded);
-        return;
     }
     JpegInfo info;
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
@@ -200,22 +186,35 @@ void ImgDocuments::ImgTiffAddPage(int ordinal)
     guarded([&] { m_tiff->addEncoded(takeTiffPage()); });
 }
 
+bool ImgDocuments::pdfPageKeepsJpeg() const
+{
+    return !untouchedJpegSource().isEmpty() || jpegturn::turnsLosslessly(*this);
+}
+
 std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 {
     if (!hasImage())
         return nullptr;
+    // The same choices, in the same order, as addCurrentToPdf.
     auto p = std::make_shared<PreparedPdfPage>();
+    p->colorFormat = ImgColorFormat;
+    p->dpiX = cleanDpi(dpiX());
+    p->dpiY = cleanDpi(dpiY());
+    if (ImgColorFormat == 0) {
+        if (std::optional<EncodedPdfPage> turned = jpegturn::losslessPdfPage(*this, p->dpiX, p->dpiY)) {
+            p->jpegKey = jpegBytesKey();
+            p->encoded = std::move(*turned);
+            return p;
+        }
+    }
     const QString jpeg = untouchedJpegSource();
-    // The same choice addCurrentToPdf makes: the file as it stands when it may stand in a PDF.
     if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, p->jpeg) && p->jpeg.embeddable()
         && jpeginfo::isComplete(jpeg)) {
+        // The file as it stands, read and checked here so that the writer need not.
         p->jpegFile = jpeg;
         return p;
     }
     p->imageKey = pixels().cacheKey();
-    p->colorFormat = ImgColorFormat;
-    p->dpiX = cleanDpi(dpiX());
-    p->dpiY = cleanDpi(dpiY());
     QImage keep;
     p->encoded = pdfimage::encodeRaster(currentRasterView(keep), p->dpiX, p->dpiY);
     return p;
@@ -224,11 +223,7 @@ std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 void ImgDocuments::ImgPdfAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
-    guarded([&] {
-        addCurrentToPdf(*m_pdf);
-        if (m_pdfCreator.isEmpty())
-            m_pdfCreator = exifSoftware();
-    });
+    guarded([&] { addCurrentToPdf(*m_pdf); });
 }
 
 void ImgDocuments::ImgTiffSaveDocument(const QString& path)
@@ -238,9 +233,7 @@ void ImgDocuments::ImgTiffSaveDocument(const QString& path)
 
 void ImgDocuments::ImgPdfSaveDocument(const QString& path)
 {
-    const QString creator = m_pdfCreator;
-    m_pdfCreator.clear();
-    guarded([&] { m_pdf->save(path, producerText, creator); });
+    guarded([&] { m_pdf->save(path, producerText, producerText); });
 }
 
 void ImgDocuments::ImgClearDocument()
@@ -249,7 +242,6 @@ void ImgDocuments::ImgClearDocument()
     m_preparedTiff.reset();
     m_tiff->clear();
     m_pdf->clear();
-    m_pdfCreator.clear();
 }
 
 void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& output, int position)
@@ -285,7 +277,7 @@ void ImgDocuments::writeSinglePagePdf(const QString& path)
     guarded([&] {
         PdfDocument doc;
         addCurrentToPdf(doc);
-        doc.save(path, producerText, exifSoftware());
+        doc.save(path, producerText, producerText);
     });
 }
 

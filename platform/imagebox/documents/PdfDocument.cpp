@@ -35,7 +35,7 @@ public:
         // createBeside made the file empty and exclusive; no O_TRUNC (ext4 then flushes on close).
         m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)
-            vbRaise(vb::errPathFileAccess, path);
+            filereplace::raiseErrno(errno, path);
         m_buf.reserve(kBuffer);
     }
     ~Out()
@@ -69,17 +69,16 @@ public:
         const int rc = ::close(m_fd);
         m_fd = -1;
         if (rc != 0)
-            raise();
+            raise(errno);
     }
 
 private:
     static constexpr size_t kBuffer = 1 << 20;
     static constexpr qint64 kWriteBehind = 8 << 20;
 
-    [[noreturn]] static void raise()
+    [[noreturn]] static void raise(int err)
     {
-        vbRaise(vb::errUnexpected,
-                QStringLiteral("The PDF file could not be written: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        vbRaiseSystem(vb::errUnexpected, QStringLiteral("The PDF file could not be written"), err);
     }
     void flush()
     {
@@ -94,7 +93,7 @@ private:
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
-                raise();
+                raise(w < 0 ? errno : EIO);
             d += w;
             n -= size_t(w);
             m_written += w;
@@ -197,7 +196,7 @@ void PdfDocument::addEncoded(const EncodedPdfPage& page)
         m_spoolPath = tempfolder::createUnique(QStringLiteral("pdfpages"), QStringLiteral(".bin"));
         m_spool = fopen(QFile::encodeName(m_spoolPath).constData(), "r+b");
         if (!m_spool)
-            vbRaise(vb::errPathFileAccess, m_spoolPath);
+            filereplace::raiseErrno(errno, m_spoolPath);
     }
     m_pages.push_back(pdfimage::appendEncoded(page, m_spool, m_spoolPath));
 }

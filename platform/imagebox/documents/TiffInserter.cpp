@@ -67,9 +67,7 @@ struct Io {
     {
         const QByteArray b = encode(value, offsetSize());
         if (::pwrite(fd, b.constData(), size_t(b.size()), pos) != b.size())
-            vbRaise(
-                vb::errUnexpected,
-                QStringLiteral("The TIFF file could not be linked: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+            vbRaiseSystem(vb::errUnexpected, QStringLiteral("The TIFF file could not be linked"), errno ? errno : EIO);
     }
 };
 
@@ -135,6 +133,7 @@ struct AppendHandle {
     qint64 pos = 0;
     qint64 originalSize;
     std::map<qint64, QByteArray> held;
+    int writeError = 0;  // errno of the write that failed, for the message
 };
 
 tmsize_t hReadProc(thandle_t h, void* buf, tmsize_t n)
@@ -163,10 +162,21 @@ tmsize_t hWriteProc(thandle_t h, void* buf, tmsize_t n)
         a->pos += n;
         return n;
     }
-    const ssize_t w = ::pwrite(a->fd, buf, size_t(n), a->pos);
-    if (w > 0)
+    // A short write is followed by one that says why (no space, ...).
+    const char* p = static_cast<const char*>(buf);
+    tmsize_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::pwrite(a->fd, p + done, size_t(n - done), a->pos);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            a->writeError = w < 0 ? errno : EIO;
+            return -1;
+        }
         a->pos += w;
-    return w;
+        done += w;
+    }
+    return n;
 }
 toff_t hSeekProc(thandle_t h, toff_t off, int whence)
 {
@@ -219,6 +229,23 @@ void checkInserted(const QString& path, int oldCount, int index, qint64 newDir)
                                                   "it was left as it was."));
 }
 
+// Before anything is written, libtiff must read every directory of the chain: a damaged one (an offset
+// past the end of the file) would otherwise read the appended page's bytes as its own.
+void checkReadable(const QString& path, int count)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
+    int pages = 0;
+    if (tif) {
+        do
+            ++pages;
+        while (pages <= count && TIFFReadDirectory(tif) == 1);
+        TIFFClose(tif);
+    }
+    tiffpage::takeLastError();
+    if (pages != count)
+        corrupt(path, QStringLiteral("a page cannot be read"));
+}
+
 }  // namespace
 
 namespace tiffinsert {
@@ -258,6 +285,7 @@ void insertPage(const QString& path, const EncodedTiffPage& page, int position)
     const Io io = probe(tx.fd(), path);
     const TiffFileLayout layout = layoutOf(io, path, originalSize);
     const int count = int(layout.directories.size());
+    checkReadable(path, count);
     if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(page) > 0xFFFFFFFFLL)
         vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
                                                   "that a classic TIFF file can hold.")
@@ -275,9 +303,13 @@ void insertPage(const QString& path, const EncodedTiffPage& page, int position)
         tiffpage::writeEncoded(tif, page);
     } catch (...) {
         TIFFClose(tif);
+        if (handle.writeError)
+            vbRaiseSystem(vb::errUnexpected, QStringLiteral("%1 could not be written").arg(path), handle.writeError);
         throw;
     }
     TIFFClose(tif);
+    if (handle.writeError)
+        vbRaiseSystem(vb::errUnexpected, QStringLiteral("%1 could not be written").arg(path), handle.writeError);
     stage(2);
 
     // The one write libtiff held back must be the link from the old last directory.

@@ -7,12 +7,23 @@
 
 namespace exivsupport {
 
+// exiv2's XMP toolkit is not thread-safe: it takes this lock around every use, from any thread.
+static void lockXmp(void* mutex, bool lock)
+{
+    auto* m = static_cast<std::recursive_mutex*>(mutex);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
 void init()
 {
     static std::once_flag once;
+    static std::recursive_mutex xmpMutex;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
+        Exiv2::XmpParser::initialize(&lockXmp, &xmpMutex);
         Exiv2::XmpProperties::registerNs(kIptcExtraNamespace, kIptcExtraPrefix);
     });
 }
@@ -131,7 +142,7 @@ QByteArray encodeXmp(const Exiv2::XmpData& data)
 
 QString decodeText(const std::string& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (utf8.hasError())
         s = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));

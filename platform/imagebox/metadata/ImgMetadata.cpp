@@ -1,8 +1,11 @@
 #include "platform/imagebox/metadata/ImgMetadata.h"
 #include "core/OutsideFile.h"
-#include "platform/imagebox/metadata/ExivSupport.h"
-#include "platform/imagebox/metadata/MetadataFiles.h"
 #include "core/VbError.h"
+#include "platform/imagebox/metadata/ExifBlockEdit.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "platform/imagebox/metadata/IimRecords.h"
+#include "platform/imagebox/metadata/MetadataFiles.h"
+#include "platform/imagebox/metadata/XmpPacketEdit.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -124,59 +127,99 @@ const IptcTextInfo kIptcText[] = {
 static_assert(std::size(kIptcText) == static_cast<size_t>(IptcField::CustomField1));
 
 const uint16_t kIptcDate[] = {55, 60, 30, 35, 47};  // in the order of IptcDateField
-const uint16_t kKeywords = 25, kSuppCategory = 20, kUrgency = 10, kRecordVersion = 0;
+constexpr uint8_t kKeywords = 25, kSuppCategory = 20, kUrgency = 10;
 
-Exiv2::IptcKey iptcKey(uint16_t dataset) { return Exiv2::IptcKey(dataset, Exiv2::IptcDataSets::application2); }
+QString xmpName(const char* name) { return QString::fromLatin1(name); }
 
-std::string xmpKey(const char* name) { return std::string("Xmp.") + kIptcExtraPrefix + "." + name; }
+const QString kDc = QStringLiteral("http://purl.org/dc/elements/1.1/");
+const QString kPhotoshop = QStringLiteral("http://ns.adobe.com/photoshop/1.0/");
+const QString kIptcCore = QStringLiteral("http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/");
 
-QString iptcItemText(const Exiv2::Iptcdatum& d) { return decodeText(d.toString()); }
-
-// Record 2 with its version dataset and, for non-ASCII text, the UTF-8 marker of record 1.
-QByteArray finishIptc(Exiv2::IptcData& data)
+// The XMP properties the Metadata Working Group's guidelines and IPTC Core pair with IIM datasets.
+struct Counterpart {
+    uint16_t dataset;
+    xmpedit::Property property;
+};
+const std::vector<Counterpart>& counterparts()
 {
-    bool content = false, nonAscii = false;
-    for (const auto& d : data) {
-        if (d.record() == Exiv2::IptcDataSets::application2 && d.tag() != kRecordVersion)
-            content = true;
-        for (char c : d.toString())
-            nonAscii = nonAscii || static_cast<unsigned char>(c) >= 0x80;
-    }
-    if (!content)
+    using xmpedit::Form;
+    static const std::vector<Counterpart> all = {
+        {120, {kDc, QStringLiteral("dc"), QStringLiteral("description"), Form::LangAlt}},
+        {5, {kDc, QStringLiteral("dc"), QStringLiteral("title"), Form::LangAlt}},
+        {116, {kDc, QStringLiteral("dc"), QStringLiteral("rights"), Form::LangAlt}},
+        {80, {kDc, QStringLiteral("dc"), QStringLiteral("creator"), Form::Seq}},
+        {25, {kDc, QStringLiteral("dc"), QStringLiteral("subject"), Form::Bag}},
+        {122, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("CaptionWriter"), Form::Simple}},
+        {105, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Headline"), Form::Simple}},
+        {40, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Instructions"), Form::Simple}},
+        {15, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Category"), Form::Simple}},
+        {20, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("SupplementalCategories"), Form::Bag}},
+        {85, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("AuthorsPosition"), Form::Simple}},
+        {110, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Credit"), Form::Simple}},
+        {115, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Source"), Form::Simple}},
+        {90, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("City"), Form::Simple}},
+        {95, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("State"), Form::Simple}},
+        {101, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Country"), Form::Simple}},
+        {103, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("TransmissionReference"), Form::Simple}},
+        {10, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("Urgency"), Form::Simple}},
+        {55, {kPhotoshop, QStringLiteral("photoshop"), QStringLiteral("DateCreated"), Form::Simple}},
+        {92, {kIptcCore, QStringLiteral("Iptc4xmpCore"), QStringLiteral("Location"), Form::Simple}},
+        {100, {kIptcCore, QStringLiteral("Iptc4xmpCore"), QStringLiteral("CountryCode"), Form::Simple}},
+    };
+    return all;
+}
+
+xmpedit::Property extraProperty(const QString& name)
+{
+    return {QString::fromLatin1(kIptcExtraNamespace), QString::fromLatin1(kIptcExtraPrefix), name,
+            xmpedit::Form::Simple};
+}
+
+// photoshop:DateCreated from the IIM date and time ("2005-03-07", "2005-03-07T14:05:09+02:00").
+QString xmpDateCreated(const iim::Block& b)
+{
+    const QByteArray d = b.raw(55), t = b.raw(60);
+    if (d.size() < 8)
         return {};
-    if (data.findKey(iptcKey(kRecordVersion)) == data.end()) {
-        Exiv2::UShortValue v;
-        v.value_.push_back(4);
-        data.add(iptcKey(kRecordVersion), &v);
+    QString out = QString::fromLatin1(d.left(4) + "-" + d.mid(4, 2) + "-" + d.mid(6, 2));
+    if (t.size() >= 6) {
+        out += QString::fromLatin1("T" + t.left(2) + ":" + t.mid(2, 2) + ":" + t.mid(4, 2));
+        if (t.size() >= 11)
+            out += QString::fromLatin1(t.mid(6, 3) + ":" + t.mid(9, 2));
     }
-    const Exiv2::IptcKey charset("Iptc.Envelope.CharacterSet");
-    if (nonAscii && data.findKey(charset) == data.end()) {
-        Exiv2::StringValue v("\x1b%G");
-        data.add(charset, &v);
-    }
-    data.sortByKey();
-    return encodeIptc(data);
-}
-
-void eraseAll(Exiv2::IptcData& data, uint16_t dataset)
-{
-    for (auto it = data.begin(); it != data.end();) {
-        if (it->record() == Exiv2::IptcDataSets::application2 && it->tag() == dataset)
-            it = data.erase(it);
-        else
-            ++it;
-    }
-}
-
-QStringList iptcList(const QByteArray& block, uint16_t dataset)
-{
-    QStringList out;
-    for (const auto& d : decodeIptc(block))
-        if (d.record() == Exiv2::IptcDataSets::application2 && d.tag() == dataset)
-            out << iptcItemText(d);
     return out;
 }
 
+// The XMP counterpart of a dataset takes the dataset's values, where the image has a packet we can edit.
+void syncCounterpart(QByteArray& packet, const iim::Block& b, uint16_t dataset)
+{
+    if (packet.isEmpty())
+        return;
+    for (const Counterpart& c : counterparts()) {
+        if (c.dataset != (dataset == 60 ? 55 : dataset))
+            continue;
+        xmpedit::Packet p(packet);
+        if (!p.editable())
+            return;
+        QStringList values = b.texts(c.dataset);
+        if (c.dataset == 55) {
+            const QString date = xmpDateCreated(b);
+            values = date.isEmpty() ? QStringList() : QStringList{date};
+        } else if (c.property.form == xmpedit::Form::Simple || c.property.form == xmpedit::Form::LangAlt) {
+            values = values.mid(0, 1);
+        }
+        p.set(c.property, values);
+        if (p.changed())
+            packet = p.bytes();
+        return;
+    }
+}
+
+QByteArray storeIptc(iim::Block& b)
+{
+    b.ensureVersion();
+    return b.hasContent() ? b.bytes() : QByteArray();
+}
 }
 
 ImgMetadata::ImgMetadata() = default;
@@ -215,10 +258,10 @@ void ImgMetadata::metadataAfterSave(const QString& path)
     ImageMetadata upright = metadata;
     Exiv2::ByteOrder order = Exiv2::littleEndian;
     Exiv2::ExifData exif = decodeExif(metadata.exif, &order);
-    auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it != exif.end()) {
-        it->setValue("1");
-        upright.exif = encodeExif(exif, order);
+    if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end()) {
+        const bool be = exifedit::bigEndian(upright.exif);
+        exifedit::setEntry(upright.exif, 4, exifedit::Ifd::Image, 274, 3, 1,
+                           be ? QByteArray("\0\x01\0\0", 4) : QByteArray("\x01\0\0\0", 4));
     }
     mdfiles::write(path, 0, upright);
 }
@@ -227,6 +270,13 @@ void ImgMetadata::ImgSaveMetadataToFile(const QString& path)
 {
     const int page = (path == loadedFile) ? loadedPage : 0;
     mdfiles::write(path, page, metadata);
+    if (path != loadedFile)
+        return;
+    // What the writer added (the tags a new EXIF block requires) belongs to the image from now on.
+    try {
+        metadata = mdfiles::read(path, page);
+    } catch (const VbError&) {
+    }
 }
 
 // ---- EXIF ----
@@ -301,10 +351,21 @@ double ImgMetadata::ImgExifRationalToDouble(const QString& value) const
     return num / den;
 }
 
+static exifedit::Ifd ifdOf(const std::string& group)
+{
+    if (group == "Photo")
+        return exifedit::Ifd::Photo;
+    if (group == "GPSInfo")
+        return exifedit::Ifd::Gps;
+    if (group == "Iop")
+        return exifedit::Ifd::Iop;
+    return exifedit::Ifd::Image;
+}
+
 bool ImgMetadata::ImgExifSet(const QString& name, const QString& value)
 {
-    Exiv2::ExifData data = exifCache().data;
-    const Exiv2::ByteOrder order = exifCache().order;
+    const Exiv2::ExifData& data = exifCache().data;
+    const Exiv2::ByteOrder order = metadata.exif.isEmpty() ? Exiv2::littleEndian : exifCache().order;
     std::string key;
     if (name.trimmed().isEmpty() || !resolveKey(data, name.toStdString(), key))
         return false;
@@ -316,36 +377,38 @@ bool ImgMetadata::ImgExifSet(const QString& name, const QString& value)
     Exiv2::Value::AutoPtr v = parseExifValue(k, type, value);
     if (!v.get())
         return false;
-    if (it != data.end())
-        it->setValue(v.get());
-    else
-        data.add(k, v.get());
-    try {
-        metadata.exif = encodeExif(data, order);
-    } catch (const std::exception&) {
+    std::vector<Exiv2::byte> buf(static_cast<size_t>(std::max<long>(v->size(), 1)));
+    const long size = v->copy(buf.data(), order);
+    // A comment is undefined bytes in the file; every other value keeps the type it was parsed as.
+    const auto tiffType = static_cast<uint16_t>(isCommentTag(k) ? Exiv2::undefined : v->typeId());
+    const int unit = exifedit::typeSize(tiffType);
+    if (unit == 0 || size <= 0)
         return false;
-    }
+    QByteArray block = metadata.exif.isEmpty() ? exifedit::newBlock() : metadata.exif;
+    if (!exifedit::setEntry(block, 4, ifdOf(k.groupName()), k.tag(), tiffType, static_cast<uint32_t>(size / unit),
+                            QByteArray(reinterpret_cast<const char*>(buf.data()), size)))
+        return false;
+    metadata.exif = block;
     return true;
 }
 
 bool ImgMetadata::ImgExifDelete(const QString& name)
 {
-    Exiv2::ExifData data = exifCache().data;
     const std::string n = name.toStdString();
-    bool found = false;
-    for (auto it = data.begin(); it != data.end();) {
-        if (isListedGroup(it->groupName()) && it->tagName() == n) {
-            if (isStructural(*it))
-                refuse(QStringLiteral("The tag \"%1\" describes the file's structure and cannot be deleted").arg(name));
-            it = data.erase(it);
-            found = true;
-        } else {
-            ++it;
-        }
+    std::vector<std::pair<exifedit::Ifd, uint16_t>> gone;
+    for (const auto* d : exifCache().listed) {
+        if (d->tagName() != n)
+            continue;
+        if (isStructural(*d))
+            refuse(QStringLiteral("The tag \"%1\" describes the file's structure and cannot be deleted").arg(name));
+        gone.emplace_back(ifdOf(d->groupName()), d->tag());
     }
-    if (!found)
+    if (gone.empty())
         return false;
-    metadata.exif = encodeExif(data, exifCache().order);
+    QByteArray block = metadata.exif;
+    for (const auto& [ifd, tag] : gone)
+        exifedit::removeEntry(block, 4, ifd, tag);
+    metadata.exif = block;
     return true;
 }
 
@@ -376,13 +439,9 @@ QDateTime ImgMetadata::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(
 
 bool ImgMetadata::ImgHasIptc() const
 {
-    for (const auto& d : decodeIptc(metadata.iptc))
-        if (d.record() == Exiv2::IptcDataSets::application2 && d.tag() != kRecordVersion)
-            return true;
-    for (const auto& x : decodeXmp(metadata.xmp))
-        if (isExtraIptcKey(x.key()))
-            return true;
-    return false;
+    if (iim::Block(metadata.iptc).hasContent())
+        return true;
+    return !xmpedit::Packet(metadata.xmp).simpleProperties(QString::fromLatin1(kIptcExtraNamespace)).isEmpty();
 }
 
 QString ImgMetadata::iptcText(IptcField f) const
@@ -391,26 +450,31 @@ QString ImgMetadata::iptcText(IptcField f) const
     if (i >= static_cast<int>(IptcField::CustomField1))
         return ImgIptcCustomField(i - static_cast<int>(IptcField::CustomField1) + 1);
     const IptcTextInfo& info = kIptcText[i];
-    if (info.dataset == 0) {
-        const Exiv2::XmpData x = decodeXmp(metadata.xmp);
-        auto it = x.findKey(Exiv2::XmpKey(xmpKey(info.xmpName)));
-        return it == x.end() ? QString() : decodeText(it->toString());
-    }
-    const QStringList items = iptcList(metadata.iptc, info.dataset);
-    return items.isEmpty() ? QString() : items.first();
+    if (info.dataset == 0)
+        return xmpedit::Packet(metadata.xmp).value(QString::fromLatin1(kIptcExtraNamespace), xmpName(info.xmpName));
+    return iim::Block(metadata.iptc).text(static_cast<uint8_t>(info.dataset));
 }
 
-static void setExtraXmp(QByteArray& packet, const std::string& key, const QString& v)
+// A field kept in our namespace of the XMP packet; a packet the toolkit cannot parse is left as it is.
+static void setExtraXmp(QByteArray& packet, const QString& name, const QString& v)
 {
-    if (!xmpEditable(packet))
+    if (packet.isEmpty() && v.isEmpty())
         return;
-    Exiv2::XmpData x = decodeXmp(packet);
-    auto it = x.findKey(Exiv2::XmpKey(key));
-    if (it != x.end())
-        x.erase(it);
-    if (!v.isEmpty())
-        x[key] = toStd(v);
-    packet = encodeXmp(x);
+    xmpedit::Packet p(packet.isEmpty() ? xmpedit::emptyPacket() : packet);
+    p.set(extraProperty(name), v.isEmpty() ? QStringList() : QStringList{v});
+    if (p.changed())
+        packet = p.bytes();
+}
+
+// Record 2 with the edit, then the XMP counterpart of the dataset.
+template <class Edit> static void editIptc(ImageMetadata& md, uint16_t dataset, Edit edit)
+{
+    iim::Block b(md.iptc);
+    if (!b.parsed())
+        vbRaise(vb::errUnexpected, QStringLiteral("The image's IPTC data cannot be read; it was left as it is"));
+    edit(b);
+    md.iptc = storeIptc(b);
+    syncCounterpart(md.xmp, b, dataset);
 }
 
 void ImgMetadata::setIptcText(IptcField f, const QString& v)
@@ -422,53 +486,40 @@ void ImgMetadata::setIptcText(IptcField f, const QString& v)
     }
     const IptcTextInfo& info = kIptcText[i];
     if (info.dataset == 0) {
-        setExtraXmp(metadata.xmp, xmpKey(info.xmpName), v);
+        setExtraXmp(metadata.xmp, xmpName(info.xmpName), v);
         return;
     }
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    eraseAll(data, info.dataset);
-    if (!v.isEmpty()) {
-        Exiv2::StringValue sv(toStd(v));
-        data.add(iptcKey(info.dataset), &sv);
-    }
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, info.dataset, [&](iim::Block& b) { b.setText(static_cast<uint8_t>(info.dataset), v); });
 }
 
 QString ImgMetadata::ImgIptcCustomField(int n) const
 {
     if (n < 1 || n > 20)
         vbRaise(vb::errSubscriptOutOfRange);
-    const Exiv2::XmpData x = decodeXmp(metadata.xmp);
-    auto it = x.findKey(Exiv2::XmpKey(xmpKey(("CustomField" + std::to_string(n)).c_str())));
-    return it == x.end() ? QString() : decodeText(it->toString());
+    return xmpedit::Packet(metadata.xmp)
+        .value(QString::fromLatin1(kIptcExtraNamespace), QStringLiteral("CustomField%1").arg(n));
 }
 
 void ImgMetadata::ImgIptcCustomField(int n, const QString& v)
 {
     if (n < 1 || n > 20)
         vbRaise(vb::errSubscriptOutOfRange);
-    setExtraXmp(metadata.xmp, xmpKey(("CustomField" + std::to_string(n)).c_str()), v);
+    setExtraXmp(metadata.xmp, QStringLiteral("CustomField%1").arg(n), v);
 }
 
 QDateTime ImgMetadata::iptcDate(IptcDateField f) const
 {
     const uint16_t dataset = kIptcDate[static_cast<int>(f)];
     const bool isTime = f == IptcDateField::TimeCreated || f == IptcDateField::TimeReleased;
-    for (const auto& d : decodeIptc(metadata.iptc)) {
-        if (d.record() != Exiv2::IptcDataSets::application2 || d.tag() != dataset)
-            continue;
-        if (isTime) {
-            if (auto* t = dynamic_cast<const Exiv2::TimeValue*>(&d.value())) {
-                const QTime qt(t->getTime().hour, t->getTime().minute, t->getTime().second);
-                if (qt.isValid())
-                    return QDateTime(zeroDate().date(), qt);
-            }
-        } else if (auto* dv = dynamic_cast<const Exiv2::DateValue*>(&d.value())) {
-            const QDate qd(dv->getDate().year, dv->getDate().month, dv->getDate().day);
-            if (qd.isValid())
-                return QDateTime(qd, QTime(0, 0));
-        }
-        break;
+    const QString v = QString::fromLatin1(iim::Block(metadata.iptc).raw(static_cast<uint8_t>(dataset)));
+    if (isTime) {
+        const QTime t = QTime::fromString(v.left(6), QStringLiteral("HHmmss"));
+        if (t.isValid())
+            return QDateTime(zeroDate().date(), t);
+    } else {
+        const QDate d = QDate::fromString(v.left(8), QStringLiteral("yyyyMMdd"));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
     }
     return zeroDate();
 }
@@ -479,23 +530,27 @@ void ImgMetadata::setIptcDate(IptcDateField f, const QDateTime& v)
         vbRaise(vb::errTypeMismatch);
     const uint16_t dataset = kIptcDate[static_cast<int>(f)];
     const bool isTime = f == IptcDateField::TimeCreated || f == IptcDateField::TimeReleased;
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    eraseAll(data, dataset);
-    if (isTime) {
-        Exiv2::TimeValue tv(v.time().hour(), v.time().minute(), v.time().second(), 0, 0);
-        data.add(iptcKey(dataset), &tv);
-    } else {
-        Exiv2::DateValue dv(v.date().year(), v.date().month(), v.date().day());
-        data.add(iptcKey(dataset), &dv);
-    }
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, dataset, [&](iim::Block& b) {
+        if (!isTime) {
+            b.setRaw(static_cast<uint8_t>(dataset), v.date().toString(QStringLiteral("yyyyMMdd")).toLatin1());
+            return;
+        }
+        // A time keeps the zone the file gave it; a new one is given as UTC's.
+        static const QRegularExpression zone(QStringLiteral("^[+-]\\d{4}$"));
+        const QString old = QString::fromLatin1(b.raw(static_cast<uint8_t>(dataset)));
+        const QString suffix = zone.match(old.mid(6)).hasMatch() ? old.mid(6) : QStringLiteral("+0000");
+        b.setRaw(static_cast<uint8_t>(dataset), (v.time().toString(QStringLiteral("HHmmss")) + suffix).toLatin1());
+    });
 }
 
-int ImgMetadata::ImgIptcKeywordCount() const { return static_cast<int>(iptcList(metadata.iptc, kKeywords).size()); }
+int ImgMetadata::ImgIptcKeywordCount() const
+{
+    return static_cast<int>(iim::Block(metadata.iptc).texts(kKeywords).size());
+}
 
 QString ImgMetadata::ImgIptcKeyword(int index) const
 {
-    const QStringList items = iptcList(metadata.iptc, kKeywords);
+    const QStringList items = iim::Block(metadata.iptc).texts(kKeywords);
     if (index < 0 || index >= items.size())
         vbRaise(vb::errSubscriptOutOfRange);
     return items[index];
@@ -503,27 +558,22 @@ QString ImgMetadata::ImgIptcKeyword(int index) const
 
 void ImgMetadata::ImgIptcAddKeyword(const QString& keyword)
 {
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    Exiv2::StringValue sv(toStd(keyword));
-    data.add(iptcKey(kKeywords), &sv);  // repeats: add, never operator[]
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, kKeywords, [&](iim::Block& b) { b.addText(kKeywords, keyword); });  // keywords repeat
 }
 
 void ImgMetadata::ImgIptcClearKeywords()
 {
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    eraseAll(data, kKeywords);
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, kKeywords, [&](iim::Block& b) { b.removeAll(kKeywords); });
 }
 
 int ImgMetadata::ImgIptcSupplementalCategoryCount() const
 {
-    return static_cast<int>(iptcList(metadata.iptc, kSuppCategory).size());
+    return static_cast<int>(iim::Block(metadata.iptc).texts(kSuppCategory).size());
 }
 
 QString ImgMetadata::ImgIptcSupplementalCategory(int index) const
 {
-    const QStringList items = iptcList(metadata.iptc, kSuppCategory);
+    const QStringList items = iim::Block(metadata.iptc).texts(kSuppCategory);
     if (index < 0 || index >= items.size())
         vbRaise(vb::errSubscriptOutOfRange);
     return items[index];
@@ -531,47 +581,51 @@ QString ImgMetadata::ImgIptcSupplementalCategory(int index) const
 
 void ImgMetadata::ImgIptcAddSupplementalCategory(const QString& category)
 {
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    Exiv2::StringValue sv(toStd(category));
-    data.add(iptcKey(kSuppCategory), &sv);
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, kSuppCategory, [&](iim::Block& b) { b.addText(kSuppCategory, category); });
 }
 
 void ImgMetadata::ImgIptcClearSupplementalCategories()
 {
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    eraseAll(data, kSuppCategory);
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, kSuppCategory, [&](iim::Block& b) { b.removeAll(kSuppCategory); });
 }
 
-int ImgMetadata::ImgIptcUrgency() const
-{
-    const QStringList items = iptcList(metadata.iptc, kUrgency);
-    return items.isEmpty() ? 0 : items.first().trimmed().toInt();
-}
+int ImgMetadata::ImgIptcUrgency() const { return iim::Block(metadata.iptc).text(kUrgency).trimmed().toInt(); }
 
 void ImgMetadata::ImgIptcUrgency(int urgency)
 {
     if (urgency < 0 || urgency > 9)
         refuse(QStringLiteral("The urgency must be 0 to 9"));
-    Exiv2::IptcData data = decodeIptc(metadata.iptc);
-    eraseAll(data, kUrgency);
-    if (urgency > 0) {
-        Exiv2::StringValue sv(std::to_string(urgency));
-        data.add(iptcKey(kUrgency), &sv);
-    }
-    metadata.iptc = finishIptc(data);
+    editIptc(metadata, kUrgency, [&](iim::Block& b) {
+        if (urgency == 0)
+            b.removeAll(kUrgency);
+        else if (b.text(kUrgency).trimmed().toInt() != urgency)
+            b.setRaw(kUrgency, QByteArray::number(urgency));
+    });
+}
+
+// Our own fields and the counterparts of every dataset follow the image's IPTC data as it now stands.
+static void followIptc(ImageMetadata& md, const QList<QPair<QString, QString>>& extra)
+{
+    if (md.xmp.isEmpty() && extra.isEmpty())
+        return;
+    xmpedit::Packet p(md.xmp.isEmpty() ? xmpedit::emptyPacket() : md.xmp);
+    if (!p.editable())
+        return;
+    for (const auto& e : p.simpleProperties(QString::fromLatin1(kIptcExtraNamespace)))
+        p.set(extraProperty(e.first), {});
+    for (const auto& e : extra)
+        p.set(extraProperty(e.first), {e.second});
+    if (p.changed())
+        md.xmp = p.bytes();
+    const iim::Block b(md.iptc);
+    for (const Counterpart& c : counterparts())
+        syncCounterpart(md.xmp, b, c.dataset);
 }
 
 void ImgMetadata::ImgIptcClear()
 {
     metadata.iptc.clear();
-    if (!xmpEditable(metadata.xmp))
-        return;
-    Exiv2::XmpData x = decodeXmp(metadata.xmp);
-    for (auto it = x.begin(); it != x.end();)
-        it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
-    metadata.xmp = encodeXmp(x);
+    followIptc(metadata, {});
 }
 
 void ImgMetadata::ImgIptcSaveToFile(const QString& path)
@@ -579,9 +633,9 @@ void ImgMetadata::ImgIptcSaveToFile(const QString& path)
     mdfiles::IptcFile content;
     content.iptc = metadata.iptc;
     Exiv2::XmpData extra;
-    for (const auto& x : decodeXmp(metadata.xmp))
-        if (isExtraIptcKey(x.key()))
-            extra.add(x);
+    exivsupport::init();
+    for (const auto& e : xmpedit::Packet(metadata.xmp).simpleProperties(QString::fromLatin1(kIptcExtraNamespace)))
+        extra[std::string("Xmp.") + kIptcExtraPrefix + "." + e.first.toStdString()] = toStd(e.second);
     content.xmp = encodeXmp(extra);
     mdfiles::writeIptcFile(path, content);
 }
@@ -598,22 +652,11 @@ void ImgMetadata::ImgIptcLoadFromFile(const QString& path)
         vbRaise(vb::errPermissionDenied);
     const mdfiles::IptcFile content = mdfiles::parseIptcFile(bytes);
 
-    Exiv2::IptcData iptc = decodeIptc(content.iptc);
-    Exiv2::XmpData extra;
-    for (const auto& x : decodeXmp(content.xmp))
-        if (isExtraIptcKey(x.key()))
-            extra.add(x);
-    QByteArray newIptc = finishIptc(iptc);
-    if (newIptc.isEmpty() && extra.empty())
+    iim::Block iptc(content.iptc);
+    const auto extra = xmpedit::Packet(content.xmp).simpleProperties(QString::fromLatin1(kIptcExtraNamespace));
+    const QByteArray newIptc = storeIptc(iptc);
+    if (newIptc.isEmpty() && extra.isEmpty())
         vbRaise(vb::errUnexpected, QStringLiteral("The file holds no IPTC data"));
-
-    if (xmpEditable(metadata.xmp)) {
-        Exiv2::XmpData x = decodeXmp(metadata.xmp);
-        for (auto it = x.begin(); it != x.end();)
-            it = isExtraIptcKey(it->key()) ? x.erase(it) : it + 1;
-        for (const auto& e : extra)
-            x.add(e);
-        metadata.xmp = encodeXmp(x);
-    }
     metadata.iptc = newIptc;
+    followIptc(metadata, extra);
 }

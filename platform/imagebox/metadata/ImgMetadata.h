@@ -4,8 +4,11 @@
 // The metadata travels with the current image as the raw blocks of ImageState::metadata: the EXIF block
 // (TIFF structure), the IPTC-IIM record stream and the XMP packet. Loading a JPEG, PNG, PSD or a TIFF page
 // reads them; saving writes them into the formats that hold them; ImgSaveMetadataToFile writes only the
-// metadata into an existing file and never re-encodes its image data (TIFFs through libtiff, keeping every
-// page; JPEG, PNG and PSD through exiv2).
+// metadata into an existing file and never re-encodes its image data: only the blocks that changed are
+// replaced, where they stand (JPEG segments, PNG chunks, PSD resources, the entries of a TIFF page), and
+// inside a block only what was edited changes (IPTC datasets, XMP properties and EXIF entries keep their
+// bytes; maker notes and strips do not move). IPTC edits also write their XMP counterparts where the image
+// has a packet the toolkit can parse, and Photoshop's IPTC digest follows the block it describes.
 //
 // IPTC: every field with an IIM dataset lives in the IIM stream (Record 2; "Local Caption" is 2:121, the
 // urgency 2:10). The fields IIM has no dataset for ("Image URL", "Custom Field 1" to "Custom Field 20",
@@ -76,8 +79,8 @@ public:
     // Reads the metadata of a file just loaded into the control (called through ImageState::afterLoad);
     // page is 0-based. A file whose metadata cannot be read leaves the image without metadata.
     void metadataAfterLoad(const QString& path, int page);
-    // Writes the current metadata into a file the control has just saved (through ImageState::afterSave):
-    // JPEG, PNG and PSD through exiv2, TIFF through libtiff; a PDF gets the "Software" value as producer.
+    // Writes the current metadata into a file the control has just saved (through ImageState::afterSave);
+    // a PDF gets the "Software" value as producer.
     void metadataAfterSave(const QString& path);
 
     // ---- EXIF (entries of the main image: IFD0, the EXIF, GPS and interoperability IFDs) ----
@@ -186,7 +189,8 @@ public:
 
     // Writes only the metadata into the existing file (JPEG, PNG, PSD, TIFF: the page shown when it is the
     // loaded file, else the first). Formats without metadata are left alone. A refused write raises
-    // 0x8000FFFF and leaves the file as it was.
+    // 0x8000FFFF and leaves the file as it was. An EXIF block new to the file gets the tags EXIF requires
+    // in its first directory; the image then holds what the file holds.
     void ImgSaveMetadataToFile(const QString& path);
 
 private:

@@ -1,16 +1,24 @@
 #include "platform/imagebox/metadata/MetadataFiles.h"
 #include "core/FileReplace.h"
-#include "platform/imagebox/metadata/ExivSupport.h"
 #include "core/VbError.h"
+#include "platform/imagebox/metadata/ExifBlockEdit.h"
+#include "platform/imagebox/metadata/ExivSupport.h"
+#include "platform/imagebox/metadata/JpegMetadata.h"
+#include "platform/imagebox/metadata/PhotoshopResources.h"
+#include "platform/imagebox/metadata/PngMetadata.h"
+#include "platform/imagebox/metadata/PsdMetadata.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <tiffio.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mdfiles {
@@ -33,6 +41,14 @@ bool isExivFormat(const QString& ext)
 }
 
 [[noreturn]] void fail(const QString& what) { vbRaise(vb::errUnexpected, what); }
+// A refused write of the copy beside the file: the reason of the call that failed, when there is one.
+[[noreturn]] void failWriting(const QString& path, const VbError& e)
+{
+    if (e.systemError() == 0)
+        fail(QStringLiteral("Cannot write in the folder of ") + path);
+    throw VbError(vb::errUnexpected, QStringLiteral("Cannot write %1: %2").arg(path, e.systemReason()),
+                  e.systemError());
+}
 [[noreturn]] void fail(const QString& head, const QString& reason, const QString& step)
 {
     fail(mdfiles::failureText(head, reason, step));
@@ -96,6 +112,115 @@ QByteArray tiffBytesField(TIFF* tif, uint32_t tag)
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(count) * size);
 }
 
+QByteArray readAllOf(const QString& path, qint64 limit = -1)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("opening the file"));
+    QByteArray b = limit < 0 ? f.readAll() : f.read(limit);
+    if (f.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read the file"), f.errorString(), QStringLiteral("reading the file"));
+    return b;
+}
+
+void writeAllTo(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        fail(QStringLiteral("Cannot write the file"), f.errorString(), QStringLiteral("writing the file"));
+}
+
+QByteArray rational(bool be, uint32_t n, uint32_t d)
+{
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = char((n >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+        b[4 + i] = char((d >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+    }
+    return b;
+}
+
+QByteArray shortValue(bool be, uint16_t v)
+{
+    QByteArray b(2, '\0');
+    b[be ? 1 : 0] = char(v & 0xFF);
+    b[be ? 0 : 1] = char(v >> 8);
+    return b;
+}
+
+QByteArray longValue(bool be, uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (be ? 8 * (3 - i) : 8 * i)) & 0xFF);
+    return b;
+}
+
+// An EXIF block the program creates in a file that had none gets the tags EXIF requires of the first
+// directory: the resolution (the file's own, else 72 per inch) and, in a JPEG, the chroma positioning; an
+// EXIF directory it creates there gets the versions, the colour space (uncalibrated: the program cannot
+// know it) and, in a JPEG, the component order and the picture's size.
+QByteArray completeNewExif(QByteArray exif, int x, int y, int unit, bool jpeg, int width, int height)
+{
+    if (!exifedit::valid(exif))
+        return exif;
+    const bool be = exifedit::bigEndian(exif);
+    using exifedit::Ifd;
+    auto add = [&](uint16_t tag, uint16_t type, const QByteArray& v) {
+        if (!exifedit::entryType(exif, 4, Ifd::Image, tag))
+            exifedit::setEntry(exif, 4, Ifd::Image, tag, type, 1, v);
+    };
+    add(282, 5, rational(be, static_cast<uint32_t>(x), 1));
+    add(283, 5, rational(be, static_cast<uint32_t>(y), 1));
+    add(296, 3, shortValue(be, static_cast<uint16_t>(unit)));
+    if (jpeg)
+        add(531, 3, shortValue(be, 1));
+    if (!exifedit::entryType(exif, 4, Ifd::Image, exifedit::kExifPointer))
+        return exif;
+    auto addExif = [&](uint16_t tag, uint16_t type, uint32_t count, const QByteArray& v) {
+        if (!exifedit::entryType(exif, 4, Ifd::Photo, tag))
+            exifedit::setEntry(exif, 4, Ifd::Photo, tag, type, count, v);
+    };
+    addExif(0x9000, 7, 4, "0232");
+    addExif(0xA000, 7, 4, "0100");
+    addExif(0xA001, 3, 1, shortValue(be, 0xFFFF));
+    if (jpeg) {
+        addExif(0x9101, 7, 4, QByteArray("\1\2\3\0", 4));
+        if (width > 0 && height > 0) {
+            addExif(0xA002, 4, 1, longValue(be, static_cast<uint32_t>(width)));
+            addExif(0xA003, 4, 1, longValue(be, static_cast<uint32_t>(height)));
+        }
+    }
+    return exif;
+}
+
+// The resolution a PSD records (ResolutionInfo); false without one.
+bool psdResolution(const QByteArray& file, int& x, int& y, int& unit)
+{
+    if (!psdmeta::isPsd(file))
+        return false;
+    const qsizetype at =
+        26 + 4 + ((uint8_t(file[26]) << 24) | (uint8_t(file[27]) << 16) | (uint8_t(file[28]) << 8) | uint8_t(file[29]));
+    QList<irb::Resource> res;
+    if (at + 4 > file.size() || !irb::parse(file.mid(at + 4), res))
+        return false;
+    const QByteArray r = irb::find(res, 0x03ED);
+    if (r.size() < 16)
+        return false;
+    auto fixed = [&](int i) { return ((uint8_t(r[i]) << 8) | uint8_t(r[i + 1])); };
+    x = fixed(0);
+    y = fixed(8);
+    unit = ((uint8_t(r[4]) << 8) | uint8_t(r[5])) == 2 ? 3 : 2;
+    return x > 0 && y > 0;
+}
+
+// A TIFF page's resolution and colour description belong to its image data, not to its metadata.
+bool describesPage(const Exiv2::Exifdatum& d)
+{
+    static const uint16_t tags[] = {282, 283, 296, 301, 318, 319, 529, 530, 531, 532};
+    return d.groupName() == "Image" && std::find(std::begin(tags), std::end(tags), d.tag()) != std::end(tags);
+}
+
 ImageMetadata readTiffPage(const QString& path, int page)
 {
     ImageMetadata md;
@@ -153,8 +278,7 @@ ImageMetadata readTiffPage(const QString& path, int page)
             for (const auto& d : all) {
                 if (!exivsupport::isListedGroup(d.groupName()) || exivsupport::isStructural(d))
                     continue;
-                // The page's resolution belongs to the image, not to its metadata.
-                if (d.groupName() == "Image" && (d.tag() == 282 || d.tag() == 283 || d.tag() == 296))
+                if (describesPage(d))
                     continue;
                 kept.add(d);
             }
@@ -354,6 +478,115 @@ void writeTiffPage(const QString& file, int page, const ImageMetadata& md)
         fail(QStringLiteral("The page could not be written: ") + t.error);
 }
 
+exifedit::Ifd ifdOfGroup(const std::string& group)
+{
+    if (group == "Photo")
+        return exifedit::Ifd::Photo;
+    if (group == "GPSInfo")
+        return exifedit::Ifd::Gps;
+    if (group == "Iop")
+        return exifedit::Ifd::Iop;
+    return exifedit::Ifd::Image;
+}
+
+QByteArray rawValue(const Exiv2::Exifdatum& d, Exiv2::ByteOrder order)
+{
+    std::vector<Exiv2::byte> buf(static_cast<size_t>(std::max<long>(d.size(), 1)));
+    const long n = d.value().copy(buf.data(), order);
+    return QByteArray(reinterpret_cast<const char*>(buf.data()), n);
+}
+
+// Sets a byte-valued tag of the page (IPTC, XMP, Photoshop), keeping the type it has in the file.
+void setPageBytes(QByteArray& file, uint32_t at, uint16_t tag, QByteArray value, uint16_t defaultType)
+{
+    if (value.isEmpty()) {
+        exifedit::removeEntry(file, at, exifedit::Ifd::Image, tag);
+        return;
+    }
+    uint16_t type = exifedit::entryType(file, at, exifedit::Ifd::Image, tag);
+    if (type != 1 && type != 4 && type != 7)
+        type = defaultType;
+    if (type == 4)
+        while (value.size() % 4)
+            value.append('\0');
+    const auto count = static_cast<uint32_t>(type == 4 ? value.size() / 4 : value.size());
+    if (!exifedit::setEntry(file, at, exifedit::Ifd::Image, tag, type, count, value))
+        fail(QStringLiteral("The page could not be written: its directory cannot be followed"));
+}
+
+// Writes the changed metadata of one page of a classic TIFF into the file's own directories: entries the
+// edit did not touch, the strips and the other pages stay where they are.
+void patchTiffPage(const QString& path, int page, const ImageMetadata& md)
+{
+    QByteArray file = readAllOf(path);
+    if (!exifedit::valid(file))
+        fail(QStringLiteral("Not a TIFF file"));
+    const bool be = exifedit::bigEndian(file);
+    uint32_t at = 4;  // where the offset of the page's directory is kept
+    for (int i = 0; i < page; ++i) {
+        QByteArray& f = file;
+        auto u16 = [&](uint32_t o) {
+            return be ? (uint8_t(f[o]) << 8) | uint8_t(f[o + 1]) : (uint8_t(f[o + 1]) << 8) | uint8_t(f[o]);
+        };
+        auto u32 = [&](uint32_t o) {
+            uint32_t v = 0;
+            for (int k = 0; k < 4; ++k)
+                v |= uint32_t(uint8_t(f[o + k])) << (be ? 8 * (3 - k) : 8 * k);
+            return v;
+        };
+        const uint32_t off = u32(at);
+        if (off < 8 || off + 2 > static_cast<uint32_t>(file.size()))
+            fail(QStringLiteral("The file has no page %1").arg(page + 1));
+        at = off + 2 + 12 * static_cast<uint32_t>(u16(off));
+        if (at + 4 > static_cast<uint32_t>(file.size()))
+            fail(QStringLiteral("The file has no page %1").arg(page + 1));
+    }
+    const ImageMetadata now = readTiffPage(path, page);
+    const Exiv2::ByteOrder order = be ? Exiv2::bigEndian : Exiv2::littleEndian;
+    if (md.exif != now.exif) {
+        const Exiv2::ExifData oldData = exivsupport::decodeExif(now.exif);
+        const Exiv2::ExifData newData = exivsupport::decodeExif(md.exif);
+        auto editable = [](const Exiv2::Exifdatum& d) {
+            return exivsupport::isListedGroup(d.groupName()) && !exivsupport::isStructural(d) && !describesPage(d);
+        };
+        for (const auto& d : oldData)
+            if (editable(d) && newData.findKey(Exiv2::ExifKey(d.key())) == newData.end())
+                exifedit::removeEntry(file, at, ifdOfGroup(d.groupName()), d.tag());
+        for (const auto& d : newData) {
+            if (!editable(d) || exifedit::typeSize(static_cast<uint16_t>(d.typeId())) == 0)
+                continue;
+            const QByteArray v = rawValue(d, order);
+            auto old = oldData.findKey(Exiv2::ExifKey(d.key()));
+            if (old != oldData.end() && old->typeId() == d.typeId() && rawValue(*old, order) == v)
+                continue;
+            const auto count = static_cast<uint32_t>(v.size() / exifedit::typeSize(static_cast<uint16_t>(d.typeId())));
+            if (!exifedit::setEntry(file, at, ifdOfGroup(d.groupName()), d.tag(), static_cast<uint16_t>(d.typeId()),
+                                    count, v))
+                fail(QStringLiteral("The page could not be written: its EXIF directory cannot be followed"));
+        }
+    }
+    if (md.iptc != now.iptc) {
+        setPageBytes(file, at, TIFFTAG_RICHTIFFIPTC, md.iptc, 7);
+        const uint16_t psType = exifedit::entryType(file, at, exifedit::Ifd::Image, TIFFTAG_PHOTOSHOP);
+        if (psType) {
+            Tiff t(path, "r");
+            if (t.tif && TIFFSetDirectory(t.tif, static_cast<tdir_t>(page))) {
+                QList<irb::Resource> res;
+                if (irb::parse(tiffBytesField(t.tif, TIFFTAG_PHOTOSHOP), res)) {
+                    if (!irb::find(res, irb::kIptc).isNull())
+                        irb::putIptc(res, md.iptc);
+                    else
+                        irb::followIptc(res, now.iptc, md.iptc);
+                    setPageBytes(file, at, TIFFTAG_PHOTOSHOP, irb::serialise(res), psType);
+                }
+            }
+        }
+    }
+    if (md.xmp != now.xmp)
+        setPageBytes(file, at, TIFFTAG_XMLPACKET, md.xmp, 1);
+    writeAllTo(path, file);
+}
+
 }
 
 bool holdsMetadata(const QString& path)
@@ -367,9 +600,28 @@ ImageMetadata read(const QString& path, int page)
     const QString ext = extensionOf(path);
     if (isTiff(ext))
         return readTiffPage(path, page);
-    if (isExivFormat(ext))
-        return readWithExiv(path);
-    return {};
+    if (!isExivFormat(ext))
+        return {};
+    // A JPEG's and a PSD's metadata come before their image data: the head of a large file is read first.
+    constexpr qint64 kHead = 4 * 1024 * 1024;
+    QByteArray bytes = QFileInfo(path).size() > kHead ? readAllOf(path, kHead) : readAllOf(path);
+    const bool whole = bytes.size() < kHead;
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            if (jpegmeta::isJpeg(bytes))
+                return jpegmeta::read(bytes);
+            if (psdmeta::isPsd(bytes))
+                return psdmeta::read(bytes);
+            if (pngmeta::isPng(bytes))
+                return pngmeta::read(whole ? bytes : readAllOf(path));
+            break;
+        } catch (const VbError&) {
+            if (whole || pass == 1)
+                throw;
+            bytes = readAllOf(path);
+        }
+    }
+    return readWithExiv(path);
 }
 
 void replaceFileSafely(const QString& path, const std::function<void(const QString& tmp)>& writeTo)
@@ -377,8 +629,8 @@ void replaceFileSafely(const QString& path, const std::function<void(const QStri
     QString tmp;
     try {
         tmp = filereplace::createBeside(path);
-    } catch (const VbError&) {
-        fail(QStringLiteral("Cannot write in the folder of ") + path);
+    } catch (const VbError& e) {
+        failWriting(path, e);
     }
     try {
         writeTo(tmp);
@@ -387,7 +639,9 @@ void replaceFileSafely(const QString& path, const std::function<void(const QStri
         filereplace::removeQuietly(tmp);
         if (e.number() == vb::errUnexpected)
             throw;
-        fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description());
+        throw VbError(vb::errUnexpected,
+                      QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + e.description(),
+                      e.systemError());
     } catch (...) {
         filereplace::removeQuietly(tmp);
         throw;
@@ -404,13 +658,53 @@ void write(const QString& path, int page, const ImageMetadata& md)
     replaceFileSafely(path, [&](const QString& tmp) {
         try {
             filereplace::copyContent(path, tmp);
-        } catch (const VbError&) {
-            fail(QStringLiteral("Cannot write in the folder of ") + path);
+        } catch (const VbError& e) {
+            failWriting(path, e);
         }
-        if (isTiff(ext))
-            writeTiffPage(tmp, page, md);
-        else
+        if (isTiff(ext)) {
+            QFile probe(tmp);
+            QByteArray head;
+            if (probe.open(QIODevice::ReadOnly))
+                head = probe.read(8);
+            if (exifedit::valid(head))
+                patchTiffPage(tmp, page, md);
+            else
+                writeTiffPage(tmp, page, md);  // BigTIFF: through libtiff
+            return;
+        }
+        const QByteArray bytes = readAllOf(tmp);
+        const bool jpeg = jpegmeta::isJpeg(bytes), psd = psdmeta::isPsd(bytes), png = pngmeta::isPng(bytes);
+        if (!jpeg && !psd && !png) {
             writeWithExiv(tmp, md);
+            return;
+        }
+        ImageMetadata out = md;
+        const ImageMetadata now = jpeg ? jpegmeta::read(bytes) : psd ? psdmeta::read(bytes) : pngmeta::read(bytes);
+        if (now.exif.isEmpty() && !md.exif.isEmpty()) {
+            int x = 72, y = 72, unit = 2;
+            bool known = false;
+            if (jpeg && (known = jpegmeta::density(bytes, x, y, unit)))
+                unit = unit == 1 ? 2 : 3;
+            else if (psd)
+                known = psdResolution(bytes, x, y, unit);
+            else if (png && (known = pngmeta::density(bytes, x, y)))
+                unit = 3;
+            if (!known)
+                x = y = 72, unit = 2;
+            int width = 0, height = 0;
+            if (jpeg)
+                jpegmeta::frameSize(bytes, width, height);
+            out.exif = completeNewExif(md.exif, x, y, unit, jpeg, width, height);
+        }
+        if (jpeg && out.exif.size() + 8 > 0xFFFF) {
+            // Edits in place only ever add to the block: past a JPEG segment's size it is laid out anew.
+            Exiv2::ByteOrder order = Exiv2::littleEndian;
+            const Exiv2::ExifData data = exivsupport::decodeExif(out.exif, &order);
+            out.exif = exivsupport::encodeExif(data, order);
+        }
+        writeAllTo(tmp, jpeg  ? jpegmeta::write(bytes, out)
+                        : psd ? psdmeta::write(bytes, out)
+                              : pngmeta::write(bytes, out));
     });
 }
 
@@ -444,18 +738,38 @@ void writeIptcFile(const QString& path, const IptcFile& content)
 {
     exivsupport::init();
     replaceFileSafely(path, [&](const QString& tmp) {
+        // The container is made in memory and written here, so a refused write names its own reason.
+        QByteArray bytes;
         try {
-            auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::exv, exivsupport::fileName(tmp));
+            auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::exv);
             image->setIptcData(exivsupport::decodeIptc(content.iptc));
             if (!content.xmp.isEmpty()) {
                 image->setXmpPacket(content.xmp.toStdString());
                 image->writeXmpFromPacket(true);
             }
             image->writeMetadata();
+            Exiv2::BasicIo& io = image->io();
+            io.seek(0, Exiv2::BasicIo::beg);
+            const Exiv2::DataBuf buf = io.read(long(io.size()));
+            bytes = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
         } catch (const std::exception& e) {
             fail(QStringLiteral("Cannot write the IPTC file"), reasonOf(e),
                  QStringLiteral("encoding the IPTC records"));
         }
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CLOEXEC);
+        int err = fd < 0 ? errno : 0;
+        for (qsizetype done = 0; !err && done < bytes.size();) {
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            err = w < 0 ? errno : w == 0 ? EIO : 0;
+            done += w > 0 ? w : 0;
+        }
+        if (fd >= 0 && ::close(fd) != 0 && !err)
+            err = errno;
+        if (err)
+            throw VbError(vb::errUnexpected,
+                          QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(err))), err);
     });
 }
 

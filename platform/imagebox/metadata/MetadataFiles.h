@@ -12,8 +12,9 @@ bool holdsMetadata(const QString& path);
 QString failureText(const QString& head, const QString& reason, const QString& step);
 // The metadata of a file (page is 0-based and used for TIFFs); empty blocks for formats without any.
 ImageMetadata read(const QString& path, int page);
-// Writes the blocks into an existing JPEG, PNG, PSD (exiv2, keeping what else the file holds) or into one
-// TIFF page (libtiff). The file is changed in a copy beside it that replaces it only when complete.
+// Writes the blocks that differ from the file's into an existing JPEG, PNG or PSD (JpegMetadata,
+// PngMetadata, PsdMetadata) or into one page of a TIFF (its entries patched in place; a BigTIFF through
+// libtiff). The file is changed in a copy beside it that replaces it only when complete.
 void write(const QString& path, int page, const ImageMetadata& md);
 // Sets the producer of a PDF file.
 void setPdfProducer(const QString& path, const QString& producer);

@@ -1,5 +1,6 @@
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "core/FileReplace.h"
+#include "core/RollbackJournal.h"
 #include "core/VbError.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include <FreeImage.h>
@@ -33,6 +34,8 @@ int quietTiffHandler(TIFF*, void*, const char*, const char*, va_list) { return 1
 // libtiff prints every warning and error to stderr; these handles keep quiet and we report ourselves.
 TIFF* openTiff(const QString& path, const char* mode)
 {
+    // A document that an interrupted insertion left is put back before anything reads it.
+    rollbackjournal::recoverDocument(path);
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, quietTiffHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, quietTiffHandler, nullptr);
@@ -222,9 +225,14 @@ bool writeReplacing(const QString& target, const std::function<bool(const QStrin
         }
         filereplace::commit(tmp, target);
         return true;
-    } catch (const VbError&) {
+    } catch (const VbError& e) {
         if (!tmp.isEmpty())
             filereplace::removeQuietly(tmp);
+        // A refusal of the system (read-only, no space, ...) says so; anything else is the caller's failure.
+        if (e.systemError() != 0)
+            throw VbError(vb::errUnexpected,
+                          QStringLiteral("Cannot write the file %1: %2").arg(target, e.systemReason()),
+                          e.systemError());
         return false;
     }
 }

@@ -49,7 +49,7 @@ protected:
 TEST_F(SettingsStore, TableHasEveryKeyOnce)
 {
     const auto t = settingsstore::table();
-    EXPECT_EQ(t.size(), 144u);
+    EXPECT_EQ(t.size(), 145u);
     QSet<QString> seen;
     QStringList sections;
     for (const auto& e : t) {
@@ -61,7 +61,7 @@ TEST_F(SettingsStore, TableHasEveryKeyOnce)
     }
     EXPECT_EQ(sections.join(QLatin1Char(',')),
               QStringLiteral("Print,Capture,Twain,Screensaver,Greeting,SlideShow,Edit,SaveSingle,General,Window,"
-                             "Browse,Preview,Divider,Folder,Queue,metadata,Save,Pipeline"));
+                             "Browse,Preview,Divider,Folder,Queue,metadata,Save,Pipeline,Desktop"));
 }
 
 TEST_F(SettingsStore, FirstStartGivesEveryDefault)
@@ -153,7 +153,7 @@ TEST_F(SettingsStore, RoundTripKeepsTrickyValues)
 
     // The file holds every key, each as text; the colour written in decimal.
     QSettings ini(iniPath(), QSettings::IniFormat);
-    EXPECT_EQ(ini.allKeys().size(), 144);
+    EXPECT_EQ(ini.allKeys().size(), 145);
     EXPECT_EQ(ini.value(QStringLiteral("Edit/Text.FontColor")).toString(), QStringLiteral("-2147483640"));
     EXPECT_EQ(ini.value(QStringLiteral("Print/PrintFit")).toString(), QStringLiteral("True"));
 }

@@ -4,6 +4,7 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "foundation/settingsdialog/frmSettings.h"
+#include "foundation/input/Shortcuts.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,8 +43,21 @@ private Q_SLOTS:
         QCOMPARE(f.txtTwainFolder->text(), QString("/pics/Acquired/"));
         QVERIFY(f.optFileSize[0]->isChecked());
         QCOMPARE(f.tbsSettings->count(), 4);
-        QCOMPARE(f.lvShortcuts->Count(), 3);
+        // The three keys of the lists first, then the window's standard keys.
+        QCOMPARE(f.lvShortcuts->Count(), 3 + int(shortcuts::table().size()));
         QCOMPARE(f.lvShortcuts->Item(2)->SubItem(1), QString("Ctrl + A"));
+        QCOMPARE(f.lvShortcuts->Item(3)->Text(), QString("Delete selected files from basket"));
+        QStringList keys;
+        for (int i = 4; i <= f.lvShortcuts->Count(); ++i)
+            keys << f.lvShortcuts->Item(i)->SubItem(1);
+        QCOMPARE(keys,
+                 QStringList({"Ctrl + O", "Ctrl + Q", "Ctrl + P", "Ctrl + S", "F11", "+", "-", "Ctrl + 0", "F5"}));
+        // The shared-cache switch follows its record both ways.
+        QVERIFY(f.chkWriteThumbnailCache->isChecked());
+        f.chkWriteThumbnailCache->setChecked(false);
+        f.cmdOK_Click();
+        QVERIFY(!DesktopSettings.WriteThumbnailCache);
+        DesktopSettings.WriteThumbnailCache = true;
         f.tbsSettings_Click(4);
         QVERIFY(f.picShortcuts->isVisibleTo(&f));
         QVERIFY(!f.picGeneral->isVisibleTo(&f));

@@ -81,7 +81,8 @@ inline QString freshCaptureFolder()
     return folder;
 }
 
-// Answers the source selection with the first device.
+// Answers the source selection with the first device, then the scanner's settings window with "Scan"
+// and the settings as they are.
 inline void chooseFirstSource(ScriptedInteraction& ui)
 {
     ui.modalHandlers.push_back([](QDialog& d) {
@@ -89,6 +90,7 @@ inline void chooseFirstSource(ScriptedInteraction& ui)
             l->setCurrentRow(0);
         return int(QDialog::Accepted);
     });
+    ui.modalHandlers.push_back([](QDialog&) { return int(QDialog::Accepted); });
 }
 
 // A peer tool's report (standard output, then standard error); exitCode is -1 when it did not run to its end.

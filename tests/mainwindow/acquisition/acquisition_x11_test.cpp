@@ -1,13 +1,21 @@
 // Acquisition on a real X server: a whole-screen capture of a solid-colour window at a known place, and
-// the road a user takes: ten feeder pages scanned into the basket and written as one PDF, then a region
-// captured into the basket. Screenshots of the windows are left in the test folder.
+// the roads a user takes: ten feeder pages scanned into the basket and written as one PDF, then a region
+// captured into the basket; and the scanner's settings window (Gray, 150 dpi, A5, a preview) giving four
+// feeder pages in one PDF that pdfinfo reads as A5. Screenshots of the windows are left in the test folder.
 #include "tests/mainwindow/acquisition/acquisition_fixture.h"
 #include "core/LongOperation.h"
+#include "mainwindow/acquisition/ScanPreviewPane.h"
+#include "mainwindow/acquisition/frmScanSettings.h"
 #include "mainwindow/acquisition/fCaptureRectangle.h"
 #include "mainwindow/acquisition/frmCapture.h"
 #include "output/multipage/modMultiPage.h"
 #include "platform/screengrab/modCapture.h"
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -128,6 +136,80 @@ private Q_SLOTS:
         QCOMPARE(w.ibMain->ImgPicture(), grab.copy(QRect(QPoint(60, 80), QPoint(420, 330))));
         QVERIFY(QFileInfo::exists(w.lvPages->Item(11)->Tag()));
         QVERIFY(w.lvPages->Item(11)->Tag().startsWith(m_folder));
+    }
+
+    void settingsWindowGivesFourA5PagesInOnePdf()
+    {
+        AcquisitionWindow w;
+        ScriptedInteraction ui;
+        w.window.show();
+        const QString dir = testenv::freshDir(QStringLiteral("a5")) + u'/';
+        frmTwain dlg(*w.acq);
+        dlg.ImageBox1->twainDeviceOptions = testDeviceOptions({});
+        dlg.optAcquire[1]->click();
+        dlg.optFile[1]->click();
+        dlg.cboMultipage->setCurrentText(QStringLiteral("PDF"));
+        dlg.txtFolder->setText(dir);
+        dlg.txtFileName->setText(QStringLiteral("Letters"));
+        dlg.show();
+        settle(dlg);
+        QVERIFY(dlg.grab().save(QStringLiteral("acquire_twain_disk.png")));
+        ui.modalHandlers.push_back([](QDialog& d) {
+            d.findChild<QListWidget*>(QStringLiteral("lstSources"))->setCurrentRow(0);
+            return int(QDialog::Accepted);
+        });
+        bool shown = false;
+        ui.modalHandlers.push_back([&](QDialog& d) -> int {
+            auto* s = qobject_cast<frmScanSettings*>(&d);
+            if (!s)
+                return 0;
+            s->show();
+            settle(*s);
+            if (!QTest::qWaitFor([&] { return s->optionsRead() && !s->deviceBusy(); }, 10000))
+                return 0;
+            auto choose = [&](const QString& option, const QString& value) {
+                auto* box = qobject_cast<QComboBox*>(s->optionEditor(option));
+                if (!box)
+                    return false;
+                box->setCurrentText(value);
+                Q_EMIT box->activated(box->currentIndex());
+                return QTest::qWaitFor([&] { return !s->deviceBusy(); }, 10000);
+            };
+            if (!choose(QStringLiteral("test-picture"), QStringLiteral("Grid"))
+                || !choose(QStringLiteral("source"), QStringLiteral("Flatbed"))
+                || !choose(QStringLiteral("mode"), QStringLiteral("Gray"))
+                || !choose(QStringLiteral("resolution"), QStringLiteral("150")))
+                return 0;
+            s->cboPageSize->setCurrentText(QStringLiteral("A5"));
+            s->cboPageSize_Click(s->cboPageSize->currentIndex());
+            if (!QTest::qWaitFor([&] { return !s->deviceBusy(); }, 10000))
+                return 0;
+            s->cmdPreview->click();
+            if (!QTest::qWaitFor([&] { return s->picPreview->hasPreview() && !s->deviceBusy(); }, 20000))
+                return 0;
+            if (!choose(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder")))
+                return 0;
+            s->spnPages->setValue(4);
+            s->cmdAdvanced->click();
+            QTest::qWait(100);
+            shown = s->grab().save(QStringLiteral("acquire_scan_settings.png"))
+                    && s->picPreview->grab().save(QStringLiteral("acquire_scan_preview.png"));
+            s->cmdOK->click();
+            return s->result();
+        });
+        dlg.cmdAcquire_Click();
+        QVERIFY(shown);
+        const QString pdf = dir + QStringLiteral("Letters.pdf");
+        QCOMPARE(peer::pdfPages(pdf), 4);
+        QVERIFY(peer::qpdfCheck(pdf));
+        // Every page A5 as pdfinfo reads it: 148 x 210 mm is 419.53 x 595.28 pt, less than a point away at
+        // 150 dpi's whole pixels. (pdfinfo's own paper names reach A4 only: its ISO sizes are rounded.)
+        for (int page = 1; page <= 4; ++page) {
+            const QSizeF size = peer::pdfPageSize(pdf, page);
+            QVERIFY2(qAbs(size.width() - 419.53) < 1 && qAbs(size.height() - 595.28) < 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        QVERIFY(ui.messages.empty());
     }
 };
 

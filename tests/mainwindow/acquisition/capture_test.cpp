@@ -98,6 +98,39 @@ private Q_SLOTS:
         QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
     }
 
+    void theToolbarComesBackOnlyWhereThePickerShowsIt()
+    {
+        AcquisitionWindow w;
+        fCaptureRectangle* picker = w.acq->fncRegionPicker();
+        picker->ShowPicture(m_screen);
+        QVERIFY(picker->Toolbar1->isVisible());
+        picker->cmdBar_Click(2);
+        QVERIFY(!picker->Toolbar1->isVisible());
+        // The pointer over the image at the top of the screen, idle or drawing a rectangle across the top
+        // edge, leaves the toolbar hidden: it would cover the rectangle being drawn.
+        ImageBox* box = picker->ImageBox1;
+        QTest::mouseMove(box, QPoint(200, 4));
+        QVERIFY(!picker->Toolbar1->isVisible());
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 200));
+        QTest::mouseMove(box, QPoint(250, 100));
+        QTest::mouseMove(box, QPoint(200, 3));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(200, 3));
+        QVERIFY(!picker->Toolbar1->isVisible());
+        // A double-click on the image outside the rectangle shows it; the bare window's top edge too.
+        picker->OnImgMouseMove(0, 500, 500);
+        picker->OnImgDoubleClick();
+        QVERIFY(picker->Toolbar1->isVisible());
+        picker->cmdBar_Click(2);
+        picker->Form_MouseMove(0, 0, 100, 5);
+        QVERIFY(picker->Toolbar1->isVisible());
+        // Accepting keeps it as it is for the next region.
+        picker->cmdBar_Click(2);
+        picker->cmdBar_Click(1);
+        picker->ShowPicture(m_screen);
+        QVERIFY(!picker->Toolbar1->isVisible());
+        picker->cmdBar_Click(3);
+    }
+
     void nullGrabIsReportedOnceAndChangesNothing()
     {
         AcquisitionWindow w;

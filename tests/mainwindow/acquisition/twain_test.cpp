@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QProgressDialog>
@@ -198,6 +199,28 @@ private Q_SLOTS:
         }
         QVERIFY(QDir(dir).entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(dir + QStringLiteral("..")).entryList({QStringLiteral("x*")}, QDir::Files).isEmpty());
+    }
+
+    void basketTargetHidesTheSavePanelOnlyAndTheFolderFits()
+    {
+        Run r;
+        r.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.dlg.get()));
+        // "Put acquired images to Basket" hides the panel of save options; the "Options" frame stays.
+        r.dlg->optAcquire[0]->click();
+        QVERIFY(!r.dlg->FrameTwain->isHidden());
+        QVERIFY(r.dlg->picSave->isHidden());
+        r.dlg->optAcquire[1]->click();
+        QVERIFY(!r.dlg->picSave->isHidden());
+        // A user's pictures folder is shown whole in "Saved in".
+        const QString folder = QStringLiteral("/home/margaret.robinson/Pictures/Acquired/");
+        r.dlg->txtFolder->setText(folder);
+        QCoreApplication::processEvents();
+        const int room = r.dlg->txtFolder->contentsRect().width() - 8;  // the box's own margins and frame
+        QVERIFY2(r.dlg->txtFolder->fontMetrics().horizontalAdvance(folder) <= room,
+                 qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                .arg(r.dlg->txtFolder->fontMetrics().horizontalAdvance(folder))
+                                .arg(room)));
     }
 
     void declinedSourceStoresTheChoices()

@@ -9,6 +9,7 @@
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "platform/listview/ListView.h"
+#include "platform/statusbar/StatusBar.h"
 #include "platform/screengrab/modCapture.h"
 #include "tests/support/SaneTestConfig.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
         const int before = w.lvPages->Count();
         w.cmdCapture_Click();
         QCOMPARE(w.lvPages->Count(), before + 1);
+        const QString queue = QStringLiteral("queue");
+        QCOMPARE(w.sbMain->Panel(queue)->Text(), QStringLiteral("%1 file(s) in basket").arg(before + 1));
         const QString path = w.lvPages->Item(w.lvPages->Count())->Tag();
         QVERIFY(path.startsWith(CaptureSettings.folderPath + QStringLiteral("Captured_")));
         QCOMPARE(w.PicTiff->Tag, path);
@@ -74,8 +77,10 @@ private Q_SLOTS:
             d.findChild<QListWidget*>(QStringLiteral("lstSources"))->setCurrentRow(0);
             return int(QDialog::Accepted);
         });
+        seam.modalHandlers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the scanner's "Scan"
         w.cmdTwainAcquire_Click();
         QCOMPARE(w.lvPages->Count(), before + 11);
+        QCOMPARE(w.sbMain->Panel(queue)->Text(), QStringLiteral("%1 file(s) in basket").arg(before + 11));
         QCOMPARE(TempPageFiles.size(), 10);
         QCOMPARE(w.PicTiff->Tag, TempPageFiles.last());
         modCapture::setGrabber({});

@@ -295,3 +295,38 @@ TEST(BasketFiles, OnlyRegularFilesWithinTheCapAreRead)
     clsFile f;
     EXPECT_FALSE(f.OpenForRead(QStringLiteral("/dev/zero")));
 }
+
+// Files of blank lines at the size cap: read in one pass, each opens as empty within the bound (the
+// reader once took some 20 us a line: 11 minutes for such a file, with the window frozen).
+TEST(BasketFiles, BlankLinesAtTheCapAreReadInTimeLinearInTheSize)
+{
+    ScriptedInteraction ui;
+    Basket b("blank");
+    b.fill();
+    const QStringList keys = b.keys();
+    QByteArray blank(clsFile::kMaxBasketFileBytes, '\n');
+    for (qsizetype i = 0; i < blank.size(); i += 2)
+        blank[i] = '\r';
+    for (const char* name : {"blank.ibf", "blank.ibd", "blank.tbf"})
+        writeBytes(b.file(name), blank);
+    QElapsedTimer t;
+    for (const char* name : {"blank.ibf", "blank.ibd", "blank.tbf"}) {
+        t.start();
+        clsFile f;
+        ASSERT_TRUE(f.OpenForRead(b.file(name)));
+        EXPECT_TRUE(f.fEof()) << name;
+        EXPECT_LT(t.elapsed(), 2000) << name;
+        std::printf("%s: %lld ms for %lld blank lines\n", name, static_cast<long long>(t.elapsed()),
+                    static_cast<long long>(blank.size() / 2));
+    }
+    // A basket file without a record is not a saved basket: the basket stays as it was.
+    t.start();
+    EXPECT_FALSE(fncOpenImageBasket(b.file("blank.ibd"), b.list, b.thumbs, b.work, &b.bar));
+    EXPECT_EQ(b.keys(), keys);
+    // A task basket file without a record opens as an empty task basket.
+    TaskBasket tasks;
+    EXPECT_TRUE(tasks.append(TaskRecord{}));
+    EXPECT_TRUE(fncOpenTaskBasket(b.file("blank.tbf"), tasks));
+    EXPECT_EQ(tasks.count(), 0);
+    EXPECT_LT(t.elapsed(), 4000);
+}

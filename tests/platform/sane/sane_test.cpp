@@ -355,3 +355,99 @@ TEST_F(SaneDeviceTest, SourceSelectionListsTheDevicesThroughTheSeam)
     EXPECT_FALSE(s.ImgTwainSelectSource());
     EXPECT_EQ(s.twainSource, QStringLiteral("test:1"));
 }
+
+// --- the user's settings for the device: sheets, source, manual duplex
+
+namespace {
+// A hook that makes every sheet read a different width (br-x 22, 24, 26, ... mm at 20 dpi), so the
+// delivered pages tell which sheet read they were; sheet k of the whole run (both passes) is width(k).
+struct SheetMarks {
+    int sheets = 0;
+    std::function<void(sane::Device&, int)> hook()
+    {
+        return [this](sane::Device& d, int) {
+            ++sheets;
+            d.setOption(QStringLiteral("br-x"), QString::number(20 + 2 * sheets));
+        };
+    }
+    static int width(int sheet) { return int((20 + 2 * sheet) / 25.4 * 20); }
+};
+}
+
+TEST_F(SaneDeviceTest, SheetCountAndTheChosenSourceDecideHowManyPages)
+{
+    struct Case {
+        QString source;
+        int pages;
+        int expected;
+    } cases[] = {
+        {QStringLiteral("Automatic Document Feeder"), 4, 4},
+        {QStringLiteral("Automatic Document Feeder"), 0, 10},
+        {QStringLiteral("Flatbed"), 4, 1},  // the flatbed is chosen although the feeder flag is set
+        {QString(), 3, 3},                  // no source chosen: the feeder flag takes the feeder
+    };
+    for (const Case& c : cases) {
+        Scanner s;
+        configure(s, {{QStringLiteral("resolution"), QStringLiteral("20")}});
+        if (!c.source.isEmpty())
+            s.twainProfile.set(QStringLiteral("source"), c.source);
+        s.twainProfile.pages = c.pages;
+        int pages = 0;
+        s.OnAcquire = [&] { ++pages; };
+        s.ImgTwainAcquire();
+        EXPECT_EQ(pages, c.expected) << c.source.toStdString() << " " << c.pages;
+    }
+}
+
+TEST_F(SaneDeviceTest, ManualDuplexInterleavesFrontsAndReversedBacks)
+{
+    ScriptedInteraction ui;
+    Scanner s;
+    configure(s, {{QStringLiteral("resolution"), QStringLiteral("20")}});
+    s.twainProfile.set(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+    s.twainProfile.pages = 3;
+    s.twainProfile.manualDuplex = true;
+    SheetMarks marks;
+    s.twainBeforePage = marks.hook();
+    std::vector<int> widths, numbers;
+    s.OnAcquire = [&] {
+        widths.push_back(s.pixels().width());
+        numbers.push_back(s.ImgTwainPageNumber);
+    };
+    s.ImgTwainAcquire();
+    // Sheets 1-3 are the fronts, 4-6 the backs of the turned stack: back 1 is the last read.
+    const std::vector<int> expected = {SheetMarks::width(1), SheetMarks::width(6), SheetMarks::width(2),
+                                       SheetMarks::width(5), SheetMarks::width(3), SheetMarks::width(4)};
+    EXPECT_EQ(widths, expected);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(ui.messages.size(), 1u);  // the turn of the stack
+    EXPECT_TRUE(ui.messages[0].prompt.contains(QStringLiteral("Turn the stack")));
+
+    // Declining the turn keeps the fronts, in order.
+    ScriptedInteraction declined;
+    declined.messageAnswers.push_back(vbmsg::vbCancel);
+    SheetMarks again;
+    s.twainBeforePage = again.hook();
+    widths.clear();
+    s.ImgTwainAcquire();
+    EXPECT_EQ(widths, (std::vector<int>{SheetMarks::width(1), SheetMarks::width(2), SheetMarks::width(3)}));
+}
+
+TEST_F(SaneDeviceTest, ManualDuplexKeepsThePagesOfAJamAndReportsIt)
+{
+    ScriptedInteraction ui;
+    Scanner s;
+    configure(s, {{QStringLiteral("resolution"), QStringLiteral("20")}});
+    s.twainProfile.set(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+    s.twainProfile.pages = 3;
+    s.twainProfile.manualDuplex = true;
+    int sheet = 0;
+    s.twainBeforePage = [&](sane::Device& d, int) {
+        if (++sheet == 6)  // the last back jams
+            d.setOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_JAMMED"));
+    };
+    int pages = 0;
+    s.OnAcquire = [&] { ++pages; };
+    EXPECT_THROW(s.ImgTwainAcquire(), VbError);
+    EXPECT_EQ(pages, 5);  // three fronts and the two backs read, nothing lost
+}

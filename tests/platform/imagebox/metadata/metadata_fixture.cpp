@@ -82,6 +82,16 @@ QByteArray imageData(const QString& path)
     f.open(QIODevice::ReadOnly);
     const QByteArray b = f.readAll();
     QByteArray out;
+    auto be32 = [&](qsizetype at) {
+        return (quint32(quint8(b[at])) << 24) | (quint8(b[at + 1]) << 16) | (quint8(b[at + 2]) << 8)
+               | quint8(b[at + 3]);
+    };
+    if (b.startsWith("8BPS") && b.size() >= 34) {  // PSD: everything but the image resources
+        const qsizetype resources = 26 + 4 + be32(26);
+        if (resources + 4 > b.size())
+            return {};
+        return b.left(resources) + b.mid(resources + 4 + be32(resources));
+    }
     if (b.startsWith("\x89PNG")) {
         for (qsizetype at = 8; at + 12 <= b.size();) {
             const quint32 len =

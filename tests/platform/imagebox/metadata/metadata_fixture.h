@@ -27,7 +27,8 @@ QString makeImage(const QString& path, QColor colour = Qt::red);  // by the exte
 // A TIFF of `pages` pages (LZW), made by ImageMagick.
 QString makeMultipageTiff(const QString& dir, int pages);
 // The image data of a file with its metadata left out: the JPEG's segments other than APPn and COM, the
-// PNG's IHDR, PLTE and IDAT chunks, every raw strip or tile of every TIFF page.
+// PNG's IHDR, PLTE and IDAT chunks, a PSD's sections but its image resources, every raw strip or tile of every TIFF
+// page.
 QByteArray imageData(const QString& path);
 int tiffPageCount(const QString& path);
 }
