@@ -70,6 +70,7 @@ public:
         start.paths = pages;
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
+        start.jpegsStayUndecoded = pdf && options.colorFormat == 0;
         m_pipe = pagerun::startPagePipeline(pipeline, start,
                                             [pages, pdf, format = pagerun::pageFormatOf(options)](
                                                 ImageCore& box, ImageCore& scratch, int row,
@@ -172,6 +173,9 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
     try {
         // Pages left in the collection by an earlier failed run must not join this document.
         work.ImgClearDocument();
+        // A PDF is written beside its target as the pages come, so the save at the end only ends it.
+        if (kind != 0)
+            work.ImgPdfStartDocument(path);
         pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
         work.ImgPageIndex = 1;
         const int rows = int(pages.size());

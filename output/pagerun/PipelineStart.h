@@ -21,6 +21,9 @@ struct PipelineStart {
     // records cannot run on the workers: the run then takes the one-thread road.
     const TaskReplay* replay = nullptr;
     std::function<void()> settle;  // runs on this thread just before the workers start
+    // JPEG rows go into the document as their own bytes, never decoded (a PDF run of colour format 0 that
+    // replays no tasks): such a row is counted as the buffer its check reads through, not as pixels.
+    bool jpegsStayUndecoded = false;
 };
 
 // One row on a worker: its box (the row's settings applied) and scratch box, the row (0-based), the run's

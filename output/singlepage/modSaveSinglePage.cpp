@@ -145,6 +145,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
     start.writerBox = &workBox;
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
+    start.jpegsStayUndecoded = pdf && s.colorFormat == 0;
     return pagerun::startPagePipeline(pipeline, start,
                                       [paths = start.paths, pdf, format = pagerun::pageFormatOf(s)](
                                           ImageCore& box, ImageCore& scratch, int row,

@@ -236,6 +236,11 @@ void ImgDocuments::ImgPdfSaveDocument(const QString& path)
     guarded([&] { m_pdf->save(path, producerText, producerText); });
 }
 
+void ImgDocuments::ImgPdfStartDocument(const QString& path)
+{
+    guarded([&] { m_pdf->writeAsAdded(path); });
+}
+
 void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();

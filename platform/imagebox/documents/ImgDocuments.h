@@ -67,6 +67,10 @@ public:
     void ImgTiffSaveDocument(const QString& path);
     void ImgPdfSaveDocument(const QString& path);
     void ImgClearDocument();
+    // Starts a new PDF collection that is written beside path while its pages are added, so that
+    // ImgPdfSaveDocument(path) only ends it (the same bytes as collecting first); ImgClearDocument or a
+    // failure removes what was written, and path stays as it was until the save.
+    void ImgPdfStartDocument(const QString& path);
     // Inserts the current image into file; output "" (or file itself) changes file in place, any other
     // output gets a copy of file with the page inserted and file stays as it is.
     void ImgTiffAppendToFile(const QString& file, const QString& output, int position);

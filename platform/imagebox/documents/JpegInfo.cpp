@@ -3,9 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,9 +101,64 @@ bool read(const QString& path, JpegInfo& info)
     }
 }
 
-bool isComplete(const uchar* p, qint64 n)
+namespace {
+// The bytes of a JPEG in memory.
+struct MemoryBytes {
+    const uchar* p;
+    qint64 n;
+    int at(qint64 i) const { return i < n ? p[i] : -1; }
+    qint64 nextFF(qint64 from) const
+    {
+        const void* ff = from < n ? memchr(p + from, 0xFF, size_t(n - from)) : nullptr;
+        return ff ? static_cast<const uchar*>(ff) - p : -1;
+    }
+};
+
+// The bytes of a JPEG file, read forward through one buffer of the thread (no mapping, so nothing to
+// unmap on every core that runs one of the process's threads).
+struct FileBytes {
+    int fd;
+    qint64 n;
+    std::vector<uchar>& buf;
+    qint64 base = 0, len = 0;
+    bool holds(qint64 i) const { return i >= base && i < base + len; }
+    bool load(qint64 i)
+    {
+        base = i;
+        len = 0;
+        while (len == 0) {
+            const ssize_t got = ::pread(fd, buf.data(), size_t(std::min<qint64>(qint64(buf.size()), n - i)), i);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            len = got;
+        }
+        return true;
+    }
+    int at(qint64 i)
+    {
+        if (i >= n || (!holds(i) && !load(i)))
+            return -1;
+        return buf[size_t(i - base)];
+    }
+    qint64 nextFF(qint64 from)
+    {
+        while (from < n) {
+            if (!holds(from) && !load(from))
+                return -1;
+            const void* ff = memchr(buf.data() + (from - base), 0xFF, size_t(base + len - from));
+            if (ff)
+                return base + (static_cast<const uchar*>(ff) - buf.data());
+            from = base + len;
+        }
+        return -1;
+    }
+};
+
+template <class Bytes> bool walk(Bytes& b, qint64 n)
 {
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+    if (n < 4 || b.at(0) != 0xFF || b.at(1) != 0xD8)
         return false;
     bool scanSeen = false, inScan = false;
     qint64 i = 2;
@@ -110,13 +166,10 @@ bool isComplete(const uchar* p, qint64 n)
         if (inScan) {
             // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte), a restart marker, fill bytes
             // or the marker that ends the scan. Everything else is skipped at memory speed.
-            const void* ff = memchr(p + i, 0xFF, size_t(n - i));
-            if (!ff)
+            i = b.nextFF(i);
+            if (i < 0 || i + 1 >= n)
                 return false;
-            i = static_cast<const uchar*>(ff) - p;
-            if (i + 1 >= n)
-                return false;
-            const uchar next = p[i + 1];
+            const int next = b.at(i + 1);
             if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
                 i += 2;
                 continue;
@@ -127,20 +180,20 @@ bool isComplete(const uchar* p, qint64 n)
             }
             inScan = false;
         }
-        if (p[i] != 0xFF)
+        if (b.at(i) != 0xFF)
             return false;  // between segments only markers may stand
-        while (i < n && p[i] == 0xFF)
+        while (i < n && b.at(i) == 0xFF)
             ++i;
         if (i >= n)
             return false;
-        const uchar marker = p[i++];
+        const int marker = b.at(i++);
         if (marker == 0xD9)
             return scanSeen;  // end of image: whatever follows it is not part of the picture
         if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
             return false;
         if (i + 2 > n)
             return false;
-        const qint64 len = qint64(p[i]) << 8 | p[i + 1];
+        const qint64 len = qint64(b.at(i)) << 8 | b.at(i + 1);
         if (len < 2 || i + len > n)
             return false;
         i += len;
@@ -151,6 +204,13 @@ bool isComplete(const uchar* p, qint64 n)
     }
     return false;
 }
+}  // namespace
+
+bool isComplete(const uchar* p, qint64 n)
+{
+    MemoryBytes bytes{p, n};
+    return walk(bytes, n);
+}
 
 bool isComplete(const QString& path)
 {
@@ -158,17 +218,13 @@ bool isComplete(const QString& path)
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 4) {
-        ::close(fd);
-        return false;
+    bool complete = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        thread_local std::vector<uchar> buffer(size_t(1) << 20);
+        FileBytes bytes{fd, qint64(st.st_size), buffer};
+        complete = walk(bytes, qint64(st.st_size));
     }
-    // Mapped with its pages filled in at once: one call instead of a fault per page.
-    void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
-    if (map == MAP_FAILED)
-        return false;
-    const bool complete = isComplete(static_cast<const uchar*>(map), qint64(st.st_size));
-    ::munmap(map, size_t(st.st_size));
     return complete;
 }
 
