@@ -78,7 +78,7 @@ int floorChild(const QStringList& a)
     return 0;
 }
 
-// child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1>
+// child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1> [memory budget MB]
 int child(const QStringList& a)
 {
     if (a.value(2) == u"floor")
@@ -92,6 +92,8 @@ int child(const QStringList& a)
     options.ProcessEditingList = tasks ? 1 : 0;
     PipelineSettingsRecord pipeline;
     pipeline.Workers = int16_t(a.value(6).toInt());
+    if (!a.value(8).isEmpty())
+        pipeline.MemoryBudgetMB = a.value(8).toInt();
     const std::vector<TaskRecord> records = threeTasks();
     const TaskReplay replay = tasks ? pagerun::bindTaskReplay(&records, &scratch) : TaskReplay{};
     MultiPageOutcome outcome;

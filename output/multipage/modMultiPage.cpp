@@ -85,7 +85,11 @@ public:
                                                     return;
                                                 out.loaded = true;
                                                 if (records)
-                                                    out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                                    out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
+                                                        // What the row holds after each task replaces its estimate at
+                                                        // once.
+                                                        out.nowHolding(box.heldBytes() + scratch.heldBytes());
+                                                    });
                                                 // Decoding is the work to spread; a JPEG going into a PDF as it is, or
                                                 // turned losslessly, needs none.
                                                 if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))

@@ -164,7 +164,10 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
                                           out.failedStep = 27;
                                           if (records)
-                                              out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                              out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
+                                                  // What the row holds after each task replaces its estimate at once.
+                                                  out.nowHolding(box.heldBytes() + scratch.heldBytes());
+                                              });
                                           if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
                                           // What the row holds replaces its estimate now.
