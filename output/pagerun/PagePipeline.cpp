@@ -158,23 +158,17 @@ qint64 PagePipeline::estimateOf(int row)
 
 int PagePipeline::pick()
 {
+    // Rows start in row order: a later row started while the next does not fit would hold the room that
+    // one needs, and the writer needs the next one first (measured: a large page kept waiting behind
+    // small ones until the writer waited for it made a run of camera pages half as fast again).
     const int end = std::min(m_rows, m_taken + m_lookahead);
     int next = m_taken;
     while (next < end && m_state[size_t(next)] != Row::Waiting)
         ++next;
     if (next >= end)
         return -1;
-    const auto fits = [&](int row) { return m_used + estimateOf(row) <= m_budget; };
-    if (m_used == 0 || fits(next))
+    if (m_used == 0 || m_used + estimateOf(next) <= m_budget)
         return next;
-    if (m_writerWaits && next == m_taken) {
-        // The writer needs this row first: what frees up goes to it. Once nothing runs, what is held
-        // belongs to later rows started ahead of it, which only the writer can release after this one.
-        return m_running == 0 ? next : -1;
-    }
-    for (int row = next + 1; row < end; ++row)
-        if (m_state[size_t(row)] == Row::Waiting && fits(row))
-            return row;
     return -1;
 }
 
@@ -214,7 +208,6 @@ PreparedPage PagePipeline::take(int row)
         if (m_state[size_t(m_taken)] != Row::Running)
             m_state[size_t(m_taken)] = Row::Released;
     }
-    m_writerWaits = m_state[size_t(row)] != Row::Done;
     start = admit();
     if (!start.empty()) {
         lock.unlock();
@@ -233,7 +226,6 @@ PreparedPage PagePipeline::take(int row)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         lock.lock();
     }
-    m_writerWaits = false;
     PreparedPage page = std::move(*m_done[size_t(row)]);
     m_done[size_t(row)].reset();
     // The page stays counted while the writer works on it, until a later row is taken.

@@ -4,19 +4,16 @@
 // the window's thread takes the prepared pages strictly in row order and does all the writing itself.
 //
 // What callers may rely on:
-// - At most `workers` rows are prepared at once, all within lookahead() rows of the next row to take.
-//   Rows start in row order while their estimates fit the budget; when the next row does not fit, a later
-//   row of the look-ahead that fits starts first (unless the writer is waiting for the next row).
+// - At most `workers` rows are prepared at once, all within lookahead() rows of the next row to take. Rows
+//   start in row order, each once what it is estimated to hold fits the budget; they finish in any order,
+//   and the writer takes them in row order.
 // - The budget counts what is held now: a running row its estimate (decoded pixels, and a progressive
 //   JPEG's coefficients), a finished row what its prepared page holds (pixels and encoded bytes), which
 //   replaces its estimate the moment its job ends (and whenever prepare reports what the row holds while
-//   it runs). A row is always started when nothing is counted, so a
-//   page bigger than the budget runs alone instead of waiting for ever. When later rows started ahead of
-//   the row the writer waits for still hold memory, that row starts once nothing else runs: the bytes
-//   held then exceed the budget by at most that page.
-// - A taken row stays counted until a later row is taken (the writer is done with it). Destroying the pipeline drops
-// the pages in flight and waits for the jobs
-//   that run.
+//   it runs). A row is always started when nothing is counted, so a page bigger than the budget runs alone
+//   instead of waiting for ever.
+// - A taken row stays counted until a later row is taken (the writer is done with it). Destroying the
+//   pipeline drops the pages in flight and waits for the jobs that run.
 // - Nothing of a worker reaches the user: errors and replay reports travel in the prepared page.
 #include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/state/ImageState.h"
@@ -136,7 +133,6 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
-    bool m_writerWaits = false;
     int m_taken = 0;  // rows before this one are released
     int m_running = 0;
     int m_posted = 0;  // jobs handed to the pool that have not ended

@@ -509,16 +509,16 @@ TEST(PagePipeline, FinishedRowsGiveBackTheirEstimateAtOnce)
     EXPECT_LE(pipe.highWater(), 250 * mb);
 }
 
-// A row whose estimate does not fit yet lets later rows of the look-ahead that fit start first; the
-// writer still takes every row in order, and the budget holds.
-TEST(PagePipeline, RowsThatFitStartAheadOfOneThatDoesNot)
+// A row whose estimate does not fit yet is not overtaken by later rows that would: it starts as soon as
+// the rows before it give their memory back, and the budget holds.
+TEST(PagePipeline, ALargeRowStartsBeforeTheSmallRowsAfterIt)
 {
     const qint64 mb = qint64(1) << 20;
     const pagerun::BoxSettings none;
     std::mutex lock;
     std::vector<int> started;
     pagerun::PagePipeline pipe(
-        8, 2, 100 * mb, none, none, [&](int row) { return row == 1 ? 95 * mb : 10 * mb; },
+        8, 4, 100 * mb, none, none, [&](int row) { return row == 1 ? 95 * mb : 10 * mb; },
         [&](ImageCore& box, ImageCore&, int row, pagerun::PreparedPage& out) {
             {
                 const std::lock_guard<std::mutex> guard(lock);
@@ -532,9 +532,7 @@ TEST(PagePipeline, RowsThatFitStartAheadOfOneThatDoesNot)
         });
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(pipe.take(row).image.pixels().pixel(0, 0), qRgb(0, row * 30, 0));
-    const auto at = [&](int row) { return std::find(started.begin(), started.end(), row) - started.begin(); };
-    EXPECT_EQ(started.size(), 8u);
-    EXPECT_LT(at(2), at(1));
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_LE(pipe.highWater(), 100 * mb);
 }
 
