@@ -88,7 +88,7 @@ public:
                                                     out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
                                                         // What the row holds after each task replaces its estimate at
                                                         // once.
-                                                        out.nowHolding(box.heldBytes() + scratch.heldBytes());
+                                                        out.holdsNow(box, &scratch);
                                                     });
                                                 // Decoding is the work to spread; a JPEG going into a PDF as it is, or
                                                 // turned losslessly, needs none.
@@ -96,7 +96,7 @@ public:
                                                     (void)box.pixels();
                                                 // What the row holds replaces its estimate now (a progressive decode's
                                                 // buffers are gone).
-                                                out.nowHolding(box.heldBytes());
+                                                out.holdsNow(box);
                                                 // The page is encoded here too; the writer's add takes the bytes as
                                                 // they are.
                                                 pagerun::prepareDocumentPage(box, pdf, format, out);

@@ -76,10 +76,12 @@ struct PreparedPage {
     // Set while prepare runs: tells the pipeline what the row holds now (once a page is decoded, say),
     // which replaces what was counted for it, so that other rows start as soon as memory is free.
     std::function<void(qint64 bytes)> holding;
-    void nowHolding(qint64 bytes) const
+    // What the row's boxes hold now, told to the pipeline. A JPEG not decoded yet keeps its estimate: its
+    // decode (or lossless turn) is still to come.
+    void holdsNow(const ImageState& box, const ImageState* scratch = nullptr) const
     {
-        if (holding)
-            holding(bytes);
+        if (holding && !box.isPendingJpeg())
+            holding(box.heldBytes() + (scratch ? scratch->heldBytes() : 0));
     }
 };
 

@@ -166,12 +166,12 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           if (records)
                                               out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
                                                   // What the row holds after each task replaces its estimate at once.
-                                                  out.nowHolding(box.heldBytes() + scratch.heldBytes());
+                                                  out.holdsNow(box, &scratch);
                                               });
                                           if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
                                           // What the row holds replaces its estimate now.
-                                          out.nowHolding(box.heldBytes());
+                                          out.holdsNow(box);
                                           // The file's page is encoded here too; the writer's save takes the bytes
                                           // as they are.
                                           pagerun::prepareDocumentPage(box, pdf, format, out);
