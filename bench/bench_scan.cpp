@@ -50,12 +50,18 @@ int scanIntoPdf(const QString& pdf, int runs)
     choice.stem = QFileInfo(pdf).completeBaseName();
     choice.extension = QStringLiteral("pdf");
     choice.overwrite = true;
+    roads.expect(choice);
     int page = 0;
     QElapsedTimer writing;
     qint64 writingNs = 0;
+    // VT_BENCH_DEVICE_ONLY: the pages are only counted (the device's own speed in this process).
+    const bool deviceOnly = qEnvironmentVariableIsSet("VT_BENCH_DEVICE_ONLY");
     core.OnAcquire = [&] {
         writing.start();
-        roads.writePage(choice, ++page);
+        if (deviceOnly)
+            ++page;
+        else
+            roads.writePage(choice, ++page);
         writingNs += writing.nsecsElapsed();
     };
     QElapsedTimer all;
@@ -111,7 +117,7 @@ int main(int argc, char** argv)
                                QStringLiteral("--source"), QStringLiteral("Automatic Document Feeder"),
                                QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm"),
                                QStringLiteral("--batch-start=") + QString::number(first)},
-                              true, kLimit);
+                              true, 20);
     };
 
     std::printf("P7: 50 pages, A4 at 300 dpi (2480 x 3508), colour, SANE test device, feeder read 5 times; "
@@ -135,12 +141,18 @@ int main(int argc, char** argv)
               bench::Run sum;
               sum.exitCode = 0;
               for (int i = 0; i < 5; ++i) {
-                  const bench::Run peer = scanimage(1 + 10 * i);
+                  // A feeder run that froze is counted, killed and run again: the time is that of a run
+                  // that completes.
+                  bench::Run peer;
+                  for (int attempt = 0; attempt < 4; ++attempt) {
+                      peer = scanimage(1 + 10 * i);
+                      if (peer.exitCode != -2)
+                          break;
+                      ++peerFrozen;
+                  }
                   sum.seconds += peer.seconds;
                   sum.cpuSeconds += peer.cpuSeconds;
                   sum.peakMb = std::max(sum.peakMb, peer.peakMb);
-                  if (peer.exitCode == -2)
-                      ++peerFrozen;
                   if (peer.exitCode != 0)
                       sum.exitCode = peer.exitCode;
               }
@@ -158,7 +170,7 @@ int main(int argc, char** argv)
         best[0].seconds, best[0].coresBusy(), best[1].seconds, best[0].seconds / best[1].seconds, best[0].peakMb,
         ten.peakMb, double(best[0].peakMb) / std::max(1L, ten.peakMb), best[1].peakMb, QFileInfo(pdf).size() / 1e6);
     if (peerFrozen)
-        std::printf("  scanimage froze in %d of its runs above (killed after %d s)\n", peerFrozen, kLimit);
+        std::printf("  scanimage froze in %d of its feeder runs above (killed after 20 s and run again)\n", peerFrozen);
 
     if (freezeRuns > 0) {
         std::printf("Freeze loop: %d runs of one feeder (10 pages) each side, a run alive after %d s counts as frozen; "

@@ -25,6 +25,7 @@ class QRadioButton;
 class QGroupBox;
 class TwainPageRoads;
 class ScannedPageFilter;
+struct TwainRoadChoice;
 
 class frmTwain : public QDialog {
     Q_OBJECT
@@ -86,6 +87,8 @@ private:
 
     // The end message of a scan whose settings asked for blank pages or straightening.
     void subShowScanSummary();
+    // Where the dialog sends the scanned pages now.
+    TwainRoadChoice roadChoice() const;
 
     Acquisition& m_owner;
     std::unique_ptr<TwainPageRoads> m_roads;

@@ -36,11 +36,16 @@ static void saveClaimed(ImgView& view, const QString& path)
     }
 }
 
-QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
+void TwainPageRoads::expect(const TwainRoadChoice& choice)
 {
     const TwainPreparation ahead = preparationFor(choice, m_initialCompression);
     if (!(m_view.twainPreparation() == ahead))
         m_view.setTwainPreparation(ahead);
+}
+
+QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
+{
+    expect(choice);
     const bool bilevel = m_view.ImgColorFormat == 6;
     m_view.ImgTiffCompression = m_initialCompression;
     if (choice.road == TwainRoadChoice::Basket) {
