@@ -62,8 +62,8 @@ void prepareDocumentPage(ImageCore& box, bool pdf, const PageFormat& format, Pre
     try {
         if (pdf)
             out.pdf = box.ImgPdfPreparePage();
-        else
-            out.tiff = box.ImgTiffPreparePage();
+        else if (format.compression != 0)
+            out.tiff = box.ImgTiffPreparePage();  // uncompressed strips are the pixels: nothing to code ahead
     } catch (...) {
         out.pdf = nullptr;
         out.tiff = nullptr;
