@@ -12,7 +12,7 @@
 // child's CPU time over its wall time.
 //
 //   bench_pipeline [--pages N] [--p1-pages N] [--p6-pages N] [--work folder] [--convert-pages M] [--rounds R]
-//                  [--only p1|p2|p6]
+//                  [--only p1|p2|p6] [--budget MB]
 #include "bench/BenchSupport.h"
 #include "core/Interaction.h"
 #include "core/LongOperation.h"
@@ -136,12 +136,14 @@ int main(int argc, char** argv)
         return child(args);
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     int convertPages = 4, rounds = 3, p1Pages = 300, p6Pages = 60;
-    QString only;
+    QString only, budget;  // budget: the children's memory budget in MB ("" the setting's default)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--convert-pages")
             convertPages = args.value(i + 1).toInt();
         else if (args[i] == u"--rounds")
             rounds = std::max(1, args.value(i + 1).toInt());
+        else if (args[i] == u"--budget")
+            budget = args.value(i + 1);
         else if (args[i] == u"--p1-pages")
             p1Pages = args.value(i + 1).toInt();
         else if (args[i] == u"--p6-pages")
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
                              {{QStringLiteral("ours, %1 workers").arg(cores),
                                [&] {
                                    QFile::remove(out);
-                                   return measure({self, "child", "pdf", list, out, "0", workers, "0"});
+                                   return measure({self, "child", "pdf", list, out, "0", workers, "0", budget});
                                }},
                               {QStringLiteral("floor: copy + fsync"),
                                [&] {
@@ -257,13 +259,13 @@ int main(int argc, char** argv)
                 rounds,
                 {{QStringLiteral("ours %1, %2 workers").arg(QLatin1String(names[c])).arg(cores),
                   [&] {
-                      return measure({self, "child", "tiff", list, out, QString::number(c), workers, "0"});
+                      return measure({self, "child", "tiff", list, out, QString::number(c), workers, "0", budget});
                   }},
                  {QStringLiteral("convert %1 (%2 rows)").arg(QLatin1String(names[c])).arg(convertPages),
                   [&] { return measure(im); }}},
                 60);
             pipelineLine();
-            const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0"});
+            const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0", budget});
             line(QStringLiteral("ours %1, 1 worker (once)").arg(QLatin1String(names[c])), one);
             messagesLine();
             const double perPeer = best[1].seconds / convertPages;
@@ -299,7 +301,7 @@ int main(int argc, char** argv)
             rounds,
             {{QStringLiteral("ours, %1 workers").arg(cores),
               [&] {
-                  return measure({self, "child", "pdf", list, out, "0", workers, "1"});
+                  return measure({self, "child", "pdf", list, out, "0", workers, "1", budget});
               }},
              {QStringLiteral("mogrify + img2pdf (%1 rows)").arg(convertPages),
               [&] {
@@ -320,7 +322,7 @@ int main(int argc, char** argv)
               }}},
             60);
         pipelineLine();
-        const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1"});
+        const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1", budget});
         line(QStringLiteral("ours, 1 worker (once)"), one);
         messagesLine();
         const double perPeer = best[1].seconds / convertPages;
