@@ -38,7 +38,14 @@ int child(const QStringList& a)
     p[2] = QStringLiteral("16777215");
     const std::vector<TaskRecord> records{makeTaskRecord(2, QStringLiteral("rotate"), p)};
     const TaskReplay replay = pagerun::bindTaskReplay(&records, &scratch);
-    return fncSaveToMultiPageFile(1, rows, replay, work, a.value(3), progress, options, pipeline) ? 0 : 1;
+    MultiPageOutcome outcome;
+    const bool ok = fncSaveToMultiPageFile(1, rows, replay, work, a.value(3), progress, options, pipeline, &outcome);
+    // The pipeline's own figures for the driver: the most rows turned at once and the most memory counted.
+    QFile stats(a.value(3) + QStringLiteral(".stats"));
+    if (stats.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stats.write(QByteArray::number(outcome.pipelineMostRunning) + ' '
+                    + QByteArray::number(outcome.pipelineHighWater >> 20));
+    return ok ? 0 : 1;
 }
 
 void line(const QString& what, const bench::Run& r)
@@ -122,6 +129,10 @@ int main(int argc, char** argv)
         printf("round %d\n", r + 1);
         us.push_back(bench::measure({self, "child", list, ours, QString::number(workers), QString::number(budget)}));
         line(QStringLiteral("ours"), us.back());
+        QFile stats(ours + QStringLiteral(".stats"));
+        const QList<QByteArray> v = stats.open(QIODevice::ReadOnly) ? stats.readAll().split(' ') : QList<QByteArray>();
+        printf("    pipeline: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
+               v.value(1).toInt());
         them.push_back(bench::measure({"sh", "-c", script}));
         line(QStringLiteral("jpegtran per file + img2pdf"), them.back());
         printf("  ratio %.3fx\n", us.back().seconds / them.back().seconds);
