@@ -178,6 +178,10 @@ inline Options parseOptions(const QStringList& args, const QString& defaultWorkN
     }
     QDir(o.work).removeRecursively();
     QDir().mkpath(o.work);
+    // The children's private temporary folder (document spools) is the run's own: a program or test of
+    // another checkout that holds the user's instance lock sweeps the usual one, spools in use included.
+    QDir().mkpath(o.work + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", QFile::encodeName(o.work + QStringLiteral("/tmp")));
     return o;
 }
 }
