@@ -110,7 +110,10 @@ void MetadataPanel::cmdEXIFBar_Click(int16_t Index)
     case 1: subAddExifAttribute(); break;
     case 2: subDeleteAttribute(); break;
     case 3: subClearAllAttributes(); break;
-    case 4: fncOpenEXIF(*m_c.lvExif, shownImage(), m_host.shownFile()); break;
+    case 4:
+        if (!fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            fncOpenEXIF(*m_c.lvExif, shownImage(), m_host.shownFile());
+        break;
     case 5: fncSaveEXIF(shownImage()); break;
     default: break;
     }
@@ -153,6 +156,8 @@ void MetadataPanel::subEditAttribute()
             strEditAttributeName = row->Text();
         }
         strEditAttributeValue = row->SubItem(1);
+        if (fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            return;
         ImageCore& box = shownImage();
         t.step(3);
         if (strEditAttributeName == QLatin1String("Supplemental Categories")) {
@@ -201,7 +206,7 @@ void MetadataPanel::subAddExifAttribute()
     runTrappedSub(QStringLiteral("FrmMain.subAddExifAttribute"), [&](ErrorTrap& t) {
         t.step(1);
         const QString shown = m_host.shownFile();
-        if (shown.isEmpty() || iptcTab())
+        if (shown.isEmpty() || iptcTab() || fncRefuseReadOnlyMetadata(shown))
             return;
         t.step(2);
         const QString ext = lowerExtension(shown);
@@ -235,6 +240,8 @@ void MetadataPanel::subDeleteAttribute()
     runTrappedSub(QStringLiteral("FrmMain.subDeleteAttribute"), [&](ErrorTrap& t) {
         t.step(1);
         const QString shown = m_host.shownFile();
+        if (fncRefuseReadOnlyMetadata(shown))
+            return;
         if (!iptcTab()) {
             if (m_c.lvExif->Count() <= 1)
                 return;
@@ -275,6 +282,8 @@ void MetadataPanel::subClearAllAttributes()
     TrappingString = QStringLiteral("Clear all EXIF/IPTC Metadata");
     runTrappedSub(QStringLiteral("FrmMain.subClearAllAttributes"), [&](ErrorTrap& t) {
         t.step(1);
+        if (fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            return;
         ImageCore& box = shownImage();
         bool yes = false;
         if (!iptcTab()) {
@@ -313,7 +322,7 @@ void MetadataPanel::subLoadIptcFile()
 {
     runTrappedSub(QStringLiteral("FrmMain.cmdIPTCBar_Click"), [&](ErrorTrap& t) {
         t.step(1);
-        if (m_c.lvIPTC->Count() == 0)
+        if (m_c.lvIPTC->Count() == 0 || fncRefuseReadOnlyMetadata(m_host.shownFile()))
             return;
         ImageCore& box = shownImage();
         if (box.ImgHasImage() && box.ImgHasIptc()

@@ -1,4 +1,6 @@
 #include "output/pagerun/PagePipeline.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include "foundation/imaging/EmbeddedThumbnail.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
@@ -91,8 +93,9 @@ qint64 estimatedPixelBytes(const QString& path)
             thumbnails::isProgressiveJpeg(path) ? thumbnails::progressiveDecodeBytes(s, jpeg.components) : 0;
         return qint64(s.width()) * s.height() * 4 + coefficients;
     }
-    QImageReader reader(path);
-    const QSize s = reader.size();
+    // A phone or camera photo's size comes from the decoder process (it reads the file's boxes or headers).
+    const QSize s = cameraformats::roadOfFile(path) != cameraformats::Road::none ? sandbox::cameraPictureSize(path)
+                                                                                 : QImageReader(path).size();
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
 }
 

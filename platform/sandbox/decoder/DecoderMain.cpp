@@ -3,6 +3,7 @@
 // is handed, memory management, writing its replies and exiting. A file that makes a loader misbehave
 // can at worst kill this process; the program sees "cannot read" and goes on.
 #include "platform/sandbox/DecoderProtocol.h"
+#include "platform/sandbox/decoder/CameraRequests.h"
 #include <FreeImage.h>
 #include <IL/il.h>
 #include <seccomp.h>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -299,6 +301,7 @@ int main(int argc, char** argv)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    camerarequests::initialise(int(std::thread::hardware_concurrency()));
     // Warm the allocator and the loaders' tables before the filter goes on.
     std::vector<unsigned char> warm(1 << 16);
     (void)warm;
@@ -320,7 +323,9 @@ int main(int argc, char** argv)
     Request req;
     int fd = -1;
     while (receive(req, fd)) {
-        limitCpu(req.cpuSeconds);
+        const bool camera = req.op == opCamera || req.op == opCameraSize || req.op == opCameraMetadata;
+        // A camera decode may keep several threads busy for the time a request may take.
+        limitCpu(camera ? req.cpuSeconds * uint32_t(camerarequests::threadsPerDecode()) : req.cpuSeconds);
         bool ok;
         if (req.op == opProbe) {
             Reply r;
@@ -329,6 +334,8 @@ int main(int argc, char** argv)
             ok = writeAll(&r, sizeof r);
         } else if (req.op == opFreeImage) {
             ok = decodeFreeImage(req, fd);
+        } else if (camera) {
+            ok = camerarequests::answer(req, fd, g_limitBytes, writeAll);
         } else if (req.op == opDevil) {
             req.extension[sizeof req.extension - 1] = 0;
             ok = decodeDevil(req, fd);
