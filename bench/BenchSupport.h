@@ -1,10 +1,12 @@
 #pragma once
 // What the benchmark programs share: a child process timed by wall clock with its peak resident memory
-// (from wait4), and a camera-like JPEG made on the spot.
+// (from wait4), and camera-like JPEGs made on the spot.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cstdio>
@@ -16,6 +18,7 @@
 namespace bench {
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child and the processes it waited for
     long peakMb = 0;
     int exitCode = -1;
 };
@@ -70,6 +73,7 @@ inline Run measure(const QStringList& argv, bool quiet = true)
     wait4(pid, &status, 0, &ru);
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.peakMb = ru.ru_maxrss / 1024;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -90,6 +94,29 @@ inline void makeCameraJpeg(const QString& path, int w, int h, int seed)
     img.setDotsPerMeterX(11811);
     img.setDotsPerMeterY(11811);
     img.save(path, "JPEG", 90);
+}
+
+// A camera-like photo: makeCameraJpeg's picture (written again progressive when asked), then an EXIF block
+// (make, model, date) with an embedded 160 x 120 thumbnail, added by exiftool.
+inline void makeCameraPhoto(const QString& path, int w, int h, int seed, bool progressive)
+{
+    makeCameraJpeg(path, w, h, seed);
+    if (progressive) {
+        QImage img(path);
+        QImageWriter wr(path, "jpeg");
+        wr.setQuality(90);
+        wr.setProgressiveScanWrite(true);
+        wr.write(img);
+    }
+    const QString thumb = path + QStringLiteral(".thumb.jpg");
+    QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(thumb, "JPEG", 80);
+    QProcess p;
+    p.start(QStringLiteral("exiftool"),
+            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
+             QStringLiteral("-Model=Bench One"), QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05"),
+             QStringLiteral("-ThumbnailImage<=") + thumb, path});
+    p.waitForFinished(60000);
+    QFile::remove(thumb);
 }
 
 // The driver's options "--pages N" and "--work folder"; the work folder is emptied and made anew.

@@ -70,27 +70,6 @@ int child(const QStringList& a)
     return ok ? 0 : 1;
 }
 
-// A camera-like photo: the picture, then an EXIF block with an embedded 160 x 120 thumbnail.
-void makePhoto(const QString& path, int w, int h, int seed, bool progressive)
-{
-    bench::makeCameraJpeg(path, w, h, seed);
-    if (progressive) {
-        QImage img(path);
-        QImageWriter wr(path, "jpeg");
-        wr.setQuality(90);
-        wr.setProgressiveScanWrite(true);
-        wr.write(img);
-    }
-    const QString thumb = path + QStringLiteral(".thumb.jpg");
-    QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(thumb, "JPEG", 80);
-    QProcess p;
-    p.start(QStringLiteral("exiftool"),
-            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
-             QStringLiteral("-Model=Bench One"), QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05"),
-             QStringLiteral("-ThumbnailImage<=") + thumb, path});
-    p.waitForFinished(60000);
-    QFile::remove(thumb);
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +99,7 @@ int main(int argc, char** argv)
     QStringList seeds;
     for (int i = 0; i < 6; ++i) {
         const QString p = o.work + QStringLiteral("/seed%1.jpg").arg(i);
-        makePhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
+        bench::makeCameraPhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
         seeds << p;
     }
     QStringList files;

@@ -97,8 +97,8 @@ public:
                 out.loaded = true;
                 if (records)
                     out.reports = subProcessPagesOffThread(*records, box, scratch);
-                // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
-                if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                // Decoding is the work to spread; a JPEG going into a PDF as it is, or turned losslessly, needs none.
+                if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                     (void)box.pixels();
                 // A new PDF's pages are encoded here too; the writer's add takes the bytes as they are.
                 if (pdf && newDocument) {

@@ -164,7 +164,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           out.failedStep = 27;
                                           if (records)
                                               out.reports = subProcessPagesOffThread(*records, box, scratch);
-                                          if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                          if (!(pdf && colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
                                       });
 }

@@ -18,14 +18,15 @@
 // applies to TIFF pages only. A PDF page is sized from the image's resolution (72 dpi when it has none); an
 // untouched JPEG (colour format 0, nothing changed its pixels) goes in as its own bytes, read only when the
 // document is written, upright through the page's content matrix when its EXIF Orientation says so; other
-// PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise.
+// PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise. A JPEG whose EXIF Orientation
+// and waiting mirrors, quarter turns and crops turn without loss (JpegLosslessTurn.h) goes in turned
+// upright without decoding, its page without a turn of its own.
 // A collected TIFF (ImgTiffAddPage ... ImgTiffSaveDocument) is a classic TIFF while it fits one (4 GB); when
 // the next page could take it past that, the collection turns into a BigTIFF (the pages so far copied as
 // they are) and is saved as one, so a big run completes. ImgTiffAppendToFile keeps a file's classic or
 // BigTIFF form, and refuses (0x8000FFFF, file untouched) a page that would take a classic file past 4 GB.
-// The "Software" value of the image's EXIF becomes a TIFF page's Software tag and a new PDF's /Creator
-// (of a collected PDF: the first page's that has one);
-// producerText becomes a new PDF's /Producer.
+// producerText (this program's name) is a TIFF page's Software tag and a new PDF's /Creator and
+// /Producer; a page's own EXIF "Software" never names the document's maker.
 #include "platform/imagebox/state/ImageState.h"
 #include "platform/imagebox/documents/PdfDocument.h"
 #include "platform/imagebox/documents/TiffDocument.h"
@@ -34,6 +35,7 @@
 // The PDF page of an image encoded ahead, on any thread, for the image it was made from.
 struct PreparedPdfPage {
     qint64 imageKey = 0;
+    QString jpegKey;  // a JPEG turned without decoding: the image's jpegBytesKey (imageKey is not used)
     int32_t colorFormat = 0;
     double dpiX = 0;
     double dpiY = 0;
@@ -66,6 +68,9 @@ public:
     void writeSinglePagePdf(const QString& path);
     // ImgSaveFile of a ".pdf" path lands here.
     bool saveAsDocument(const QString& path) override;
+    // True when the current image's PDF page (colour format 0) needs no decoding: an untouched JPEG, or
+    // one whose EXIF Orientation and waiting turns and crops go in turned without loss.
+    bool pdfPageKeepsJpeg() const;
     // The current image's PDF page encoded now (null when it would go in as its JPEG file's bytes).
     std::shared_ptr<const PreparedPdfPage> ImgPdfPreparePage() const;
     // The next ImgPdfAddPage takes this encoding when it was made from the current image with the
@@ -78,12 +83,10 @@ public:
 private:
     PageRaster currentRaster(bool forTiff) const;
     TiffPageOptions tiffOptions() const;
-    QString exifSoftware() const;
     // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
     void addCurrentToPdf(PdfDocument& doc) const;
 
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
-    QString m_pdfCreator;  // the first added page's "Software"
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
 };

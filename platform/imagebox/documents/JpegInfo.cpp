@@ -2,6 +2,7 @@
 #include "platform/imagebox/state/ExifOrientation.h"
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace jpeginfo {
 
@@ -56,6 +57,13 @@ bool read(const QString& path, JpegInfo& info)
             info.height = s[1] << 8 | s[2];
             info.width = s[3] << 8 | s[4];
             info.components = s[5];
+            int h = 1, v = 1;
+            for (int k = 0; k < info.components && 8 + 3 * k < len; ++k) {
+                h = std::max(h, s[7 + 3 * k] >> 4);
+                v = std::max(v, s[7 + 3 * k] & 15);
+            }
+            info.mcuWidth = info.components == 1 ? 8 : 8 * h;
+            info.mcuHeight = info.components == 1 ? 8 : 8 * v;
             return true;
         }
         if (marker == 0xE0 && len >= 12 && seg.startsWith(QByteArrayLiteral("JFIF\0"))) {

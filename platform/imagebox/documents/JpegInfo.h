@@ -9,6 +9,9 @@ struct JpegInfo {
     int height = 0;
     int components = 0;  // 1 grey, 3 colour (YCbCr or RGB), 4 CMYK/YCCK
     int bits = 8;
+    // The block group (MCU) in pixels: 8 x 8 times the largest sampling factors (8 x 8 for grey).
+    int mcuWidth = 0;
+    int mcuHeight = 0;
     bool adobe = false;   // an Adobe APP14 marker: 4-component data is stored inverted
     int orientation = 1;  // EXIF Orientation; values outside 1..8 count as 1
     double dpiX = 0;      // JFIF density in dots per inch (0 when not given)

@@ -16,6 +16,8 @@ void ImageState::decodePending() const
         m_image.setDotsPerMeterX(qRound(m_pendingDpiX / 0.0254));
         m_image.setDotsPerMeterY(qRound(m_pendingDpiY / 0.0254));
     }
+    m_image = pendingturn::played(std::move(m_image), m_steps);
+    m_steps.clear();
 }
 
 const QImage& ImageState::pixels() const
@@ -34,6 +36,7 @@ QImage& ImageState::mutablePixels()
 void ImageState::setImage(QImage img)
 {
     m_pending = false;
+    m_steps.clear();
     m_untouchedJpeg.clear();
     m_image = std::move(img);
 }
@@ -41,6 +44,7 @@ void ImageState::setImage(QImage img)
 void ImageState::clearImage()
 {
     m_pending = false;
+    m_steps.clear();
     m_untouchedJpeg.clear();
     m_image = QImage();
     m_turned = false;
@@ -55,6 +59,7 @@ void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, do
     m_pending = true;
     m_pendingPath = path;
     m_pendingOrientation = orientation;
+    m_steps.clear();
     m_turned = orientation > 1 && orientation <= 8;
     m_pendingSize = exiforientation::uprightSize(size, orientation);
     // The resolution follows the pixels' axes: a quarter turn swaps it too.
@@ -62,6 +67,24 @@ void ImageState::setPendingJpeg(const QString& path, QSize size, double dpiX, do
     m_pendingDpiX = quarter ? dpiY : dpiX;
     m_pendingDpiY = quarter ? dpiX : dpiY;
     m_untouchedJpeg = path;
+}
+
+bool ImageState::deferTurnStep(const PendingTurnStep& step)
+{
+    if (!m_pending)
+        return false;
+    if (step.kind == PendingTurnStep::Crop && !QRect(QPoint(0, 0), m_pendingSize).contains(step.rect))
+        return false;
+    m_steps.push_back(step);
+    m_pendingSize = pendingturn::sizeAfter(m_pendingSize, step);
+    m_untouchedJpeg.clear();
+    return true;
+}
+
+QString ImageState::jpegBytesKey() const
+{
+    const QString path = jpegBytesSource();
+    return path.isEmpty() ? QString() : path + QLatin1Char('|') + pendingturn::keyOf(m_steps);
 }
 
 double ImageState::dpiX() const
