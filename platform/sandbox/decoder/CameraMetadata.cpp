@@ -48,6 +48,9 @@ void initialise()
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     Exiv2::XmpParser::initialize();
     Exiv2::enableBMFF(true);
+    // exiv2 binds its message catalogue the first time an error is described, looking for its own
+    // executable's path (readlink of /proc/self/exe): that happens now, not behind the filter.
+    (void)Exiv2::Error(Exiv2::kerGeneralError).what();
 }
 
 std::string cleanExif(const unsigned char* tiff, size_t size)

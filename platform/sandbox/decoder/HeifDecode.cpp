@@ -121,10 +121,15 @@ bool decode(const unsigned char* data, size_t size, Size box, int64_t limitBytes
         }
         if (!decodeHandle(primary.get(), limitBytes, out))
             return false;
+        // What decodes is the picture's size, whatever its boxes declared.
+        out.full = {out.width, out.height};
         camerapicture::reduceFor(out, drawn);
         return true;
     }
-    return decodeHandle(primary.get(), limitBytes, out);
+    if (!decodeHandle(primary.get(), limitBytes, out))
+        return false;
+    out.full = {out.width, out.height};
+    return true;
 }
 
 bool size(const unsigned char* data, size_t size, Size& full)

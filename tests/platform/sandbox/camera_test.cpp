@@ -3,12 +3,14 @@
 #include "platform/sandbox/DecoderSandbox.h"
 #include "tests/support/CameraSamples.h"
 #include "tests/support/TestEnv.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -149,6 +151,47 @@ TEST_F(CameraSandbox, HostileFilesCannotBeRead)
     EXPECT_FALSE(sandbox::cameraPictureSize(files.at(2)).isValid());
     EXPECT_FALSE(sandbox::cameraPictureSize(files.at(3)).isValid());
     EXPECT_FALSE(sandbox::decodeCameraPicture(s.heic).image.isNull());
+}
+
+// The decoder processes this program started, alive.
+QList<int> decoders()
+{
+    QList<int> out;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
+        if (s.contains("(vt-decoder)") && close >= 0 && fields.value(1).toInt() == getpid() && fields.value(0) != "Z")
+            out << pid.toInt();
+    }
+    return out;
+}
+
+// EXIF that exiv2 refuses makes it describe an error, which once looked for its message catalogue behind
+// the filter and so ended the decoder: now the answer is "cannot read" from a decoder that goes on.
+TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
+{
+    const QString regressions = testenv::sourceDir() + QStringLiteral("/tests/fuzz/regressions/");
+    const QList<QPair<QString, QString>> files{
+        {QStringLiteral("raw/exiv2-message-catalogue"), QStringLiteral("x.dng")},
+        {QStringLiteral("heif/exiv2-message-catalogue"), QStringLiteral("x.avif")}};
+    for (const auto& [input, name] : files) {
+        SCOPED_TRACE(input.toStdString());
+        sandbox::shutdownPool();
+        ASSERT_TRUE(sandbox::cameraPictureSize(samples().dng).isValid());  // one decoder, idle
+        const QList<int> before = decoders();
+        ASSERT_EQ(before.size(), 1);
+        // The fuzz input without its two bytes of choices.
+        const QByteArray bytes = bytesOf(regressions + input).mid(2);
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString path = write(name, bytes);
+        const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);
+        EXPECT_TRUE(md.exif.isEmpty());
+        EXPECT_EQ(decoders(), before);
+    }
 }
 
 // Several threads at once, as the listing's prefetch and the page pipeline call it.
