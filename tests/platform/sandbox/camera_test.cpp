@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <thread>
@@ -82,6 +83,40 @@ TEST_F(CameraSandbox, PicturesComeBackUprightAndCloseToTheirSource)
         EXPECT_EQ(thumb.embedded, c.file != &camerasamples::Set::bareDng);
         EXPECT_EQ(thumb.fullSize, expected.size());
         EXPECT_LE(camerasamples::meanDifference(thumb.image, expected), 6.0);
+    }
+}
+
+// HEIC and AVIF written by other programs through libheif: libvips (which keeps the JPEG's EXIF) and
+// ImageMagick; neither stores a thumbnail, so a box gets a reduced decode.
+TEST_F(CameraSandbox, FilesOfOtherProgramsRead)
+{
+    const auto& s = samples();
+    struct Tool {
+        const char* program;
+        QStringList args;
+        QString output;
+    };
+    const Tool tools[] = {
+        {"vips",
+         {QStringLiteral("copy"), s.jpeg, dir + QStringLiteral("/vips.heic")},
+         dir + QStringLiteral("/vips.heic")},
+        {"vips",
+         {QStringLiteral("copy"), s.jpeg, dir + QStringLiteral("/vips.avif[compression=av1]")},
+         dir + QStringLiteral("/vips.avif")},
+        {"convert", {s.jpeg, dir + QStringLiteral("/magick.avif")}, dir + QStringLiteral("/magick.avif")},
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.output.toStdString());
+        QProcess p;
+        p.start(QString::fromLatin1(t.program), t.args);
+        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        const sandbox::CameraPicture whole = sandbox::decodeCameraPicture(t.output);
+        ASSERT_EQ(whole.image.size(), s.picture.size());
+        EXPECT_LE(camerasamples::meanDifference(s.picture, whole.image), 4.0);
+        const sandbox::CameraPicture thumb = sandbox::decodeCameraPicture(t.output, QSize(100, 100));
+        EXPECT_FALSE(thumb.embedded);
+        EXPECT_EQ(thumb.image.size(), QSize(213, 160));  // blocks of 3 x 3: no less than twice 100 x 75
+        EXPECT_EQ(thumb.fullSize, s.picture.size());
     }
 }
 
