@@ -8,6 +8,8 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include "foundation/imaging/cGDIP.h"
+#include "foundation/imaging/CameraPictures.h"
+#include "platform/sandbox/CameraFormats.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include "foundation/settings/Settings.h"
 #include <QFile>
@@ -150,6 +152,10 @@ QImage LoadPic(const QString& FileName, int32_t loadAs, int32_t FixedWidth, int3
         trap.step(1);
         const QString ext = lowerExtension(FileName);
         TrappingString = QStringLiteral("loading format - ") + ext;
+        // Phone and camera photos: libheif or LibRaw in the decoder process, by the extension's road.
+        if (cameraformats::isCameraExtension(ext))
+            return imaging::loadCameraPicture(currentGdip(), FileName, loadAs, FixedWidth, FixedHeight, BackColor,
+                                              actualWidth, actualHeight);
 
         trap.step(2);
         int contentFormat = -1;

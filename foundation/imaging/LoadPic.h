@@ -1,7 +1,8 @@
 #pragma once
 // Picture loading: the one entry that turns an image file of any supported format into a picture
 // (QImage, RGB32), choosing the engine by the file's content and extension: Qt's readers for the common
-// formats, DevIL for 22 further formats (through a private temporary file), FreeImage for the rest.
+// formats, DevIL for 22 further formats (through a private temporary file), libheif and LibRaw for the
+// photos of phones and cameras (by their extensions, CameraPictures.h), FreeImage for the rest.
 #include <QImage>
 #include <QString>
 #include <cstdint>

@@ -14,6 +14,8 @@
 #include "foundation/imaging/clsImageHeaderInfo.h"
 #include "platform/imagebox/state/ExifOrientation.h"
 #include "foundation/imaging/cGDIP.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include <tuple>
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,10 +35,13 @@ namespace browse {
 
 const QStringList& listedExtensions()
 {
-    static const QStringList l{"jpg", "jpeg", "jpe", "jfi",  "jfif", "tif", "tiff", "gif", "bmp", "dib", "rle",
-                               "pcx", "png",  "wap", "wbm",  "wbmp", "psd", "psp",  "pic", "pix", "pxr", "xpm",
-                               "dcx", "sgi",  "rgb", "rgba", "bw",   "wmf", "emf",  "pbm", "pgm", "ppm", "jng",
-                               "mng", "koa",  "pcd", "ras",  "tga",  "vda", "vst",  "icb", "cut", "iff", "lbm"};
+    // The photos of phones and cameras (HEIF, AVIF, camera RAW) follow the program's own list.
+    static const QStringList l =
+        QStringList{"jpg", "jpeg", "jpe", "jfi",  "jfif", "tif", "tiff", "gif", "bmp", "dib", "rle",
+                    "pcx", "png",  "wap", "wbm",  "wbmp", "psd", "psp",  "pic", "pix", "pxr", "xpm",
+                    "dcx", "sgi",  "rgb", "rgba", "bw",   "wmf", "emf",  "pbm", "pgm", "ppm", "jng",
+                    "mng", "koa",  "pcd", "ras",  "tga",  "vda", "vst",  "icb", "cut", "iff", "lbm"}
+        + cameraformats::heifExtensions() + cameraformats::rawExtensions();
     return l;
 }
 
@@ -431,6 +436,12 @@ ListItem* FolderBrowser::addDetailRow(const QString& full, const QString& name, 
             header.ReadGIF_BMP_Header(full);
             dimension =
                 QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height()).arg(int(header.BitsPerPixel()));
+        } else if (cameraformats::isCameraExtension(ext)) {
+            // The picture's own size (upright) from the decoder process, which reads only the file's boxes
+            // or headers; developed and decoded, these photos have 8 bits a channel.
+            const QSize s = sandbox::cameraPictureSize(full);
+            if (s.isValid())
+                dimension = QStringLiteral("%1 X %2 X 24").arg(s.width()).arg(s.height());
         }
     });
     ignoringErrors([&] {

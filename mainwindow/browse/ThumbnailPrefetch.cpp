@@ -4,6 +4,9 @@
 #include "platform/desktop/ThumbnailCache.h"
 #include "platform/imagebox/state/ExifOrientation.h"
 #include "foundation/imaging/EmbeddedThumbnail.h"
+#include "foundation/imaging/CameraPictures.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRunnable>
@@ -35,23 +38,28 @@ public:
         ThumbnailPrefetch::Result r;
         if (!m_job->abandoned.load()) {
             try {
+                // Phone and camera photos take LoadPic's own road for them, which is safe on any thread.
+                const bool camera = cameraformats::roadOfFile(m_job->path) != cameraformats::Road::none;
+                cGDIP* gdip = m_gdip;
+                const QString path = m_job->path;
+                const uint32_t back = m_back;
+                auto load = [gdip, path, back, camera](int mode, int w, int h, int32_t& aw, int32_t& ah) {
+                    return camera ? imaging::loadCameraPicture(*gdip, path, mode, w, h, back, aw, ah)
+                                  : gdip->LoadPictureGDIPlus(path, mode, w, h, back, true, aw, ah);
+                };
                 // The same first probe as LoadPic: content FreeImage does not know gives no picture.
-                if (imgcodecs::freeImageFormatFromContent(m_job->path) < 0) {
+                if (!camera && imgcodecs::freeImageFormatFromContent(m_job->path) < 0) {
                     r.known = true;
                 } else if (m_cache.read || m_cache.write) {
-                    cGDIP* gdip = m_gdip;
-                    const QString path = m_job->path;
-                    const uint32_t back = m_back;
-                    r = ThumbnailPrefetch::throughCache(*m_gdip, path, m_w, m_h, m_back, m_cache,
-                                                        [gdip, path, back](int w, int h, int32_t& aw, int32_t& ah) {
-                                                            return gdip->LoadPictureGDIPlus(path, 1, w, h, back, true,
-                                                                                            aw, ah);
-                                                        });
+                    r = ThumbnailPrefetch::throughCache(
+                        *m_gdip, path, m_w, m_h, m_back, m_cache,
+                        [load](int w, int h, int32_t& aw, int32_t& ah) { return load(1, w, h, aw, ah); });
                 }
                 if (!r.known) {
                     int32_t aw = 0, ah = 0;
-                    QImage pic = m_gdip->LoadPictureGDIPlus(m_job->path, 2, m_w, m_h, m_back, true, aw, ah);
-                    if (!pic.isNull()) {
+                    QImage pic = load(2, m_w, m_h, aw, ah);
+                    // A camera file that does not load here gives nothing through LoadPic either.
+                    if (!pic.isNull() || camera) {
                         r.known = true;
                         r.picture = std::move(pic);
                         r.width = aw;
@@ -91,7 +99,7 @@ ThumbnailPrefetch::~ThumbnailPrefetch() { stop(); }
 bool ThumbnailPrefetch::decodedAhead(const QString& lowerExt)
 {
     static const QStringList ahead{"jpg", "jpeg", "jpe", "png", "bmp", "gif", "tif", "tiff"};
-    return ahead.contains(lowerExt);
+    return ahead.contains(lowerExt) || cameraformats::isCameraExtension(lowerExt);
 }
 
 ThumbnailPrefetch::Result
@@ -99,12 +107,16 @@ ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int
                                 CacheUse cache, const std::function<QImage(int, int, int32_t&, int32_t&)>& decodeFit)
 {
     Result r;
+    // Qt's readers know nothing of phone and camera photos (a DNG's first directory is only its preview).
+    const bool camera = cameraformats::roadOfFile(path) != cameraformats::Road::none;
     if (cache.read) {
         const thumbcache::Thumbnail t = thumbcache::read(path);
         if (!t.picture.isNull()) {
             QSize original = t.originalSize;
             if (!original.isValid())
-                original = exiforientation::uprightSize(QImageReader(path).size(), exiforientation::ofFile(path));
+                original = camera
+                               ? sandbox::cameraPictureSize(path)
+                               : exiforientation::uprightSize(QImageReader(path).size(), exiforientation::ofFile(path));
             r.known = true;
             r.picture = gdip.ResizePicture(t.picture, t.picture.width(), t.picture.height(), 1, width, height, 2,
                                            backColor, true);
@@ -118,7 +130,7 @@ ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int
     // One decode at the cache's size; the row's thumbnail is drawn from it.
     int32_t aw = 0, ah = 0;
     QSize fit(thumbcache::kNormalSize, thumbcache::kNormalSize);
-    const QSize stored = QImageReader(path).size();
+    const QSize stored = camera ? QSize() : QImageReader(path).size();
     if (stored.isValid() && stored.width() <= fit.width() && stored.height() <= fit.height())
         fit = exiforientation::uprightSize(stored, exiforientation::ofFile(path));
     QImage picture;

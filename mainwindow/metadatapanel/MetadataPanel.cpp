@@ -140,7 +140,10 @@ void MetadataPanel::cmdEXIFBar_Click(int16_t Index)
     case 1: subAddExifAttribute(); break;
     case 2: subDeleteAttribute(); break;
     case 3: subClearAllAttributes(); break;
-    case 4: fncOpenEXIF(*m_c.lvExif, shownImage(), m_host.shownFile()); break;
+    case 4:
+        if (!fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            fncOpenEXIF(*m_c.lvExif, shownImage(), m_host.shownFile());
+        break;
     case 5: fncSaveEXIF(shownImage()); break;
     default: break;
     }
@@ -183,6 +186,8 @@ void MetadataPanel::subEditAttribute()
             strEditAttributeName = row->Text();
         }
         strEditAttributeValue = row->SubItem(1);
+        if (fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            return;
         ImageCore& box = shownImage();
         t.step(3);
         if (strEditAttributeName == QLatin1String("Supplemental Categories")) {
@@ -231,7 +236,7 @@ void MetadataPanel::subAddExifAttribute()
     runTrappedSub(QStringLiteral("FrmMain.subAddExifAttribute"), [&](ErrorTrap& t) {
         t.step(1);
         const QString shown = m_host.shownFile();
-        if (shown.isEmpty() || iptcTab())
+        if (shown.isEmpty() || iptcTab() || fncRefuseReadOnlyMetadata(shown))
             return;
         t.step(2);
         const QString ext = lowerExtension(shown);
@@ -265,6 +270,8 @@ void MetadataPanel::subDeleteAttribute()
     runTrappedSub(QStringLiteral("FrmMain.subDeleteAttribute"), [&](ErrorTrap& t) {
         t.step(1);
         const QString shown = m_host.shownFile();
+        if (fncRefuseReadOnlyMetadata(shown))
+            return;
         if (!iptcTab()) {
             if (m_c.lvExif->Count() <= 1)
                 return;
@@ -305,6 +312,8 @@ void MetadataPanel::subClearAllAttributes()
     TrappingString = QStringLiteral("Clear all EXIF/IPTC Metadata");
     runTrappedSub(QStringLiteral("FrmMain.subClearAllAttributes"), [&](ErrorTrap& t) {
         t.step(1);
+        if (fncRefuseReadOnlyMetadata(m_host.shownFile()))
+            return;
         ImageCore& box = shownImage();
         bool yes = false;
         if (!iptcTab()) {
@@ -343,7 +352,7 @@ void MetadataPanel::subLoadIptcFile()
 {
     runTrappedSub(QStringLiteral("FrmMain.cmdIPTCBar_Click"), [&](ErrorTrap& t) {
         t.step(1);
-        if (m_c.lvIPTC->Count() == 0)
+        if (m_c.lvIPTC->Count() == 0 || fncRefuseReadOnlyMetadata(m_host.shownFile()))
             return;
         ImageCore& box = shownImage();
         if (box.ImgHasImage() && box.ImgHasIptc()

@@ -1,4 +1,5 @@
 #include "mainwindow/preview/PreviewDisplay.h"
+#include "platform/sandbox/CameraFormats.h"
 #include "core/Conversions.h"
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
@@ -115,6 +116,12 @@ void PreviewDisplay::subShowItem(ListItem* row)
             ignoringErrors([&] { m_host.readIptcInfo(shown); });
             m_host.selectMetadataTab(1);
             m_host.enableMetadataTabs(true);
+        } else if (cameraformats::isCameraExtension(ext)) {
+            // Phone and camera photos: their EXIF, shown read-only; they carry no IPTC block.
+            subShowViewPanes(true, true);
+            ignoringErrors([&] { m_host.readExifInfo(shown); });
+            m_host.selectMetadataTab(1);
+            m_host.enableMetadataTabs(false);
         } else if (ext == u"psd") {
             subShowViewPanes(false, true);
             ignoringErrors([&] { m_host.readIptcInfo(shown); });

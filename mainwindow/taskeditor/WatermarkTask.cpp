@@ -86,12 +86,16 @@ void WatermarkTask::cmdSelectMerge_Click()
     lngDialogFlags = 5;
     strDialogFilter =
         QStringLiteral("All Image Files|*.bmp;*.jpg;*.jpeg;*.pcx;*.png;*.gif;*.wbm;*.wbmp;*.psd;*.tif;*.tiff"
+                       ";*.heic;*.heif;*.hif;*.avif;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.rw2;*.raf;*.pef"
                        "|Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg, *.jpeg)|*.jpg;*.jpeg"
                        "|PCX Files (*.pcx)|*.pcx|PNG Files (*.png)|*.png"
                        "|GIF Files (*.gif)|*.gif"
                        "|Wireless Bitmap Files (*.wbm, *.wbmp)|*.wbm;*.wbmp"
                        "|Adobe Photoshop Files (*.psd)|*.psd"
-                       "|TIFF Files (*.tif, *.tiff)|*.tif;*.tiff");
+                       "|TIFF Files (*.tif, *.tiff)|*.tif;*.tiff"
+                       "|HEIC and AVIF Files (*.heic, *.heif, *.hif, *.avif)|*.heic;*.heif;*.hif;*.avif"
+                       "|Camera RAW Files (*.dng, *.cr2, *.cr3, *.nef, *.arw, *.orf, *.rw2, *.raf, *.pef)"
+                       "|*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.rw2;*.raf;*.pef");
     fncShowOpenDialog();
     if (!strDialogFileName.isEmpty()) {
         ed.strWatermarkFile = strDialogFileName;

@@ -93,6 +93,17 @@ QString fncPermissionMessage()
                           "Please select a folder with write permission or run this application as administrator.");
 }
 
+bool fncRefuseReadOnlyMetadata(const QString& path)
+{
+    if (!ImageCore::ImgMetadataIsReadOnly(path))
+        return false;
+    MsgBox(QStringLiteral("The metadata of HEIC, HEIF, AVIF and camera RAW files is shown read-only: it cannot be "
+                          "changed here, and the file was left as it is.\n\n")
+               + path,
+           vbmsg::vbOKOnly | vbmsg::vbInformation, strAppTitle);
+    return true;
+}
+
 void subWriteMetadataBack(ImageCore& box, const QString& path) { box.ImgSaveMetadataToFile(path); }
 
 bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& value, ImageCore& box, bool raw)
@@ -120,6 +131,8 @@ bool fncSetAttributeInBox(uint8_t kind, const QString& name, const QString& valu
 bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, const QString& value, ImageCore& box,
                         bool& raw)
 {
+    if (fncRefuseReadOnlyMetadata(path))
+        return false;
     TrappingString = QStringLiteral("Updating metadata attribute");
     return runTrapped(QStringLiteral("modMetadata.fncUpdateAttribute"), false, [&](ErrorTrap& t) {
         t.step(1);
@@ -141,6 +154,8 @@ bool fncUpdateAttribute(const QString& path, uint8_t kind, const QString& name, 
 
 bool fncDeleteAttribute(const QString& path, const QString& name, ImageCore& box, ListView& list)
 {
+    if (fncRefuseReadOnlyMetadata(path))
+        return false;
     TrappingString = QStringLiteral("Deleting exif attribute from the selected file");
     return runTrapped(QStringLiteral("modMetadata.fncDeleteAttribute"), false, [&](ErrorTrap& t) {
         t.step(1);
@@ -162,6 +177,8 @@ bool fncDeleteAttribute(const QString& path, const QString& name, ImageCore& box
 
 bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& label, ImageCore& box)
 {
+    if (fncRefuseReadOnlyMetadata(path))
+        return false;
     return runTrapped(QStringLiteral("modMetadata.fncDeleteIPTC_Keywords_suppCat"), false, [&](ErrorTrap& t) {
         t.step(1);
         if (label == QLatin1String("Keywords"))
@@ -178,6 +195,8 @@ bool fncDeleteIPTC_Keywords_suppCat(const QString& path, const QString& label, I
 
 bool fncReplaceIptcKeywords(const QString& path, const QStringList& keywords, ImageCore& box, QString& joined)
 {
+    if (fncRefuseReadOnlyMetadata(path))
+        return false;
     return runTrapped(QStringLiteral("FrmMain.subUpdateIPTC_Keywords"), false, [&](ErrorTrap& t) {
         t.step(1);
         box.ImgIptcClearKeywords();
@@ -194,6 +213,8 @@ bool fncReplaceIptcKeywords(const QString& path, const QStringList& keywords, Im
 bool fncReplaceIptcCategories(const QString& path, const QStringList& categories, const QString& urgency,
                               ImageCore& box, QString& joined)
 {
+    if (fncRefuseReadOnlyMetadata(path))
+        return false;
     return runTrapped(QStringLiteral("FrmMain.subUpdateIPTC_Category"), false, [&](ErrorTrap& t) {
         t.step(1);
         box.ImgIptcClearSupplementalCategories();

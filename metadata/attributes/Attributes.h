@@ -17,6 +17,11 @@ inline constexpr uint8_t Iptc = 1;
 // The message shown when the system refuses the write-back.
 QString fncPermissionMessage();
 
+// HEIF, AVIF and camera RAW files show their metadata read-only: for such a path this says so in a message
+// box and gives True, and the caller changes nothing (neither the box's metadata nor the file). False for
+// every other file. Every function below asks it first.
+bool fncRefuseReadOnlyMetadata(const QString& path);
+
 // Sets one EXIF tag (stamping "Software") or one IPTC field in the box, without writing. EXIF date tags
 // are converted from the panel's date text unless raw is set (the value is EXIF date text already). False
 // when the control refuses the tag. "Keywords", "Supplemental Categories" and unknown labels set nothing

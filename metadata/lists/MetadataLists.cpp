@@ -107,14 +107,16 @@ void ReadFileEXIFInfo(ImageCore& box, ListView& list, const QString& fileName)
             return;
         t.step(2);
         list.Tag = fileName;
+        // A file whose metadata is read-only (HEIF, AVIF, camera RAW) shows no edit mark; an edit asked
+        // for all the same is refused with its reason.
+        const QString mark =
+            ImageCore::ImgMetadataIsReadOnly(fileName) ? QString() : QString::fromLatin1(kEditMarkIcon);
         const int count = box.ImgExifCount();
         for (int i = 0; i < count; ++i) {
             try {
                 t.step(3);
                 const QString name = box.ImgExifTagName(i);
-                ListItem* row = fncIsEditableEXIF(name)
-                                    ? list.Add(0, name, name, {}, QString::fromLatin1(kEditMarkIcon))
-                                    : list.Add(0, {}, name);
+                ListItem* row = fncIsEditableEXIF(name) ? list.Add(0, name, name, {}, mark) : list.Add(0, {}, name);
                 t.step(4);
                 row->setTag(name);
                 t.step(5);

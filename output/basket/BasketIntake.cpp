@@ -7,6 +7,8 @@
 #include "platform/imagebox/view/ImgView.h"
 #include "platform/listview/ListView.h"
 #include "foundation/imaging/LoadPic.h"
+#include "foundation/imaging/CameraPictures.h"
+#include "platform/sandbox/CameraFormats.h"
 #include "core/LongOperation.h"
 #include "platform/statusbar/StatusBar.h"
 #include "output/basket/TiffPageSplit.h"
@@ -84,7 +86,8 @@ QString lowerExtensionOf(const QString& path)
 }
 
 // Thumbnails of whole-file rows made on the page pipeline's workers ahead of the row being added. A
-// worker takes only LoadPic's road through the picture class, which gives the same picture as LoadPic;
+// worker takes only LoadPic's roads through the picture class and for camera photos, which give the same
+// picture as LoadPic;
 // any other file, and any file whose list row changed meanwhile, is loaded by LoadPic here as before.
 class ThumbsAhead {
 public:
@@ -108,11 +111,14 @@ public:
             [paths = m_paths, gdip, t](ImageCore& core, ImageCore&, int row, const std::vector<TaskRecord>*,
                                        pagerun::PreparedPage& out) {
                 const QString& file = paths.at(row);
-                if (!imaging::isGdipExtension(lowerExtensionOf(file))
-                    || imgcodecs::freeImageFormatFromContent(file) < 0)
+                const QString ext = lowerExtensionOf(file);
+                // Phone and camera photos: LoadPic's own road for them, safe on any thread.
+                const bool camera = cameraformats::isCameraExtension(ext);
+                if (!camera && (!imaging::isGdipExtension(ext) || imgcodecs::freeImageFormatFromContent(file) < 0))
                     return;
                 int32_t w = 0, h = 0;
-                QImage pic = gdip->LoadPictureGDIPlus(file, 2, t.width(), t.height(), kWhite, true, w, h);
+                QImage pic = camera ? imaging::loadCameraPicture(*gdip, file, 2, t.width(), t.height(), kWhite, w, h)
+                                    : gdip->LoadPictureGDIPlus(file, 2, t.width(), t.height(), kWhite, true, w, h);
                 if (pic.isNull())
                     return;
                 out.loaded = true;

@@ -1,5 +1,7 @@
 #include "output/pagerun/PagePipeline.h"
 #include "core/WorkPool.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include <QCoreApplication>
@@ -100,8 +102,9 @@ qint64 estimatedPixelBytes(const QString& path)
     JpegInfo jpeg;
     if (jpeginfo::read(path, jpeg))
         return qint64(jpeg.width) * jpeg.height * 4 + (jpeg.progressive ? jpeg.coefficientBytes : 0);
-    QImageReader reader(path);
-    const QSize s = reader.size();
+    // A phone or camera photo's size comes from the decoder process (it reads the file's boxes or headers).
+    const QSize s = cameraformats::roadOfFile(path) != cameraformats::Road::none ? sandbox::cameraPictureSize(path)
+                                                                                 : QImageReader(path).size();
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
 }
 

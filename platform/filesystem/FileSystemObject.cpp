@@ -4,6 +4,28 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+namespace {
+
+// Phone and camera photos by the names their users know them by (the shared MIME database says "HEIF
+// image" for a .heic and "Nikon NEF raw image" for a .nef).
+QString photoTypeName(const QString& lowerExt)
+{
+    static const struct {
+        const char* ext;
+        const char* name;
+    } names[] = {{"heic", "HEIC image"},       {"heif", "HEIF image"},         {"hif", "HEIF image"},
+                 {"avif", "AVIF image"},       {"dng", "DNG RAW image"},       {"cr2", "Canon RAW image"},
+                 {"cr3", "Canon RAW image"},   {"nef", "Nikon RAW image"},     {"arw", "Sony RAW image"},
+                 {"orf", "Olympus RAW image"}, {"rw2", "Panasonic RAW image"}, {"raf", "Fujifilm RAW image"},
+                 {"pef", "Pentax RAW image"}};
+    for (const auto& n : names)
+        if (lowerExt == QLatin1String(n.ext))
+            return QString::fromLatin1(n.name);
+    return {};
+}
+
+}  // namespace
+
 std::shared_ptr<FileSystemObject> FileSystem;
 std::shared_ptr<FileObject> CurrentFile;
 
@@ -12,7 +34,9 @@ FileObject::FileObject(const QString& path) : m_path(path)
     const QFileInfo fi(path);
     m_name = fi.fileName();
     m_size = fi.size();
-    m_type = QMimeDatabase().mimeTypeForFile(fi).comment();
+    m_type = photoTypeName(fi.suffix().toLower());
+    if (m_type.isEmpty())
+        m_type = QMimeDatabase().mimeTypeForFile(fi).comment();
     m_created = fi.birthTime().isValid() ? fi.birthTime() : fi.metadataChangeTime();
     m_modified = fi.lastModified();
     m_accessed = fi.lastRead();

@@ -1,4 +1,5 @@
 #include "platform/sandbox/DecoderSandbox.h"
+#include "platform/sandbox/CameraFormats.h"
 #include "platform/sandbox/DecoderProtocol.h"
 #include <QByteArray>
 #include <QFile>
@@ -279,6 +280,7 @@ struct Result {
     bool answered = false;
     Reply reply;
     QImage image;
+    QByteArray exif, xmp;
 };
 
 bool fitsBound(int64_t w, int64_t h)
@@ -314,9 +316,14 @@ Result run(const QString& path, Request req)
     }
     close(fileFd);
     Reply& r = out.reply;
+    const bool pixels = req.op == opFreeImage || req.op == opDevil || req.op == opCamera;
+    const bool camera = req.op == opCamera || req.op == opCameraSize;
     healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic && r.format >= -1
-              && r.format < 256 && (req.op != opProbe || r.pixelBytes == 0);
-    if (healthy && r.status == statusOk && req.op != opProbe) {
+              && r.format < 256 && (pixels || r.pixelBytes == 0)
+              && (req.op == opCameraMetadata || (r.exifBytes == 0 && r.xmpBytes == 0));
+    if (healthy && r.status == statusOk && camera)
+        healthy = fitsBound(r.fullWidth, r.fullHeight) && (r.embedded == 0 || r.embedded == 1);
+    if (healthy && r.status == statusOk && pixels) {
         const QImage::Format format = r.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         healthy = fitsBound(r.width, r.height) && r.pixelBytes == uint64_t(r.width) * uint64_t(r.height) * 4;
         if (healthy) {
@@ -337,8 +344,16 @@ Result run(const QString& path, Request req)
                 out.image = std::move(img);
             }
         }
+    } else if (healthy && r.status == statusOk && req.op == opCameraMetadata) {
+        healthy = r.exifBytes <= kMaxMetadataBytes && r.xmpBytes <= kMaxMetadataBytes;
+        if (healthy) {
+            out.exif.resize(qsizetype(r.exifBytes));
+            out.xmp.resize(qsizetype(r.xmpBytes));
+            healthy = readExact(c.fd, out.exif.data(), out.exif.size(), deadline)
+                      && readExact(c.fd, out.xmp.data(), out.xmp.size(), deadline);
+        }
     } else if (healthy && r.status != statusOk) {
-        healthy = r.status == statusRefused && r.pixelBytes == 0;
+        healthy = r.status == statusRefused && r.pixelBytes == 0 && r.exifBytes == 0 && r.xmpBytes == 0;
     }
     out.answered = healthy;
     if (healthy)
@@ -378,6 +393,66 @@ QImage decodeWithDevil(const QString& path, const QString& lowerExtension)
     std::memcpy(req.extension, ext.constData(), static_cast<size_t>(ext.size()));
     QImage img = run(path, req).image;
     return img;
+}
+
+namespace {
+
+// The request for a camera file, its road from the extension; false for other files.
+bool cameraRequest(const QString& path, Op op, Request& req)
+{
+    const cameraformats::Road road = cameraformats::roadOfFile(path);
+    if (road == cameraformats::Road::none)
+        return false;
+    req.op = op;
+    req.road = road == cameraformats::Road::heif ? roadHeif : roadRaw;
+    return true;
+}
+
+}  // namespace
+
+CameraPicture decodeCameraPicture(const QString& path, QSize box)
+{
+    CameraPicture out;
+    Request req;
+    if (!cameraRequest(path, opCamera, req))
+        return out;
+    if (box.isValid() && !box.isEmpty()) {
+        req.boxWidth = box.width();
+        req.boxHeight = box.height();
+    }
+    Result r = run(path, req);
+    if (r.image.isNull())
+        return out;
+    out.image = std::move(r.image);
+    out.fullSize = QSize(r.reply.fullWidth, r.reply.fullHeight);
+    out.embedded = r.reply.embedded != 0;
+    return out;
+}
+
+QSize cameraPictureSize(const QString& path)
+{
+    Request req;
+    if (!cameraRequest(path, opCameraSize, req))
+        return {};
+    const Result r = run(path, req);
+    if (!r.answered || r.reply.status != statusOk)
+        return {};
+    return QSize(r.reply.fullWidth, r.reply.fullHeight);
+}
+
+CameraMetadata readCameraMetadata(const QString& path)
+{
+    CameraMetadata out;
+    Request req;
+    if (!cameraRequest(path, opCameraMetadata, req))
+        return out;
+    Result r = run(path, req);
+    if (!r.answered || r.reply.status != statusOk)
+        return out;
+    out.read = true;
+    out.exif = std::move(r.exif);
+    out.xmp = std::move(r.xmp);
+    return out;
 }
 
 void setWallClockLimitMs(int ms) { g_wallClockMs.store(std::max(100, ms)); }

@@ -39,7 +39,11 @@ TEST(AppFiles, DesktopFilesPassTheirValidators)
     EXPECT_TRUE(text.contains(QLatin1String("\nExec=VelmoraTessivoF %F\n")));
     const QString types = text.section(QLatin1String("\nMimeType="), 1).section(u'\n', 0, 0);
     for (const char* t : {"image/jpeg", "image/tiff", "image/png", "image/gif", "image/bmp",
-                          "image/vnd.adobe.photoshop", "image/x-portable-pixmap", "image/x-tga", "inode/directory"})
+                          "image/vnd.adobe.photoshop", "image/x-portable-pixmap", "image/x-tga", "inode/directory",
+                          // phone and camera photos
+                          "image/heif", "image/avif", "image/x-adobe-dng", "image/x-canon-cr2", "image/x-canon-cr3",
+                          "image/x-nikon-nef", "image/x-sony-arw", "image/x-olympus-orf", "image/x-panasonic-rw2",
+                          "image/x-fuji-raf", "image/x-pentax-pef"})
         EXPECT_TRUE(types.split(u';').contains(QLatin1String(t))) << t;
 
     struct Check {

@@ -1,4 +1,6 @@
 #include "platform/imagebox/mergetext/ImgMergeText.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include "core/OutsideFile.h"
 #include <QFile>
 #include <limits>
@@ -173,12 +175,18 @@ void ImgMergeText::ImgMergeFile(const QString& path)
             cached = c.image;
     }
     if (cached.isNull()) {
-        QImageReader reader(&file);
-        reader.setAutoTransform(false);
-        const QSize s = reader.size();
-        if (s.isValid())
-            imgpixels::checkSize(s.width(), s.height());
-        QImage img = reader.read();
+        QImage img;
+        if (cameraformats::roadOfFile(path) != cameraformats::Road::none) {
+            // A phone or camera photo: decoded in the decoder process, never here.
+            img = sandbox::decodeCameraPicture(path).image;
+        } else {
+            QImageReader reader(&file);
+            reader.setAutoTransform(false);
+            const QSize s = reader.size();
+            if (s.isValid())
+                imgpixels::checkSize(s.width(), s.height());
+            img = reader.read();
+        }
         if (img.isNull())
             vbRaise(vb::errInvalidPicture);
         imgpixels::checkSize(img.width(), img.height());

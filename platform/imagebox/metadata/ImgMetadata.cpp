@@ -266,6 +266,8 @@ void ImgMetadata::metadataAfterSave(const QString& path)
     mdfiles::write(path, 0, upright);
 }
 
+bool ImgMetadata::ImgMetadataIsReadOnly(const QString& path) { return mdfiles::isReadOnly(path); }
+
 void ImgMetadata::ImgSaveMetadataToFile(const QString& path)
 {
     const int page = (path == loadedFile) ? loadedPage : 0;

@@ -192,6 +192,8 @@ public:
     // 0x8000FFFF and leaves the file as it was. An EXIF block new to the file gets the tags EXIF requires
     // in its first directory; the image then holds what the file holds.
     void ImgSaveMetadataToFile(const QString& path);
+    // Files whose metadata is shown but never written: HEIF, AVIF and camera RAW photos.
+    static bool ImgMetadataIsReadOnly(const QString& path);
 
 private:
     QString iptcText(IptcField f) const;

@@ -7,6 +7,8 @@
 #include "platform/imagebox/metadata/PhotoshopResources.h"
 #include "platform/imagebox/metadata/PngMetadata.h"
 #include "platform/imagebox/metadata/PsdMetadata.h"
+#include "platform/sandbox/CameraFormats.h"
+#include "platform/sandbox/DecoderSandbox.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -592,14 +594,26 @@ void patchTiffPage(const QString& path, int page, const ImageMetadata& md)
 bool holdsMetadata(const QString& path)
 {
     const QString ext = extensionOf(path);
-    return isTiff(ext) || isExivFormat(ext);
+    return isTiff(ext) || isExivFormat(ext) || cameraformats::isCameraExtension(ext);
 }
+
+bool isReadOnly(const QString& path) { return cameraformats::isCameraExtension(extensionOf(path)); }
 
 ImageMetadata read(const QString& path, int page)
 {
     const QString ext = extensionOf(path);
     if (isTiff(ext))
         return readTiffPage(path, page);
+    if (cameraformats::isCameraExtension(ext)) {
+        // libheif (the Exif item) or exiv2 read these files in the decoder process, never here.
+        sandbox::CameraMetadata camera = sandbox::readCameraMetadata(path);
+        if (!camera.read)
+            fail(QStringLiteral("Cannot read the metadata of ") + path);
+        ImageMetadata md;
+        md.exif = std::move(camera.exif);
+        md.xmp = std::move(camera.xmp);
+        return md;
+    }
     if (!isExivFormat(ext))
         return {};
     // A JPEG's and a PSD's metadata come before their image data: the head of a large file is read first.
@@ -651,6 +665,8 @@ void replaceFileSafely(const QString& path, const std::function<void(const QStri
 void write(const QString& path, int page, const ImageMetadata& md)
 {
     const QString ext = extensionOf(path);
+    if (cameraformats::isCameraExtension(ext))
+        fail(QStringLiteral("The metadata of %1 is read-only: the file was not changed").arg(path));
     if (!isTiff(ext) && !isExivFormat(ext))
         return;
     if (!QFileInfo(path).isFile())

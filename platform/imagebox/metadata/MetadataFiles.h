@@ -6,8 +6,11 @@
 #include <functional>
 
 namespace mdfiles {
-// True for the extensions whose files hold metadata that the control reads and writes.
+// True for the extensions whose files hold metadata that the control reads (and, but for isReadOnly, writes).
 bool holdsMetadata(const QString& path);
+// HEIF, AVIF and camera RAW files: their metadata is read (in the decoder process) and never written;
+// write raises for them and leaves the file as it is.
+bool isReadOnly(const QString& path);
 // "head: reason"; a library that gave no reason is named by the step that failed instead.
 QString failureText(const QString& head, const QString& reason, const QString& step);
 // The metadata of a file (page is 0-based and used for TIFFs); empty blocks for formats without any.

@@ -182,6 +182,10 @@ bool installFilter(int channelFd)
     // abort(), raise() and pthread_kill() signal this process only (glibc never uses tkill).
     const auto self = static_cast<uint64_t>(getpid());
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, arg(0, SCMP_CMP_EQ, self));
+    // dav1d (libheif's AV1 decoder) sizes its thread pool by this process's CPU mask, asked from the
+    // thread that opens it, and names its workers; nothing else of prctl is left open.
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(sched_getaffinity), 0);
+    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, arg(0, SCMP_CMP_EQ, PR_SET_NAME));
     // fstat by its glibc name: handled by onTrappedCall.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 0);
     if (rc == 0)

@@ -28,6 +28,7 @@ bool dieWithParent(int parentPid);
 //   clone with exactly the thread flags (CLONE_VM|FS|FILES|SIGHAND|THREAD|SYSVSEM, plus SETTLS and the
 //   tid flags; no exit signal); clone3 answers ENOSYS, so glibc falls back to clone;
 //   tgkill to this process (argument 0 its pid) only;
+//   sched_getaffinity, and prctl with PR_SET_NAME only (dav1d's thread pool);
 //   newfstatat traps (SIGSYS) into a handler that runs fstat for an empty path with AT_EMPTY_PATH and
 //   answers EACCES for anything else: no path is ever looked up.
 // Anything else ends the process (SECCOMP_RET_KILL_PROCESS, an audit line with the call's number).

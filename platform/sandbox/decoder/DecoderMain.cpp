@@ -3,6 +3,7 @@
 // descriptors it is handed, memory, threads, writing its replies and exiting. A file that makes a loader
 // misbehave can at worst kill this process; the program sees "cannot read" and goes on.
 #include "platform/sandbox/DecoderProtocol.h"
+#include "platform/sandbox/decoder/CameraRequests.h"
 #include "platform/sandbox/decoder/DecoderFilter.h"
 #include <FreeImage.h>
 #include <IL/il.h>
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -269,6 +271,7 @@ int main(int argc, char** argv)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+    camerarequests::initialise(int(std::thread::hardware_concurrency()));
     // Warm the allocator and the loaders' tables before the filter goes on.
     std::vector<unsigned char> warm(1 << 16);
     (void)warm;
@@ -292,7 +295,9 @@ int main(int argc, char** argv)
     Request req;
     int fd = -1;
     while (receive(req, fd)) {
-        limitCpu(req.cpuSeconds);
+        const bool camera = req.op == opCamera || req.op == opCameraSize || req.op == opCameraMetadata;
+        // A camera decode may keep several threads busy for the time a request may take.
+        limitCpu(camera ? req.cpuSeconds * uint32_t(camerarequests::threadsPerDecode()) : req.cpuSeconds);
         bool ok;
         if (req.op == opProbe) {
             Reply r;
@@ -301,6 +306,8 @@ int main(int argc, char** argv)
             ok = writeAll(&r, sizeof r);
         } else if (req.op == opFreeImage) {
             ok = decodeFreeImage(req, fd);
+        } else if (camera) {
+            ok = camerarequests::answer(req, fd, g_limitBytes, writeAll);
         } else if (req.op == opDevil) {
             req.extension[sizeof req.extension - 1] = 0;
             ok = decodeDevil(req, fd);

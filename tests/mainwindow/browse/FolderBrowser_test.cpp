@@ -11,6 +11,7 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/PeerTools.h"
+#include "tests/support/CameraSamples.h"
 #include "tests/mainwindow/browse/browse_fixture.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include <QFileInfo>
@@ -284,6 +285,82 @@ private Q_SLOTS:
             QCOMPARE(details.lv.Item(o)->SubItem(1), quarter ? QString("48 X 64 X 24") : QString("64 X 48 X 24"));
             QCOMPARE(thumbs.lv.Item(o)->SubItem(1), quarter ? QString("48 x 64") : QString("64 x 48"));
         }
+    }
+
+    // Phone and camera photos (HEIC, AVIF, DNG): a row each with the file's own thumbnail, upright, in
+    // both listing roads and through the desktop's cache; the picture's real size and the type a user
+    // knows it by in both views; a damaged file shows no size.
+    void cameraPhotos()
+    {
+        const QString made = testenv::freshDir("camera-made");
+        const camerasamples::Set s = camerasamples::writeSet(made);
+        QVERIFY(s.ok);
+        const QString folder = testenv::freshDir("camera");
+        struct File {
+            QString source, name, type, size;
+            int orientation;
+        };
+        const File files[] = {
+            {s.heic, "a.heic", "HEIC image", "640 x 480", 1},
+            {s.avif, "b.avif", "AVIF image", "640 x 480", 1},
+            {s.turnedHeic, "c.HEIC", "HEIC image", "480 x 640", 6},
+            {s.dng, "d.dng", "DNG RAW image", "640 x 480", 1},
+            {s.turnedDng, "e.nef", "Nikon RAW image", "480 x 640", 6},
+            {s.bareDng, "f.dng", "DNG RAW image", "640 x 480", 1},
+        };
+        for (const File& f : files)
+            QVERIFY(QFile::copy(f.source, folder + "/" + f.name));
+        // A damaged HEIC: its first 500 bytes.
+        QFile whole(s.heic), broken(folder + "/g.heic");
+        QVERIFY(whole.open(QIODevice::ReadOnly) && broken.open(QIODevice::WriteOnly));
+        broken.write(whole.read(500));
+        broken.close();
+        for (int road = 0; road < 3; ++road) {
+            const int threads = road == 1 ? -1 : 0;
+            const bool cache = road == 2;
+            Rig r(0);
+            r.fb.setDecodeThreads(threads);
+            if (cache)
+                r.fb.thumbnailCache = [] { return std::pair{true, true}; };
+            r.fb.subShowFilesInFolder(folder);
+            // The damaged file has a row with its type's placeholder and no size.
+            QCOMPARE(r.lv.Count(), 7);
+            QCOMPARE(r.lv.find(folder + "/g.heic")->SubItem(1), QString());
+            for (const File& f : files) {
+                const QString path = folder + "/" + f.name;
+                ListItem* row = r.lv.find(path);
+                QVERIFY2(row, qPrintable(f.name));
+                QCOMPARE(row->SubItem(1), f.size);
+                QCOMPARE(row->SubItem(4), f.type);
+                // The thumbnail: the upright picture drawn whole and centred on white.
+                const QImage thumb = r.ilFolder.Picture(path).toImage();
+                QCOMPARE(thumb.size(), QSize(55, 40));
+                const QImage up = camerasamples::upright(s.picture, f.orientation);
+                const QSize drawn = up.size().scaled(55, 40, Qt::KeepAspectRatio);
+                const QRect at(QPoint((55 - drawn.width()) / 2, (40 - drawn.height()) / 2), drawn);
+                const double d =
+                    camerasamples::meanDifference(thumb.copy(at.adjusted(1, 1, -1, -1)),
+                                                  up.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                      .copy(QRect(QPoint(1, 1), drawn - QSize(2, 2))));
+                QVERIFY2(d >= 0 && d < 16, qPrintable(f.name + QStringLiteral(" %1").arg(d)));
+                if (cache) {
+                    const thumbcache::Thumbnail t = thumbcache::read(path);
+                    QVERIFY(!t.picture.isNull());
+                    QCOMPARE(QStringLiteral("%1 x %2").arg(t.originalSize.width()).arg(t.originalSize.height()),
+                             f.size);
+                }
+            }
+        }
+        Rig details(3);
+        details.fb.subShowFilesInFolder(folder);
+        QCOMPARE(details.lv.Count(), 7);
+        for (const File& f : files) {
+            ListItem* row = details.lv.find(folder + "/" + f.name);
+            QVERIFY(row);
+            QCOMPARE(row->SubItem(1), QString(f.size).replace(" x ", " X ") + " X 24");
+            QCOMPARE(row->SubItem(4), f.type);
+        }
+        QCOMPARE(details.lv.find(folder + "/g.heic")->SubItem(1), QString());
     }
 
     void emptyAndMissingFolders()

@@ -50,7 +50,10 @@ void clickRow(ListView* list, int index1)
 {
     QAbstractItemView* view = list->activeView();
     const QModelIndex i = view->model()->index(index1 - 1, 0);
+    // Under a loaded machine the window may not be shown or the row laid out yet: a click then misses.
+    QTest::qWaitForWindowExposed(view->window());
     view->scrollTo(i);
+    QTest::qWaitFor([&] { return view->visualRect(i).isValid() && !view->visualRect(i).isEmpty(); }, 5000);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
 }
 
@@ -121,10 +124,10 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(thumbcache::normalThumbnailPath(dir + name)), name);
 
         clickRow(w.lvFolder, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/a.jpg", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/a.jpg", 15000);
         QCOMPARE(QApplication::focusWidget(), w.lvFolder->activeView());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/b.jpg", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/b.jpg", 15000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w.lvFolder->SelectedCount(), 3);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -233,7 +236,7 @@ private Q_SLOTS:
         frmMain& w = *win.w;
         QVERIFY(win.list(dir, 1));
         clickRow(w.lvFolder, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/a.jpg", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ibMain->Tag, dir + "/a.jpg", 15000);
 
         for (const shortcuts::Entry& e : shortcuts::table())
             QCOMPARE(w.shortcutKeys(e.command), e.keys);

@@ -13,7 +13,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -100,6 +102,14 @@ int main(int argc, char** argv)
         say(outcome(fstatat(AT_FDCWD, "/etc/passwd", &st, AT_EMPTY_PATH)));
     } else if (what == "open") {
         say(open("/etc/passwd", O_RDONLY) >= 0 ? "opened" : outcome(-1));
+    } else if (what == "affinity") {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        say(sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0 ? "ok" : outcome(-1));
+    } else if (what == "threadname") {
+        say(outcome(prctl(PR_SET_NAME, "probe-worker", 0, 0, 0)));
+    } else if (what == "dumpable") {
+        say(outcome(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0)));
     } else if (what == "localtime") {
         const time_t t = 1700000000;
         char text[64] = {};

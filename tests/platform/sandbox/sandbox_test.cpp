@@ -314,6 +314,10 @@ TEST(DecoderFilter, AllowsWhatDecodersNeedAndNothingElse)
         {{QStringLiteral("fstatat-path")}, "EACCES"},
         {{QStringLiteral("open")}, nullptr},
         {{QStringLiteral("localtime")}, "2023-11-14 22:13:20"},
+        // what dav1d asks for its thread pool; no other use of prctl
+        {{QStringLiteral("affinity")}, "ok"},
+        {{QStringLiteral("threadname")}, "ok"},
+        {{QStringLiteral("dumpable")}, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.args.join(u' ').toStdString());

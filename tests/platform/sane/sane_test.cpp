@@ -255,13 +255,23 @@ TEST_F(SaneDeviceTest, PixelsEqualWhatScanimageReads)
         EXPECT_EQ(format, c.colorFormat);
 
         const QString out = dir + u'/' + c.mode + c.depth + QStringLiteral(".pnm");
+        // scanimage itself now and then hangs at the test backend's start (its reader thread and the
+        // loader's lock), so a run that does not end is killed and tried again.
         QProcess p;
-        p.start(QStringLiteral("scanimage"),
-                {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"), c.mode,
-                 QStringLiteral("--depth"), c.depth, QStringLiteral("--resolution"), QStringLiteral("30"),
-                 QStringLiteral("--test-picture"), QStringLiteral("Color pattern"), QStringLiteral("--format=pnm"),
-                 QStringLiteral("-o"), out});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        bool finished = false;
+        for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
+            p.start(QStringLiteral("scanimage"),
+                    {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"), c.mode,
+                     QStringLiteral("--depth"), c.depth, QStringLiteral("--resolution"), QStringLiteral("30"),
+                     QStringLiteral("--test-picture"), QStringLiteral("Color pattern"), QStringLiteral("--format=pnm"),
+                     QStringLiteral("-o"), out});
+            finished = p.waitForFinished(20000);
+            if (!finished) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+        ASSERT_TRUE(finished);
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QImage ref = readPnm(out);
         ASSERT_FALSE(ref.isNull());

@@ -6,6 +6,8 @@
 #include "core/TempFolder.h"
 #include "tests/support/TestEnv.h"
 #include "sources/builders/modScreensaver.h"
+#include "foundation/imaging/LoadPic.h"
+#include "tests/support/CameraSamples.h"
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -245,6 +247,25 @@ TEST(Builders, PicturesComeThroughTheImagingControlsOwnLoad)
         const QRgb c = jpeg.pixel(20, 15);
         EXPECT_NEAR(qRed(c), 200, 20);
         EXPECT_NEAR(qGreen(c), 30, 20);
+        QFile::remove(out);
+    }
+}
+
+TEST(Builders, PhoneAndCameraPhotosComeThroughLoadPic)
+{
+    // The picture loader the main window hands the builders: a HEIC and a turned DNG become upright JPEGs.
+    const camerasamples::Set s = camerasamples::writeSet(testenv::freshDir("camera-builders"));
+    ASSERT_TRUE(s.ok);
+    JpegHooks hooks;
+    hooks.loadPic = [](const QString& path) { return LoadPic(path, 0, -1, -1, 0xFFFFFF); };
+    for (const auto& [path, orientation] : {std::pair{s.heic, 1}, std::pair{s.turnedDng, 6}}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString out = SaveTempJPEG(path, 9, 90, 0, hooks);
+        ASSERT_FALSE(out.isEmpty());
+        const QImage jpeg(out);
+        const QImage want = camerasamples::upright(s.picture, orientation);
+        ASSERT_EQ(jpeg.size(), want.size());
+        EXPECT_LT(camerasamples::meanDifference(want, jpeg), 6);
         QFile::remove(out);
     }
 }

@@ -1,0 +1,355 @@
+// Listing a folder of phone photos (HEIC, 4032 x 3024, each with the 320 x 240 thumbnail phones store
+// and a camera's EXIF, written by heif-enc) in the thumbnail view, against heif-thumbnailer run once per
+// file (as a desktop's thumbnailer service runs it) and vipsthumbnail (one process for all files), each
+// making 55 x 40 thumbnails of the same files. The runs alternate: ours, heif-thumbnailer, vipsthumbnail,
+// three times; the best of each is shown. Memory: the peak of the whole process tree (our listing and
+// its decoder processes together), sampled every 5 ms, as resident size and as proportional set size
+// (shared library pages counted once across the tree); the peers' peak resident size from wait4. Cores
+// busy: CPU time (user + system, children included) over wall time.
+//
+//   bench_heif_listing [work folder] [number of files]       (default: a temporary folder, 300 files)
+//   bench_heif_listing --list <folder> <threads>               (one listing; prints seconds, rows)
+#include "core/LongOperation.h"
+#include "foundation/imaging/LoadPic.h"
+#include "foundation/settings/Settings.h"
+#include "mainwindow/browse/FolderBrowser.h"
+#include "platform/filesystem/FileSystemObject.h"
+#include "platform/listview/ListView.h"
+#include "platform/sandbox/DecoderSandbox.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 4032, kH = 3024;
+constexpr int kBases = 12;
+
+QImage makePhoto(int seed)
+{
+    QImage img(kW, kH, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(seed + 1));
+    QPainter p(&img);
+    QLinearGradient g(0, 0, kW, kH);
+    g.setColorAt(0, QColor::fromHsv(seed * 29 % 360, 120, 230));
+    g.setColorAt(1, QColor::fromHsv(seed * 53 % 360, 200, 60));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), 140));
+        p.drawEllipse(QPoint(int(rng.bounded(kW)), int(rng.bounded(kH))), 20 + int(rng.bounded(300)),
+                      20 + int(rng.bounded(300)));
+    }
+    p.end();
+    // Fine texture, so the files weigh what phone photos weigh.
+    for (int y = 0; y < kH; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < kW; ++x) {
+            const int n = int(rng.bounded(12)) - 6;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return img;
+}
+
+bool runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void makeFolder(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    if (QDir(dir).entryList(QDir::Files).size() == count)
+        return;
+    std::fprintf(stderr, "writing %d HEIC photos of %d x %d into %s\n", count, kW, kH, qPrintable(dir));
+    std::vector<std::thread> jobs;
+    for (int b = 0; b < kBases && b < count; ++b)
+        jobs.emplace_back([=] {
+            const QString jpeg = dir + QString("/base%1.jpg").arg(b);
+            makePhoto(b).save(jpeg, "JPEG", 92);
+            runTool("exiftool", {"-q", "-overwrite_original", "-Make=Korvane", "-Model=Phone One",
+                                 "-DateTimeOriginal=2026:01:02 03:04:05", jpeg});
+            // Quality 50: about the size of a phone's HEIC (2 to 3 MB at 12 megapixels).
+            runTool("heif-enc", {"-q", "50", "-t", "320", "-o", dir + QString("/base%1.heic").arg(b), jpeg});
+            QFile::remove(jpeg);
+        });
+    for (auto& j : jobs)
+        j.join();
+    for (int i = 0; i < count; ++i)
+        QFile::copy(dir + QString("/base%1.heic").arg(i % kBases),
+                    dir + QString("/IMG_%1.heic").arg(i, 4, 10, QChar('0')));
+    for (int b = 0; b < kBases && b < count; ++b)
+        QFile::remove(dir + QString("/base%1.heic").arg(b));
+}
+
+void readAll(const QString& dir)
+{
+    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
+        QFile f(dir + "/" + n);
+        if (f.open(QIODevice::ReadOnly))
+            while (!f.read(1 << 20).isEmpty()) {
+            }
+    }
+}
+
+// ---- the process tree's memory
+
+long statusKb(pid_t pid, const char* key)
+{
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+long pssKb(pid_t pid)
+{
+    QFile f(QString("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The process and every process below it.
+std::vector<pid_t> tree(pid_t root)
+{
+    std::map<pid_t, pid_t> parent;
+    for (const QString& n : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const pid_t pid = pid_t(n.toInt(&ok));
+        if (!ok)
+            continue;
+        QFile f("/proc/" + n + "/stat");
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = f.readAll();
+        const QList<QByteArray> rest = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        parent[pid] = pid_t(rest.value(1).toInt());
+    }
+    std::vector<pid_t> out{root};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const auto& [pid, ppid] : parent)
+            if (ppid == out[i])
+                out.push_back(pid);
+    return out;
+}
+
+struct Run {
+    double seconds = 0;
+    double cpu = 0;  // user + system, children included
+    long peakRssKb = 0, peakPssKb = 0;
+    QString out;
+};
+
+// Runs a program and waits for it; with sampleTree the peak of its tree's memory is sampled.
+Run runChild(const QStringList& argv, bool capture, bool sampleTree)
+{
+    int pipefd[2] = {-1, -1};
+    if (capture && pipe(pipefd) != 0)
+        capture = false;
+    std::vector<QByteArray> args;
+    for (const QString& a : argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> cargs;
+    for (auto& a : args)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (capture) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+        } else {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execvp(cargs[0], cargs.data());
+        _exit(127);
+    }
+    Run r;
+    std::atomic<bool> done{false};
+    std::thread sampler;
+    if (sampleTree)
+        sampler = std::thread([&] {
+            while (!done.load()) {
+                long rss = 0, pss = 0;
+                for (pid_t p : tree(pid)) {
+                    rss += statusKb(p, "VmRSS:");
+                    pss += pssKb(p);
+                }
+                r.peakRssKb = std::max(r.peakRssKb, rss);
+                r.peakPssKb = std::max(r.peakPssKb, pss);
+                usleep(5000);
+            }
+        });
+    if (capture) {
+        close(pipefd[1]);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+            r.out += QString::fromLocal8Bit(buf, int(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    done = true;
+    if (sampler.joinable())
+        sampler.join();
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    if (!sampleTree)
+        r.peakRssKb = ru.ru_maxrss;
+    return r;
+}
+
+struct NullSink : ProgressSink {};
+
+int listOnce(const QString& folder, int threads)
+{
+    imaging::applyImageAllocationLimit();  // as the program does at start-up
+    FileSystem = filesystemobject::create();
+    int rows = 0;
+    QElapsedTimer t;
+    {
+        ListView lv;
+        ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));
+        NullSink sink;
+        FolderSettingsRecord settings;
+        settings.view = 0;
+        BrowseHost host;
+        WindowFlags flags;
+        FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host, flags);
+        fb.setDecodeThreads(threads);
+        t.start();
+        fb.subShowFilesInFolder(folder);
+        for (int i = 1; i <= lv.Count(); ++i)
+            rows += lv.Item(i)->SubItem(1) == QLatin1String("4032 x 3024");
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    // The decoders end with the listing, so their CPU time counts in this process's.
+    sandbox::shutdownPool();
+    std::printf("%.3f %d\n", s, rows);
+    return rows > 0 ? 0 : 1;
+}
+
+void keepBest(Run& best, const Run& r)
+{
+    if (best.seconds == 0 || r.seconds < best.seconds) {
+        const long rss = std::max(best.peakRssKb, r.peakRssKb), pss = std::max(best.peakPssKb, r.peakPssKb);
+        best = r;
+        best.peakRssKb = rss;
+        best.peakPssKb = pss;
+    } else {
+        best.peakRssKb = std::max(best.peakRssKb, r.peakRssKb);
+        best.peakPssKb = std::max(best.peakPssKb, r.peakPssKb);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--list") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return listOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/vt-bench-heif";
+    const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 300;
+    const QString folder = work + QString("/heic-%1").arg(count);
+    makeFolder(folder, count);
+    readAll(folder);
+    const QString self = QCoreApplication::applicationFilePath();
+    QStringList files;
+    for (const QString& n : QDir(folder).entryList(QDir::Files, QDir::Name))
+        files << folder + "/" + n;
+    const QString out = work + "/thumbs";
+    // Our listing writes no thumbnail files: the desktop's cache goes to a folder that is emptied each run.
+    const QString cache = work + "/cache";
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+
+    Run ours, oursOne, thumbnailer, vips;
+    QString rows;
+    for (int round = 0; round < 3; ++round) {
+        QDir(cache).removeRecursively();
+        Run r = runChild({self, "--list", folder, "0"}, true, true);
+        rows = r.out.section(' ', 1).trimmed();
+        keepBest(ours, r);
+
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        Run peer;
+        QElapsedTimer t;
+        t.start();
+        for (const QString& f : files) {
+            const Run one = runChild({"heif-thumbnailer", "-s", "55", f, out + "/" + QFileInfo(f).baseName() + ".png"},
+                                     false, false);
+            peer.cpu += one.cpu;
+            peer.peakRssKb = std::max(peer.peakRssKb, one.peakRssKb);
+        }
+        peer.seconds = t.nsecsElapsed() / 1e9;
+        keepBest(thumbnailer, peer);
+
+        keepBest(vips,
+                 runChild(QStringList{"vipsthumbnail", "-s", "55x40", "-o", out + "/%s_v.jpg"} + files, false, false));
+    }
+    QDir(cache).removeRecursively();
+    oursOne = runChild({self, "--list", folder, "-1"}, true, true);
+    QDir(cache).removeRecursively();
+    const Run oursFour = runChild({self, "--list", folder, "4"}, true, true);
+
+    auto line = [](const char* name, const Run& r) {
+        std::printf("%-28s %7.2f s  cpu %7.2f s (%.1f cores)  peak %5ld MB resident", name, r.seconds, r.cpu,
+                    r.cpu / r.seconds, r.peakRssKb / 1024);
+        if (r.peakPssKb > 0)
+            std::printf(", %ld MB proportional", r.peakPssKb / 1024);
+        std::printf("\n");
+    };
+    std::printf("files: %d (%s), rows with their own size: %s\n", count, qPrintable(folder), qPrintable(rows));
+    line("ours, worker threads", ours);
+    line("ours, four worker threads", oursFour);
+    line("ours, one thread", oursOne);
+    line("heif-thumbnailer per file", thumbnailer);
+    line("vipsthumbnail", vips);
+    std::printf("ratio to heif-thumbnailer: time %.3fx (one thread %.3fx), memory %.2fx resident, %.2fx "
+                "proportional\n",
+                ours.seconds / thumbnailer.seconds, oursOne.seconds / thumbnailer.seconds,
+                double(ours.peakRssKb) / thumbnailer.peakRssKb, double(ours.peakPssKb) / thumbnailer.peakRssKb);
+    std::printf("ratio to vipsthumbnail: time %.3fx, memory %.2fx resident\n", ours.seconds / vips.seconds,
+                double(ours.peakRssKb) / vips.peakRssKb);
+    return 0;
+}

@@ -1,0 +1,252 @@
+// Phone and camera photos through the decoder process, as the program reads them: HEIC and AVIF from
+// libheif's own encoder, DNG files laid out as cameras write them, and hostile versions of both.
+#include "platform/sandbox/DecoderSandbox.h"
+#include "tests/support/CameraSamples.h"
+#include "tests/support/TestEnv.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const camerasamples::Set& samples()
+{
+    static const camerasamples::Set s = camerasamples::writeSet(testenv::freshDir(QStringLiteral("camera-sandbox")));
+    return s;
+}
+
+class CameraSandbox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QImageReader::setAllocationLimit(1024);
+        sandbox::setWallClockLimitMs(5000);
+        ASSERT_TRUE(samples().ok);
+    }
+    void TearDown() override { sandbox::shutdownPool(); }
+    QString dir = testenv::freshDir(QStringLiteral("camera-hostile"));
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = dir + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Sample {
+    const char* name;
+    QString camerasamples::Set::*file;
+    int orientation;  // how the file turns the stored picture
+};
+
+const Sample kSamples[] = {
+    {"heic", &camerasamples::Set::heic, 1},
+    {"avif", &camerasamples::Set::avif, 1},
+    {"turned heic", &camerasamples::Set::turnedHeic, 6},
+    {"dng", &camerasamples::Set::dng, 1},
+    {"turned dng", &camerasamples::Set::turnedDng, 6},
+    {"bare dng", &camerasamples::Set::bareDng, 1},
+};
+
+TEST_F(CameraSandbox, PicturesComeBackUprightAndCloseToTheirSource)
+{
+    const auto& s = samples();
+    for (const Sample& c : kSamples) {
+        SCOPED_TRACE(c.name);
+        const QString path = s.*c.file;
+        const QImage expected = camerasamples::upright(s.picture, c.orientation);
+        const sandbox::CameraPicture whole = sandbox::decodeCameraPicture(path);
+        ASSERT_FALSE(whole.image.isNull());
+        EXPECT_EQ(whole.image.size(), expected.size());
+        EXPECT_EQ(whole.fullSize, expected.size());
+        EXPECT_FALSE(whole.embedded);
+        EXPECT_LE(camerasamples::meanDifference(expected, whole.image), 4.0);
+        EXPECT_EQ(sandbox::cameraPictureSize(path), expected.size());
+
+        // A thumbnail box: the file's own thumbnail or preview (but for the bare DNG), upright.
+        const sandbox::CameraPicture thumb = sandbox::decodeCameraPicture(path, QSize(128, 128));
+        ASSERT_FALSE(thumb.image.isNull());
+        EXPECT_EQ(thumb.embedded, c.file != &camerasamples::Set::bareDng);
+        EXPECT_EQ(thumb.fullSize, expected.size());
+        EXPECT_LE(camerasamples::meanDifference(thumb.image, expected), 6.0);
+    }
+}
+
+// HEIC and AVIF written by other programs through libheif: libvips (which keeps the JPEG's EXIF) and
+// ImageMagick; neither stores a thumbnail, so a box gets a reduced decode.
+TEST_F(CameraSandbox, FilesOfOtherProgramsRead)
+{
+    const auto& s = samples();
+    struct Tool {
+        const char* program;
+        QStringList args;
+        QString output;
+    };
+    const Tool tools[] = {
+        {"vips",
+         {QStringLiteral("copy"), s.jpeg, dir + QStringLiteral("/vips.heic")},
+         dir + QStringLiteral("/vips.heic")},
+        {"vips",
+         {QStringLiteral("copy"), s.jpeg, dir + QStringLiteral("/vips.avif[compression=av1]")},
+         dir + QStringLiteral("/vips.avif")},
+        {"convert", {s.jpeg, dir + QStringLiteral("/magick.avif")}, dir + QStringLiteral("/magick.avif")},
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.output.toStdString());
+        QProcess p;
+        p.start(QString::fromLatin1(t.program), t.args);
+        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        const sandbox::CameraPicture whole = sandbox::decodeCameraPicture(t.output);
+        ASSERT_EQ(whole.image.size(), s.picture.size());
+        EXPECT_LE(camerasamples::meanDifference(s.picture, whole.image), 4.0);
+        const sandbox::CameraPicture thumb = sandbox::decodeCameraPicture(t.output, QSize(100, 100));
+        EXPECT_FALSE(thumb.embedded);
+        EXPECT_EQ(thumb.image.size(), QSize(213, 160));  // blocks of 3 x 3: no less than twice 100 x 75
+        EXPECT_EQ(thumb.fullSize, s.picture.size());
+    }
+}
+
+std::string exifValue(const QByteArray& block, const char* key)
+{
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(block.constData()), uint32_t(block.size()));
+    const auto it = data.findKey(Exiv2::ExifKey(key));
+    return it == data.end() ? std::string() : it->toString();
+}
+
+TEST_F(CameraSandbox, ExifComesFromTheDecoder)
+{
+    const auto& s = samples();
+    for (const QString& path : {s.heic, s.avif, s.turnedHeic, s.dng}) {
+        SCOPED_TRACE(path.toStdString());
+        const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);
+        ASSERT_TRUE(md.read);
+        EXPECT_EQ(exifValue(md.exif, "Exif.Image.Make"), camerasamples::kMake);
+        EXPECT_EQ(exifValue(md.exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
+    }
+    // A DNG without EXIF reads, with nothing to show.
+    const sandbox::CameraMetadata bare = sandbox::readCameraMetadata(s.bareDng);
+    EXPECT_TRUE(bare.read);
+    EXPECT_EQ(exifValue(bare.exif, "Exif.Photo.DateTimeOriginal"), "");
+}
+
+QByteArray withDeclaredSize(QByteArray file, uint32_t width, uint32_t height)
+{
+    const qsizetype at = file.indexOf("ispe");
+    if (at < 0 || at + 16 > file.size())
+        return {};
+    for (int i = 0; i < 4; ++i) {
+        file[at + 8 + i] = char((width >> (24 - 8 * i)) & 0xFF);
+        file[at + 12 + i] = char((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return file;
+}
+
+// Hostile files: each "cannot read", within the decoder's time limit, and the decoders go on serving.
+TEST_F(CameraSandbox, HostileFilesCannotBeRead)
+{
+    const auto& s = samples();
+    sandbox::setWallClockLimitMs(3000);
+    const QByteArray heic = bytesOf(s.heic), dng = bytesOf(s.bareDng);
+    const QStringList files{
+        write(QStringLiteral("truncated.heic"), heic.left(heic.size() / 2)),
+        write(QStringLiteral("header.heic"), heic.left(40)),
+        write(QStringLiteral("huge.heic"), withDeclaredSize(heic, 60000, 60000)),
+        write(QStringLiteral("huger.heic"), withDeclaredSize(heic, 0xFFFFFFFFu, 0xFFFFFFFFu)),
+        write(QStringLiteral("cut.dng"), dng.left(dng.size() * 2 / 3)),
+        write(QStringLiteral("cut.nef"), dng.left(dng.size() / 3)),
+        write(QStringLiteral("jpeg.heic"), bytesOf(s.jpeg)),
+        write(QStringLiteral("jpeg.cr2"), bytesOf(s.jpeg)),
+        write(QStringLiteral("empty.avif"), QByteArray()),
+        write(QStringLiteral("noise.raf"), QByteArray(100000, '\x5a')),
+    };
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(sandbox::decodeCameraPicture(path).image.isNull());
+        EXPECT_TRUE(sandbox::decodeCameraPicture(path, QSize(128, 128)).image.isNull());
+        EXPECT_LT(t.elapsed(), 2 * 3000 + 1000);
+    }
+    // The huge ones do not even announce a size.
+    EXPECT_FALSE(sandbox::cameraPictureSize(files.at(2)).isValid());
+    EXPECT_FALSE(sandbox::cameraPictureSize(files.at(3)).isValid());
+    EXPECT_FALSE(sandbox::decodeCameraPicture(s.heic).image.isNull());
+}
+
+// The decoder processes this program started, alive.
+QList<int> decoders()
+{
+    QList<int> out;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
+        if (s.contains("(vt-decoder)") && close >= 0 && fields.value(1).toInt() == getpid() && fields.value(0) != "Z")
+            out << pid.toInt();
+    }
+    return out;
+}
+
+// EXIF that exiv2 refuses makes it describe an error, which once looked for its message catalogue behind
+// the filter and so ended the decoder: now the answer is "cannot read" from a decoder that goes on.
+TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
+{
+    const QString regressions = testenv::sourceDir() + QStringLiteral("/tests/fuzz/regressions/");
+    const QList<QPair<QString, QString>> files{
+        {QStringLiteral("raw/exiv2-message-catalogue"), QStringLiteral("x.dng")},
+        {QStringLiteral("heif/exiv2-message-catalogue"), QStringLiteral("x.avif")}};
+    for (const auto& [input, name] : files) {
+        SCOPED_TRACE(input.toStdString());
+        sandbox::shutdownPool();
+        ASSERT_TRUE(sandbox::cameraPictureSize(samples().dng).isValid());  // one decoder, idle
+        const QList<int> before = decoders();
+        ASSERT_EQ(before.size(), 1);
+        // The fuzz input without its two bytes of choices.
+        const QByteArray bytes = bytesOf(regressions + input).mid(2);
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString path = write(name, bytes);
+        const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);
+        EXPECT_TRUE(md.exif.isEmpty());
+        EXPECT_EQ(decoders(), before);
+    }
+}
+
+// Several threads at once, as the listing's prefetch and the page pipeline call it.
+TEST_F(CameraSandbox, ThreadsDecodeAtOnce)
+{
+    const auto& s = samples();
+    std::vector<std::thread> threads;
+    std::vector<int> good(8, 0);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            // The thumbnail of the HEIC, the preview of the DNG, both turned upright.
+            const QString path = i % 2 ? s.turnedHeic : s.turnedDng;
+            const QSize expected = i % 2 ? QSize(120, 160) : QSize(240, 320);
+            for (int k = 0; k < 3; ++k)
+                good[size_t(i)] += sandbox::decodeCameraPicture(path, QSize(100, 100)).image.size() == expected;
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int g : good)
+        EXPECT_EQ(g, 3);
+}
+
+}

@@ -1,0 +1,1 @@
+set(VT_TEST_DEPS vt-decoder-codecs)
