@@ -51,9 +51,9 @@ void clickRow(ListView* list, int index1)
     QAbstractItemView* view = list->activeView();
     const QModelIndex i = view->model()->index(index1 - 1, 0);
     // Under a loaded machine the window may not be shown or the row laid out yet: a click then misses.
-    QTest::qWaitForWindowExposed(view->window());
+    (void)QTest::qWaitForWindowExposed(view->window());
     view->scrollTo(i);
-    QTest::qWaitFor([&] { return view->visualRect(i).isValid() && !view->visualRect(i).isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return view->visualRect(i).isValid() && !view->visualRect(i).isEmpty(); }, 5000);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
 }
 
