@@ -532,7 +532,15 @@ TEST(PagePipeline, ALargeRowStartsBeforeTheSmallRowsAfterIt)
         });
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(pipe.take(row).image.pixels().pixel(0, 0), qRgb(0, row * 30, 0));
-    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    // Rows admitted together are posted together, and the pool's threads may begin them in either order;
+    // the large row is never overtaken.
+    std::vector<int> each = started;
+    std::sort(each.begin(), each.end());
+    EXPECT_EQ(each, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    const auto at = [&](int row) { return std::find(started.begin(), started.end(), row) - started.begin(); };
+    EXPECT_LT(at(0), at(1));
+    for (int row = 2; row < 8; ++row)
+        EXPECT_LT(at(1), at(row)) << row;
     EXPECT_LE(pipe.highWater(), 100 * mb);
 }
 
