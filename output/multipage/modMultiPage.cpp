@@ -6,6 +6,7 @@
 #include "core/VbError.h"
 #include "foundation/files/FileHelpers.h"
 #include "output/pagerun/PipelineStart.h"
+#include "output/pagerun/PageText.h"
 #include "output/pagerun/RowPage.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QFile>
@@ -36,7 +37,7 @@ using pagerun::PageFormat;
 // Returns false when the row was skipped.
 template <class Place>
 bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
-            bool& recovered, Place&& place, bool viaLoadPic = false)
+            const pagerun::RunText& text, bool& recovered, Place&& place, bool viaLoadPic = false)
 {
     bool placed = false;
     const auto attempt = [&] {
@@ -46,6 +47,7 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
         if (options.ProcessEditingList == 1 && tasks)
             tasks(work);
         pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
+        text.recogniseHere(work, fncGetFileName(file));
         place();
         placed = true;
     };
@@ -75,18 +77,19 @@ class Rows {
 public:
     Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
          bool pdf, bool newDocument, const PipelineSettingsRecord& pipeline)
-        : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
+        : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options), m_text(options.Ocr, pdf)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
         pagerun::PipelineStart start;
         start.paths = pages;
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
+        m_text.countIn(start, pagerun::workerCount(pipeline.Workers));
         m_pipe = pagerun::startPagePipeline(
             pipeline, start,
-            [pages, pdf, format = pagerun::pageFormatOf(options),
-             newDocument](ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
-                          pagerun::PreparedPage& out) {
+            [pages, pdf, format = pagerun::pageFormatOf(options), newDocument,
+             text = m_text](ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
+                            pagerun::PreparedPage& out) {
                 const QString& file = pages.at(row);
                 if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                     out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
@@ -97,6 +100,7 @@ public:
                 out.loaded = true;
                 if (records)
                     out.reports = subProcessPagesOffThread(*records, box, scratch);
+                text.recognise(box, out);
                 // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
                 if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                     (void)box.pixels();
@@ -115,14 +119,14 @@ public:
     {
         const QString& file = m_pages.at(i - 1);
         if (!m_pipe)
-            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place);
         pagerun::PreparedPage page = m_pipe->take(i - 1);
         const pagerun::BoxSettings before = pagerun::captureSettings(m_work);
         if (page.onWindowThread || page.before != before)
-            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place);
         if (page.error) {
             pagerun::failedForLoadPic(recovered, [&] { std::rethrow_exception(page.error); });
-            return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place, true);
         }
         if (!page.loaded)
             return false;
@@ -132,13 +136,16 @@ public:
         const bool failed = pagerun::failedForLoadPic(recovered, [&] {
             const PreparedPdfInUse prepared(m_work, page.pdf);
             pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
+            m_text.place(m_work, page, fncGetFileName(file));
             place();
         });
         if (!failed)
             return true;
         pagerun::applySettings(m_work, before);
-        return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+        return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place, true);
     }
+    // True when the run adds searchable text to its pages.
+    bool recognisesText() const { return bool(m_text); }
 
     // Drops the pages in flight (a cancel or the end of the run).
     void stop() { m_pipe.reset(); }
@@ -149,14 +156,15 @@ private:
     const TaskReplay& m_tasks;
     ImageCore& m_work;
     const SaveSettingsRecord& m_options;
+    const pagerun::RunText m_text;
     std::unique_ptr<pagerun::PagePipeline> m_pipe;
 };
 
-void rowStarted(ProgressSink& progress, const QString& file)
+void rowStarted(ProgressSink& progress, const QString& file, bool recognising)
 {
     const QString name = fncGetFileName(file);
     TrappingString = QStringLiteral("File - '") + name + QLatin1Char('\'');
-    progress.setMessage(name);
+    progress.setMessage(recognising ? pageocr::progressText(name) : name);
 }
 
 bool sameSizeCopy(const QString& from, const QString& copy)
@@ -196,7 +204,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
             Rows source(pages, tasks, work, options, kind != 0, true, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
-                rowStarted(progress, file);
+                rowStarted(progress, file, source.recognisesText());
                 if (run.yieldAndCheckCancel()) {
                     cancelled = true;
                     break;
@@ -276,7 +284,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
-                rowStarted(progress, file);
+                rowStarted(progress, file, source.recognisesText());
                 if (run.yieldAndCheckCancel()) {
                     done.cancelled = true;
                     break;

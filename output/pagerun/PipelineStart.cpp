@@ -33,10 +33,14 @@ std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& se
     const std::shared_ptr<const std::vector<TaskRecord>> records =
         replay ? std::make_shared<const std::vector<TaskRecord>>(*run.replay->records()) : nullptr;
     const BoxSettings later = records ? primedSettings(first, *records) : first;
-    const qint64 budget = qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024;
+    const qint64 budget =
+        std::max<qint64>(qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024 - run.heldByRun, 1);
     return std::make_unique<PagePipeline>(
         int(run.paths.size()), workers, budget, first, later,
-        [paths = run.paths](int row) { return estimatedPixelBytes(paths.at(row)); },
+        [paths = run.paths, work = run.workBytes](int row) {
+            const qint64 pixels = estimatedPixelBytes(paths.at(row));
+            return pixels + (work ? work(pixels) : 0);
+        },
         [records, prepare = std::move(prepare)](ImageCore& box, ImageCore& scratch, int row, PreparedPage& out) {
             prepare(box, scratch, row, records.get(), out);
         });

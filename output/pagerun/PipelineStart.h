@@ -21,6 +21,10 @@ struct PipelineStart {
     // records cannot run on the workers: the run then takes the one-thread road.
     const TaskReplay* replay = nullptr;
     std::function<void()> settle;  // runs on this thread just before the workers start
+    // Memory a row's work takes besides its decoded pixels (the text recogniser's), from the pixel bytes;
+    // and memory the run holds for as long as it lasts (the recognisers' models), taken off the budget.
+    std::function<qint64(qint64 pixelBytes)> workBytes;
+    qint64 heldByRun = 0;
 };
 
 // One row on a worker: its box (the row's settings applied) and scratch box, the row (0-based), the run's

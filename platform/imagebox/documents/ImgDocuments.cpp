@@ -172,6 +172,7 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
     requireOrdinal(ordinal);
     const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
     m_preparedPdf.reset();
+    const std::shared_ptr<const RecognisedText> text = takePageText();
     guarded([&] {
         if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
             && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
@@ -179,9 +180,18 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
             m_pdf->addEncoded(prepared->encoded);
         else
             addCurrentToPdf(*m_pdf);
+        if (text)
+            m_pdf->addTextToLastPage(*text);
         if (m_pdfCreator.isEmpty())
             m_pdfCreator = exifSoftware();
     });
+}
+
+std::shared_ptr<const RecognisedText> ImgDocuments::takePageText()
+{
+    std::shared_ptr<const RecognisedText> text = std::move(m_pageText);
+    m_pageText.reset();
+    return text;
 }
 
 void ImgDocuments::ImgTiffSaveDocument(const QString& path)
@@ -199,6 +209,7 @@ void ImgDocuments::ImgPdfSaveDocument(const QString& path)
 void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();
+    m_pageText.reset();
     m_tiff->clear();
     m_pdf->clear();
     m_pdfCreator.clear();
@@ -216,10 +227,13 @@ void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& outpu
 
 void ImgDocuments::ImgPdfAppendToFile(const QString& file, const QString& output, int position)
 {
+    const std::shared_ptr<const RecognisedText> text = takePageText();
     guarded([&] {
         // The page's bytes go through a private one-page collection (a spool for a decoded page).
         PdfDocument one;
         addCurrentToPdf(one);
+        if (text)
+            one.addTextToLastPage(*text);
         const PdfPageImage& image = one.pages().front();
         insertInto(file, output, [&](const QString& target) { pdfinsert::insertPage(target, image, position); });
     });
@@ -236,9 +250,12 @@ void ImgDocuments::writeSinglePageTiff(const QString& path)
 
 void ImgDocuments::writeSinglePagePdf(const QString& path)
 {
+    const std::shared_ptr<const RecognisedText> text = takePageText();
     guarded([&] {
         PdfDocument doc;
         addCurrentToPdf(doc);
+        if (text)
+            doc.addTextToLastPage(*text);
         doc.save(path, producerText, exifSoftware());
     });
 }

@@ -71,6 +71,9 @@ public:
     // The next ImgPdfAddPage takes this encoding when it was made from the current image with the
     // current colour format and resolution (else it encodes as usual); the same bytes either way.
     void usePreparedPdfPage(std::shared_ptr<const PreparedPdfPage> page) { m_preparedPdf = std::move(page); }
+    // The words recognised on the current image: the next PDF page made of it (ImgPdfAddPage,
+    // ImgPdfAppendToFile, a single-page PDF) carries them as its invisible text layer. Null for none.
+    void usePageText(std::shared_ptr<const RecognisedText> text) { m_pageText = std::move(text); }
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
@@ -86,4 +89,7 @@ private:
     std::unique_ptr<PdfDocument> m_pdf;
     QString m_pdfCreator;  // the first added page's "Software"
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
+    std::shared_ptr<const RecognisedText> m_pageText;
+    // The words given to usePageText, forgotten here: they belong to one page only.
+    std::shared_ptr<const RecognisedText> takePageText();
 };

@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/PdfDocument.h"
+#include "platform/imagebox/documents/PdfTextLayer.h"
 #include "core/FileReplace.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
@@ -137,8 +138,16 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
         out.put(info + " >>\nendobj\n");
         std::string kids;
         int num = 4;
+        // The text layers' one font follows the pages.
+        int fontFirst = num;
+        bool anyText = false;
+        for (const PdfPageImage& p : pages) {
+            fontFirst += p.textContent.isEmpty() ? 3 : 4;
+            anyText = anyText || !p.textContent.isEmpty();
+        }
         for (const PdfPageImage& p : pages) {
             const int image = num++, content = num++, page = num++;
+            const int text = p.textContent.isEmpty() ? 0 : num++;
             out.beginObject(image);
             out.put(p.dictionaryText().toStdString() + "\nstream\n");
             p.readData([&](const char* d, size_t n) { out.put(d, n); });
@@ -147,12 +156,26 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
             out.beginObject(content);
             out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString()
                     + "endstream\nendobj\n");
+            std::string contents = std::to_string(content) + " 0 R";
+            std::string fonts;
+            if (text) {
+                out.beginObject(text);
+                out.put(pdftext::contentObject(p.textContent) + "\nendobj\n");
+                contents = "[" + contents + " " + std::to_string(text) + " 0 R]";
+                fonts = pdftext::fontResources(fontFirst);
+            }
             out.beginObject(page);
             out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight())
-                    + "] /Resources << /XObject << /Im0 " + std::to_string(image)
-                    + " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(content)
-                    + " 0 R >>\nendobj\n");
+                    + "] /Resources << /XObject << /Im0 " + std::to_string(image) + " 0 R >>" + fonts + " "
+                    + p.procSet() + " >> /Contents " + contents + " >>\nendobj\n");
             kids += " " + std::to_string(page) + " 0 R";
+        }
+        if (anyText) {
+            const std::vector<std::string> font = pdftext::fontObjects(fontFirst);
+            for (size_t i = 0; i < font.size(); ++i) {
+                out.beginObject(fontFirst + int(i));
+                out.put(font[i] + "\nendobj\n");
+            }
         }
         out.beginObject(2);
         out.put("<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages.size()) + " >>\nendobj\n");
@@ -199,6 +222,15 @@ void PdfDocument::addEncoded(const EncodedPdfPage& page)
             filereplace::raiseErrno(errno, m_spoolPath);
     }
     m_pages.push_back(pdfimage::appendEncoded(page, m_spool, m_spoolPath));
+}
+
+void PdfDocument::addTextToLastPage(const RecognisedText& text)
+{
+    if (m_pages.empty())
+        return;
+    // Kept compressed in memory: a few kilobytes a page, so the collection stays small.
+    PdfPageImage& page = m_pages.back();
+    page.textContent = pdftext::encodeOperators(text, page.pageWidth(), page.pageHeight());
 }
 
 void PdfDocument::save(const QString& path, const QString& producer, const QString& creator)

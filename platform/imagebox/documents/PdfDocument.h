@@ -4,6 +4,7 @@
 // grow with the page count. Saving reads each page's bytes only while the file is written, straight into a
 // temporary file beside the target, which is then renamed over it.
 #include "platform/imagebox/documents/PdfPageImage.h"
+#include "platform/imagebox/documents/PdfTextLayer.h"
 #include <QString>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     void addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
     void addRaster(const PageRaster& raster, double dpiX, double dpiY);
     void addEncoded(const EncodedPdfPage& page);
+    // Lays the words over the last page added (nothing when there is no page or no word).
+    void addTextToLastPage(const RecognisedText& text);
     // Writes the pages to path (replacing it) with the given document information ("" leaves a key out)
     // and empties the collection. With no page, raises VbError 0x8000FFFF and leaves path alone.
     void save(const QString& path, const QString& producer, const QString& creator);

@@ -80,6 +80,12 @@ QByteArray PdfPageImage::content() const
     return "q " + num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' + num(f) + " cm /Im0 Do Q\n";
 }
 
+std::string PdfPageImage::procSet() const
+{
+    return textContent.isEmpty() ? "/ProcSet [/PDF /ImageB /ImageC /ImageI]"
+                                 : "/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]";
+}
+
 QByteArray PdfPageImage::dictionaryText() const
 {
     QByteArray t = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height "

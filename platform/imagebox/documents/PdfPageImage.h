@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 struct PdfPageImage {
     int width = 0;
@@ -25,12 +26,15 @@ struct PdfPageImage {
     int orientation = 1;     // EXIF orientation shown through the page's content matrix
     double dpiX = 72;
     double dpiY = 72;
+    QByteArray textContent;  // the invisible text layer's operators (pdftext::encodeOperators), "" for none
 
     // The page size in points (upright).
     double pageWidth() const;
     double pageHeight() const;
     // The page content: draws /Im0 upright over the whole page.
     QByteArray content() const;
+    // The /ProcSet of the page's resources (with /Text when it has a text layer).
+    std::string procSet() const;
     // The image stream's dictionary (with /Length) for writing it ourselves.
     QByteArray dictionaryText() const;
     // Hands the stream bytes to sink in chunks; throws VbError when the source is gone or changed.
