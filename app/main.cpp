@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/startup/Startup.h"
+#include "foundation/startup/WindowGeometry.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "mainwindow/shell/frmMain.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
         window = &w;
         // A missing engine library ends the program after its message, with the settings saved.
         imaging::setLibraryMissingHandler([&w] { w.subEnd(); });
-        w.showMaximized();
+        subShowWindowAtStart(w);  // where the user left it; maximised at the first start
         if (!paths.isEmpty())
             early.prepend(paths);
         QTimer::singleShot(0, &w, [&w, &early] {

@@ -17,7 +17,7 @@ TEST_PKGS=(
   libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev git
   xvfb xauth x11-utils xdotool openbox fonts-dejavu-core man-db
   desktop-file-utils appstream
-  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools hyperfine
+  libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools hyperfine webp
   ocrmypdf
 )
 case "$what" in

@@ -1,4 +1,5 @@
 #include "controls/datepicker/DatePickerFormat.h"
+#include <algorithm>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -276,7 +277,20 @@ QString numericOrder(const QLocale& locale)
 
 }  // namespace
 
-std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale)
+QString pictureNumericOrder(const QString& picture, const QLocale& locale)
+{
+    // A probe date whose day, month and year digits cannot be mistaken for one another.
+    const QString probe = formatDate(QDateTime(QDate(2033, 11, 22), QTime(0, 0)), picture, locale);
+    const int d = int(probe.indexOf(QLatin1String("22"))), m = int(probe.indexOf(QLatin1String("11"))),
+              y = int(probe.indexOf(QLatin1String("33")));
+    if (d < 0 || m < 0 || y < 0)
+        return {};
+    QList<std::pair<int, QChar>> parts{{d, u'd'}, {m, u'm'}, {y, u'y'}};
+    std::sort(parts.begin(), parts.end());
+    return QString(parts[0].second) + parts[1].second + parts[2].second;
+}
+
+std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale, const QString& numericOrderHint)
 {
     const QString text = textIn.trimmed();
     if (text.isEmpty())
@@ -360,7 +374,7 @@ std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale)
             return std::nullopt;
         }
     } else if (numbers.size() == 3) {
-        QString order = numericOrder(locale);
+        QString order = numericOrderHint.size() == 3 ? numericOrderHint : numericOrder(locale);
         if (digits[0] > 2 || numbers[0] > 31)
             order = QStringLiteral("ymd");
         int values[3] = {numbers[0], numbers[1], numbers[2]};
@@ -373,7 +387,7 @@ std::optional<QDateTime> parseDate(const QString& textIn, const QLocale& locale)
                 y = fullYear(values[k], digits[k]);
         }
     } else if (numbers.size() == 2) {
-        const QString order = numericOrder(locale);
+        const QString order = numericOrderHint.size() == 3 ? numericOrderHint : numericOrder(locale);
         const bool dayFirst = order.indexOf(u'd') < order.indexOf(u'm');
         d = dayFirst ? numbers[0] : numbers[1];
         mo = dayFirst ? numbers[1] : numbers[0];

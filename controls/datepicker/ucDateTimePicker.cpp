@@ -276,7 +276,7 @@ void ucDateTimePicker::updateTextBox()
 
 void ucDateTimePicker::commitText()
 {
-    const auto typed = parseDate(Text1->text(), locale());
+    const auto typed = parseDate(Text1->text(), locale(), pictureNumericOrder(DescriptionFormat(), locale()));
     setDateSelected(typed ? *typed : m_model.highlightedDate());
     updateTextBox();
 }
@@ -289,7 +289,7 @@ bool ucDateTimePicker::handlePartKey(QWidget* part, int key)
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            const auto typed = parseDate(Text1->text(), locale());
+            const auto typed = parseDate(Text1->text(), locale(), pictureNumericOrder(DescriptionFormat(), locale()));
             if (typed && m_calendarOpen) {
                 if (typed->date() == m_model.highlightedDate().date())
                     pressOK();

@@ -2,7 +2,8 @@
 // ucDateTimePicker: a one-line date box with a drop button that opens a month calendar below it.
 // Hosts set and read DateSelected, switch it with setEnabled, and handle DateChanged, which is raised
 // before the new date is stored (a handler still reads the previous DateSelected) and only when the
-// calendar day changes. Texts are formatted with DescriptionFormat over the widget's locale().
+// calendar day changes. Texts are formatted with DescriptionFormat over the widget's locale(); a typed
+// all-numeric date is read in the order that format shows, so what is shown reads back as the same day.
 #include "controls/datepicker/CalendarModel.h"
 #include "controls/datepicker/CalendarPanel.h"
 #include "controls/datepicker/DatePickerPropertyBag.h"

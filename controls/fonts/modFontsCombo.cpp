@@ -3,6 +3,8 @@
 #include "core/Interaction.h"
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QGuiApplication>
 
 namespace modFontsCombo {
@@ -57,8 +59,11 @@ bool fncFillFontsCombo(QComboBox* combo, bool families)
     if (FontCount > 0) {
         for (int i = 0; i < FontCount; ++i)
             ignoringErrors([&] {
-                if (!FontNames.at(i).isEmpty())
-                    combo->addItem(FontNames.at(i));
+                const QString& reported = FontNames.at(i);
+                const QString name = fncFontFamilyName(reported);
+                // The same family from a second foundry is one entry; a name reported twice is listed twice.
+                if (!name.isEmpty() && (name == reported || combo->findText(name, Qt::MatchExactly) < 0))
+                    combo->addItem(name);
             });
         ignoringErrors([&] {
             if (combo->count() > 0) {
@@ -69,4 +74,32 @@ bool fncFillFontsCombo(QComboBox* combo, bool families)
         });
     }
     return true;
+}
+
+QString fncFontFamilyName(const QString& reported)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
+    QString name = reported;
+    name.remove(foundry);
+    return name.isEmpty() ? reported : name;
+}
+
+QString fncSystemSansFamily()
+{
+    QFont sans(QStringLiteral("Sans Serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    return fncFontFamilyName(QFontInfo(sans).family());
+}
+
+int fncSystemSansFontIndex(const QComboBox* combo)
+{
+    if (!combo || combo->count() == 0)
+        return -1;
+    for (const QString& family :
+         {fncSystemSansFamily(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()}) {
+        const int i = combo->findText(fncFontFamilyName(family), Qt::MatchFixedString);
+        if (i >= 0)
+            return i;
+    }
+    return 0;
 }

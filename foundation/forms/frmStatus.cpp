@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +69,28 @@ void frmStatus::setShown(bool shown)
         hide();
         return;
     }
+    if (!isVisible()) {
+        // Centred on the main window (the screen's middle without one), where the user is looking.
+        adjustSize();
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+        if (area.isEmpty() && screen())
+            area = screen()->availableGeometry();
+        if (!area.isEmpty())
+            move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
+    activateWindow();  // Escape reaches the window at once
+    // Paint the window and what the closed dialog left on the main window before the first page.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmStatus::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The status window of long operations: modeless, owned by the main window. Cancel (and the title-bar
-// close, which acts as Cancel) only sets bCancelProcess; the running operation sees it at its next item
-// and closes the window itself. It is also a ProgressSink, so a LongOperation can report through it.
+// The status window of long operations: modeless, owned by the main window, opened centred on it. Cancel
+// (and Escape, and the title-bar close, which act as Cancel) only sets bCancelProcess; the running operation sees it at
+// its next item and closes the window itself. It is also a ProgressSink, so a LongOperation can report through it.
 #include "core/LongOperation.h"
 #include <QWidget>
 
@@ -32,4 +32,5 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

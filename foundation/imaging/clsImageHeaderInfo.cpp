@@ -20,6 +20,8 @@ struct Field {
     uint32_t le32(qint64 i) const { return le16(i) | (le16(i + 2) << 16); }
     uint32_t be16(qint64 i) const { return (at(i) << 8) | at(i + 1); }
     uint32_t be32(qint64 i) const { return (be16(i) << 16) | be16(i + 2); }
+    uint32_t u16(qint64 i, bool big) const { return big ? be16(i) : le16(i); }
+    uint32_t u32(qint64 i, bool big) const { return big ? be32(i) : le32(i); }
 };
 
 int16_t toInt16(int64_t v)
@@ -113,8 +115,8 @@ bool clsImageHeaderInfo::ReadJPEG_TIFF_PNG_Header(const QString& filename)
         const QByteArray sig = readNext(2);
         const auto b0 = static_cast<unsigned char>(sig[0]), b1 = static_cast<unsigned char>(sig[1]);
         // One reader, chosen by the signature.
-        if (b0 == 0x49 && b1 == 0x49)
-            result = readTiff();
+        if ((b0 == 0x49 && b1 == 0x49) || (b0 == 0x4D && b1 == 0x4D))
+            result = readTiff(b0 == 0x4D);
         else if (b0 == 0xFF && b1 == 0xD8)
             result = readJpeg();
         else if (b0 == 0x89 && b1 == 0x50)
@@ -124,31 +126,33 @@ bool clsImageHeaderInfo::ReadJPEG_TIFF_PNG_Header(const QString& filename)
     return result;
 }
 
-bool clsImageHeaderInfo::readTiff()
+bool clsImageHeaderInfo::readTiff(bool bigEndian)
 {
     try {
         const QByteArray head = readAt(2, 6);
         const Field h{head, 6};
-        if (h.at(0) != 42)
+        if (h.at(bigEndian ? 1 : 0) != 42)
             return false;
-        const qint64 ifd = h.le32(2);
+        const qint64 ifd = h.u32(2, bigEndian);
         const QByteArray countBytes = readAt(ifd, 2);
-        const uint32_t n = Field{countBytes, 2}.le16(0);
+        const uint32_t n = Field{countBytes, 2}.u16(0, bigEndian);
         double x = 0;
         uint8_t unit = 0;
         for (uint32_t k = 0; k < n; ++k) {
             const QByteArray entry = readAt(ifd + 2 + 12 * qint64(k), 12);
             const Field e{entry, 12};
-            const uint32_t tag = e.le16(0);
-            // The value is read as a signed 32-bit number whatever the entry's type.
-            const auto value = static_cast<int32_t>(e.le32(8));
+            const uint32_t tag = e.u16(0, bigEndian);
+            // A little-endian value is read as a signed 32-bit number whatever the entry's type; a big-endian
+            // SHORT sits in the first two bytes of the field, so there the type decides.
+            const bool shortValue = bigEndian && e.be16(2) == 3;
+            const auto value = static_cast<int32_t>(shortValue ? e.be16(8) : e.u32(8, bigEndian));
             switch (tag) {
             case 256: m_width = toInt16(value); break;
             case 257: m_height = toInt16(value); break;
             case 282: {
                 const QByteArray rational = readAt(static_cast<uint32_t>(value), 8);
                 const Field r{rational, 8};
-                const uint32_t num = r.le32(0), den = r.le32(4);
+                const uint32_t num = r.u32(0, bigEndian), den = r.u32(4, bigEndian);
                 if (den == 0)
                     vbRaise(num == 0 ? vb::errOverflow : vb::errDivisionByZero);
                 x = double(num) / double(den);

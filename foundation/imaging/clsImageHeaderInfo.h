@@ -1,7 +1,7 @@
 #pragma once
 // Reads width, height and bits per pixel (and for some formats the resolution and whether the image is
-// grey) from the first bytes of GIF, BMP, JPEG, little-endian TIFF and PNG files, without decoding any
-// pixels. Its limits are deliberate: big-endian TIFF is not read and sizes above 32,767 pixels overflow (error 6).
+// grey) from the first bytes of GIF, BMP, JPEG, TIFF (either byte order) and PNG files, without decoding any
+// pixels. Sizes above 32,767 pixels overflow (error 6).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -12,7 +12,7 @@ public:
     // GIF or BMP header: sets Width, Height and BitsPerPixel (0 for other files). Raises 53 for a missing
     // file, 75 for one that cannot be read and 6 for a size above 32,767.
     void ReadGIF_BMP_Header(const QString& sFileName);
-    // JPEG, TIFF ("II") or PNG header, chosen by the file's signature; True when that format's reader
+    // JPEG, TIFF ("II" or "MM") or PNG header, chosen by the file's signature; True when that format's reader
     // finished. Never raises.
     bool ReadJPEG_TIFF_PNG_Header(const QString& filename);
 
@@ -23,7 +23,7 @@ public:
     uint8_t BitsPerPixel() const { return m_bitsPerPixel; }
 
 private:
-    bool readTiff();
+    bool readTiff(bool bigEndian);
     bool readPng();
     bool readJpeg();
     // Bytes at a position; those beyond the end of the file read as 0.

@@ -64,7 +64,8 @@ void subCenterInContainer(QWidget* container, QWidget* picture)
         const QSize outer = picture->size();
         const int x = inner.width() > c.width() ? 0 : halfEven((c.width() - outer.width()) / 2.0);
         const int y = inner.height() > c.height() ? 0 : halfEven((c.height() - outer.height()) / 2.0);
-        picture->move(x, y);
+        // Positions count from the container's inner area, as its children's always have (inside a frame).
+        picture->move(container->contentsRect().topLeft() + QPoint(x, y));
     });
 }
 

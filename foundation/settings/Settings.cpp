@@ -152,7 +152,7 @@ std::vector<Entry> table()
         {"Edit", "Text.Backgroundcolor", T::Long, &E.Text.Backgroundcolor, "16777215"},
         {"Edit", "Text.Filter", T::Integer, &E.Text.Filter, "0"},
         {"Edit", "Text.FontColor", T::Long, &E.Text.FontColor, "&H80000008"},
-        {"Edit", "Text.fontFamily", T::Integer, &E.Text.fontFamily, "0"},
+        {"Edit", "Text.fontFamily", T::Integer, &E.Text.fontFamily, "-1"},
         {"Edit", "Text.Fontsize", T::Integer, &E.Text.Fontsize, "14"},
         {"Edit", "Text.Text", T::String, &E.Text.Text, "sample"},
         {"Edit", "Text.OptTextAlignment", T::Byte, &E.Text.OptTextAlignment, "0"},

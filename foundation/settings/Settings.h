@@ -103,7 +103,7 @@ struct EditTextOptions {
     int32_t Backgroundcolor = 0;
     int16_t Filter = 0;
     int16_t TextPosition = 0;
-    int16_t fontFamily = 0;
+    int16_t fontFamily = -1;  // position in the font list; -1: the desktop's sans-serif family
     int16_t Fontsize = 0;
     int32_t FontColor = 0;
     uint8_t AllowFontBold = 0;

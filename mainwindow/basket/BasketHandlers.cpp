@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 BasketHost::~BasketHost() = default;
 
@@ -49,6 +50,20 @@ void BasketHandlers::attach()
     lv->setFileDropEnabled(true);
     connect(lv, &ListView::FilesDropped, this,
             commandgate::guarded([this](const QStringList& paths, QPoint) { lvPages_FilesDropped(paths); }));
+    // Titles (beside their thumbnails) and paths are read whole: new rows widen the columns to their texts,
+    // within a bound, unless the user sized them.
+    m_fitColumns = new QTimer(this);
+    m_fitColumns->setSingleShot(true);
+    m_fitColumns->setInterval(0);
+    connect(m_fitColumns, &QTimer::timeout, this, [this] {
+        ListView* pages = m_c.lvPages;
+        if (!pages)
+            return;
+        pages->fitColumnToContents(1, std::max(200, pages->width() * 2 / 5));
+        for (int column = 2; column <= pages->ColumnCount(); ++column)
+            pages->fitColumnToContents(column, column == pages->ColumnCount() ? 400 : 200);
+    });
+    connect(lv->model(), &QAbstractItemModel::rowsInserted, m_fitColumns, [this] { m_fitColumns->start(); });
 }
 
 void BasketHandlers::setSkipPreview(bool on) { m_flags.bSkipPreview = on; }

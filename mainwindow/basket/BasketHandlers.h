@@ -22,6 +22,7 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class StatusBar;
 
 // The basket commands of cmdPages and the entries of the basket's context menu mnuContext.
@@ -120,4 +121,5 @@ private:
     WindowFlags& m_flags;
     BasketHost& m_host;
     OutputTargets* m_targets = nullptr;
+    QTimer* m_fitColumns = nullptr;  // the columns fit their texts once the rows of an intake are in
 };

@@ -12,12 +12,16 @@
 #include "mainwindow/browse/ThumbnailPrefetch.h"
 #include "core/VbError.h"
 #include "foundation/imaging/clsImageHeaderInfo.h"
+#include "platform/imagebox/state/ExifOrientation.h"
 #include "foundation/imaging/cGDIP.h"
 #include <tuple>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
+#include <QMimeDatabase>
+#include <QPainter>
 #include <QStyle>
 #include <utility>
 
@@ -281,8 +285,20 @@ void FolderBrowser::listOnce(const QString& path)
     }
     if (m_prefetch)
         m_prefetch->stop();
+    fitTextColumns();
     ignoringErrors([&] { m_progress.setBarVisible(false); });
     bCancelProcess = 0;
+}
+
+// The name (with its thumbnail or icon), the resolution and the other details are read whole: the
+// columns widen to their texts, within a bound, unless the user sized them.
+void FolderBrowser::fitTextColumns()
+{
+    ignoringErrors([&] {
+        m_lv.fitColumnToContents(1, std::max(220, m_lv.width() * 7 / 10));
+        for (int column = 2; column <= m_lv.ColumnCount(); ++column)
+            m_lv.fitColumnToContents(column, 200);
+    });
 }
 
 // Preparation: the folder panel and an empty list. An error is dispatched by its number; false ends
@@ -384,15 +400,10 @@ void FolderBrowser::listFile(const QString& folder, const QString& name, int i, 
         ignoringErrors([&] { pages = m_host.filePageCount(full); });
 
     ListItem* row = nullptr;
-    if (!thumbnails) {
+    if (!thumbnails)
         row = addDetailRow(full, name, ext, file.get(), dimension);
-    } else {
-        if (!addThumbnailRow(full, name, file.get(), aheadIndex, dimension, row)) {
-            // No picture: no row, but the file counts as done.
-            ignoringErrors([&] { m_progress.setValue(i + 1); });
-            return;
-        }
-    }
+    else
+        addThumbnailRow(full, name, file.get(), aheadIndex, dimension, row);
 
     if (row)
         fillRowDetails(*row, full, dimension, file.get(), pages);
@@ -409,8 +420,13 @@ ListItem* FolderBrowser::addDetailRow(const QString& full, const QString& name, 
         clsImageHeaderInfo header;
         if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png") {
             header.ReadJPEG_TIFF_PNG_Header(full);
-            dimension =
-                QStringLiteral("%1 X %2 X %3").arg(header.Width()).arg(header.Height()).arg(int(header.BitsPerPixel()));
+            // The upright size, as the thumbnail, the preview and every output show a turned photo.
+            const QSize upright =
+                exiforientation::uprightSize(QSize(header.Width(), header.Height()), exiforientation::ofFile(full));
+            dimension = QStringLiteral("%1 X %2 X %3")
+                            .arg(upright.width())
+                            .arg(upright.height())
+                            .arg(int(header.BitsPerPixel()));
         } else if (ext == u"bmp" || ext == u"gif") {
             header.ReadGIF_BMP_Header(full);
             dimension =
@@ -425,8 +441,45 @@ ListItem* FolderBrowser::addDetailRow(const QString& full, const QString& name, 
     return row;
 }
 
-// The thumbnail view's row: the picture decoded ahead or here. A picture that cannot be loaded gives
-// no row and false.
+namespace {
+// The thumbnail of a file no picture can be made of: its type's icon centred on white, so the thumbnail
+// view lists every file the details view lists.
+QImage placeholderThumbnail(const QString& full, int w, int h)
+{
+    QImage out(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(full);
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const int side = std::max(1, std::min(out.width(), out.height()) - 4);
+    const QPixmap pm = icon.pixmap(side, side);
+    QPainter p(&out);
+    p.drawPixmap((out.width() - pm.width()) / 2, (out.height() - pm.height()) / 2, pm);
+    return out;
+}
+
+// "w x h" from the header reader, for a file without a thumbnail; empty when the header gives no size.
+QString headerDimension(const QString& full)
+{
+    const QString ext = lowerExtension(full);
+    clsImageHeaderInfo header;
+    try {
+        if (ext == u"tiff" || ext == u"tif" || ext == u"jpeg" || ext == u"jpg" || ext == u"png")
+            header.ReadJPEG_TIFF_PNG_Header(full);
+        else if (ext == u"bmp" || ext == u"gif")
+            header.ReadGIF_BMP_Header(full);
+    } catch (...) {
+        return {};
+    }
+    if (header.Width() <= 0 || header.Height() <= 0)
+        return {};
+    return QStringLiteral("%1 x %2").arg(header.Width()).arg(header.Height());
+}
+}
+
+// The thumbnail view's row: the picture decoded ahead or here, or the type's placeholder when no
+// picture can be made (false then).
 bool FolderBrowser::addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex,
                                     QString& dimension, ListItem*& row)
 {
@@ -455,17 +508,20 @@ bool FolderBrowser::addThumbnailRow(const QString& full, const QString& name, Fi
     }
     if (!known)
         picture = LoadPic(full, 2, thumbWidth, thumbHeight, 0xFFFFFF, w, h);
-    if (picture.isNull())
-        return false;
-    if (w > 0 && h > 0)
+    const bool made = !picture.isNull();
+    if (!made) {
+        picture = placeholderThumbnail(full, thumbWidth, thumbHeight);
+        dimension = headerDimension(full);
+    } else if (w > 0 && h > 0) {
         dimension = QStringLiteral("%1 x %2").arg(w).arg(h);
+    }
     ignoringErrors([&] { m_ilFolder.Add(full, QPixmap::fromImage(picture)); });
     ignoringErrors([&] {
         if (m_lv.SmallIcons() != &m_ilFolder)
             m_lv.setSmallIcons(&m_ilFolder);
     });
     ignoringErrors([&] { row = m_lv.Add(0, full, file ? file->Name() : name, {}, full); });
-    return true;
+    return made;
 }
 
 // The row's tag and sub-items: dimensions, size, pages, type and the three dates.
@@ -511,6 +567,7 @@ void FolderBrowser::cmdDetailFolder_Click()
         for (int i = 1; i <= m_lv.Count(); ++i)
             m_lv.Item(i)->setSmallIcon(icon);
     });
+    fitTextColumns();
 }
 
 void FolderBrowser::cmdThumbnailFolder_Click()
@@ -530,6 +587,8 @@ void FolderBrowser::cmdThumbnailFolder_Click()
     });
     if (relist)
         subShowFilesInFolder(m_fileMainPath);
+    else
+        fitTextColumns();
 }
 
 // ---------------------------------------------------------------- file-list events

@@ -120,6 +120,7 @@ private:
     void listFile(const QString& folder, const QString& name, int i, int count, bool thumbnails, int aheadIndex);
     ListItem* addDetailRow(const QString& full, const QString& name, const QString& ext, FileObject* file,
                            QString& dimension);
+    void fitTextColumns();
     bool addThumbnailRow(const QString& full, const QString& name, FileObject* file, int aheadIndex, QString& dimension,
                          ListItem*& row);
     void fillRowDetails(ListItem& row, const QString& full, const QString& dimension, FileObject* file, int32_t pages);

@@ -2,6 +2,9 @@
 #include "foundation/files/FileHelpers.h"
 #include <QAction>
 #include <QMenu>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -107,5 +110,30 @@ QString helpManualPath(const QString& programFolder)
     // One separator between folder and name, also for the root folder, which already ends in one.
     QString folder = programFolder;
     return fncAddBackslash(folder) + QStringLiteral("Help.chm");
+}
+
+QString fncFindHelpManual(const QString& programFolder)
+{
+    const QString start = QStringLiteral("index.html");
+    const QDir program(programFolder);
+    QStringList candidates{program.filePath(QStringLiteral("manual/") + start),
+                           QDir::cleanPath(program.filePath(QStringLiteral("../share/") + QLatin1String(kManualFolder)
+                                                            + QLatin1Char('/') + start))};
+    const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     QLatin1String(kManualFolder) + QLatin1Char('/') + start);
+    if (!installed.isEmpty())
+        candidates << installed;
+    candidates << helpManualPath(programFolder);
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isFile())
+            return c;
+    return {};
+}
+
+QString helpManualMissingText()
+{
+    return QStringLiteral("The help manual could not be found!\r\nIt is installed with the program in the folder "
+                          "share/%1 (index.html). Please install the program again.")
+        .arg(QLatin1String(kManualFolder));
 }
 }

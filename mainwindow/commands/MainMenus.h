@@ -41,6 +41,15 @@ QString homePageAddress(const QString& site, const QString& product);
 QString tutorialsAddress(const QString& site, const QString& product);
 // "Help Manual": "Help.chm" in the program folder, whether or not the folder ends in "/".
 QString helpManualPath(const QString& programFolder);
+// Where the program's user manual is installed, under the data folder ("share"): velmora-tessivo/manual.
+constexpr const char* kManualFolder = "velmora-tessivo/manual";
+// The HTML user manual's start page (index.html), looked for in this order: "manual" beside the program
+// (the build tree, a portable copy), share/velmora-tessivo/manual beside the program's bin folder (an
+// installed program), the data folders of the desktop (XDG_DATA_DIRS), and last Help.chm in the program
+// folder. "" when none of them exists.
+QString fncFindHelpManual(const QString& programFolder);
+// What the user is told when fncFindHelpManual finds nothing.
+QString helpManualMissingText();
 }
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
+#include "foundation/settings/Settings.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "metadata/attributes/Attributes.h"
 #include "metadata/dates/MetadataDates.h"
@@ -37,11 +38,30 @@ QString lowerExtension(const QString& path) { return QFileInfo(path).suffix().to
 int question(const QString& prompt) { return MsgBox(prompt, vbmsg::vbYesNo | vbmsg::vbInformation, strAppTitle); }
 }
 
+namespace {
+// Whether the settings hold a value of their own for the key (not the default of a first start).
+bool storedSetting(const char* section, const char* key)
+{
+    static const QString absent = QStringLiteral("\x01absent");
+    try {
+        return fncRegGetSetting(QString::fromLatin1(section), QString::fromLatin1(key), absent) != absent;
+    } catch (...) {
+        return true;  // an unreadable store: keep the widths as they are
+    }
+}
+
+// The Attribute column is read whole: widened to its longest label, within most of the list's width.
+void fitAttributeColumn(ListView& list) { list.fitColumnToContents(1, std::max(120, list.width() * 3 / 5)); }
+}
+
 MetadataPanel::MetadataPanel(MetadataPanelControls controls, MetadataPanelHost& host)
     : m_c(std::move(controls)), m_host(host)
 {
     if (!m_c.bytMetadataTab)
         m_c.bytMetadataTab = &m_ownTab;
+    // At the first start the Attribute columns fit their labels; from then on the stored width holds.
+    m_fitExifAttributes = !storedSetting("metadata", "EXIFcolumnWidth1");
+    m_fitIptcAttributes = !storedSetting("metadata", "IPTCcolumnWidth1");
 }
 
 void MetadataPanel::subInitMetadataTables() { ::subInitMetadataTables(); }
@@ -62,9 +82,19 @@ void MetadataPanel::clearLists()
     m_c.lvIPTC->Clear();
 }
 
-void MetadataPanel::readExifInfo(const QString& path) { ReadFileEXIFInfo(shownImage(), *m_c.lvExif, path); }
+void MetadataPanel::readExifInfo(const QString& path)
+{
+    ReadFileEXIFInfo(shownImage(), *m_c.lvExif, path);
+    if (m_fitExifAttributes)
+        fitAttributeColumn(*m_c.lvExif);
+}
 
-void MetadataPanel::readIptcInfo(const QString& path) { ReadFileIPTCInfo(shownImage(), *m_c.lvIPTC, path); }
+void MetadataPanel::readIptcInfo(const QString& path)
+{
+    ReadFileIPTCInfo(shownImage(), *m_c.lvIPTC, path);
+    if (m_fitIptcAttributes)
+        fitAttributeColumn(*m_c.lvIPTC);
+}
 
 void MetadataPanel::tbsMetadata_Click()
 {

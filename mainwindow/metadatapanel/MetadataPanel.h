@@ -81,4 +81,5 @@ private:
     MetadataPanelControls m_c;
     MetadataPanelHost& m_host;
     uint8_t m_ownTab = 0;
+    bool m_fitExifAttributes = false, m_fitIptcAttributes = false;
 };

@@ -57,6 +57,7 @@ void PreviewMouseTools::ibMain_MouseDown(int Button, int, int X, int Y)
     if (bRegionPickArmed) {
         lngRegionStartX = lngRegionEndX = p.x();
         lngRegionStartY = lngRegionEndY = p.y();
+        DragPoints = {p.x(), p.y(), p.x(), p.y()};
         m_host.setLabel(QStringLiteral("lblSelectRegionStart"), regionText(p.x(), p.y()));
         m_host.setLabel(QStringLiteral("lblSelectRegionEnd"), regionText(p.x(), p.y()));
     }
@@ -71,6 +72,8 @@ void PreviewMouseTools::ibMain_MouseMove(int, int X, int Y)
     if (bRegionPickArmed) {
         lngRegionEndX = p.x();
         lngRegionEndY = p.y();
+        DragPoints.x2 = p.x();
+        DragPoints.y2 = p.y();
         m_host.setLabel(QStringLiteral("lblSelectRegionEnd"), regionText(p.x(), p.y()));
     }
     if (bLocationPickArmed && (lngTaskType == 9 || lngTaskType == 10)) {
@@ -101,6 +104,8 @@ void PreviewMouseTools::ibMain_MouseUp(int Button, int, int X, int Y)
     if (bRegionPickArmed) {
         lngRegionEndX = p.x();
         lngRegionEndY = p.y();
+        DragPoints.x2 = p.x();
+        DragPoints.y2 = p.y();
         m_host.setLabel(QStringLiteral("lblSelectRegionEnd"), regionText(p.x(), p.y()));
         markTaskChanged();
         bRegionPickArmed = false;

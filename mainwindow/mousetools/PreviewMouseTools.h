@@ -7,6 +7,7 @@
 // Coordinates are view pixels of the preview box. A point outside the shown picture is moved onto its
 // nearest edge before anything is read, drawn or stored.
 #include "mainwindow/mousetools/SelectionEditor.h"
+#include "tasks/selection/SelectionOutline.h"
 #include "mainwindow/windowflags/WindowFlags.h"
 #include <QPoint>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     int32_t lngPickX = 0, lngPickY = 0;  // image pixel of the last colour pick
     bool bRegionPickArmed = false;
     int32_t lngRegionStartX = 0, lngRegionStartY = 0, lngRegionEndX = 0, lngRegionEndY = 0;
+    // While the region pick is armed (crop by mouse): where the drag started and ended, as dragged; the
+    // Preview of a crop on a scaled view records these.
+    ViewPoints DragPoints;
     bool bLocationPickArmed = false;
     int32_t lngWatermarkX = 0, lngWatermarkY = 0;
     int32_t lngTextX = 0, lngTextY = 0;

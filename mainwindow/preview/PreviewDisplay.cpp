@@ -163,6 +163,18 @@ void PreviewDisplay::updateFilePanels(ListItem* row, const QString& name)
     m_host.setStatusPanel(QStringLiteral("filename"),
                           shownName + QStringLiteral("  ") + pages + QStringLiteral(" page(s)"));
     m_host.setStatusPanel(QStringLiteral("resolution"), resolution + QStringLiteral("     ") + size);
+    m_shownFileSize = size;
+}
+
+void PreviewDisplay::subShowShownImageSize()
+{
+    if (!m_c.ibMain || !m_c.ibMain->ImgHasImage())
+        return;
+    const ImageBox& box = *m_c.ibMain;
+    m_host.setStatusPanel(
+        QStringLiteral("resolution"),
+        QStringLiteral("%1 X %2 X %3").arg(box.ImgWidth()).arg(box.ImgHeight()).arg(box.ImgColorDepth())
+            + QStringLiteral("     ") + m_shownFileSize);
 }
 
 void PreviewDisplay::showUnreadable(ListItem* row, const QString& name)

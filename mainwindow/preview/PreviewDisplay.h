@@ -98,6 +98,9 @@ public:
     static QString zoomText(double zoom);
 
     const QString& shownPath() const { return *m_c.picTiffTag; }
+    // The "resolution" panel with the size of the picture the preview box holds now (after a task Preview
+    // turned or resized it), followed by the shown file's size as before.
+    void subShowShownImageSize();
 
 private:
     void clearShown();
@@ -109,6 +112,7 @@ private:
     WindowFlags& m_flags;
     PreviewHost& m_host;
     QString m_ownTag;
+    QString m_shownFileSize;  // the size text of the "resolution" panel
     // The row being shown, found again after the read: the read may yield (the task replay), and the
     // row may be gone by then.
     struct RowRef {

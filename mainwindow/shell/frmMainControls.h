@@ -45,7 +45,7 @@ struct frmMainControls {
     QTimer* timerShowFiles = nullptr;
     ListView* lvEdit = nullptr;
     PictureBox* picEditBar = nullptr;
-    QList<QPushButton*> cmdEditBar;  // 0..3
+    QList<QPushButton*> cmdEditBar;  // 0..5
 
     // --- preview pane
     PictureBox* picView = nullptr;
@@ -68,7 +68,7 @@ struct frmMainControls {
     PictureBox* picDialog = nullptr;       // host of the task option panels and the edit buttons
     PictureBox* picEditPreview = nullptr;  // edit-view task list and its bar
     ListView* lvEditPreview = nullptr;
-    QList<QPushButton*> cmdEditPreview;  // 0..3
+    QList<QPushButton*> cmdEditPreview;  // 0..5
     PictureBox* picContrast = nullptr;
     PictureBox* picBrightness = nullptr;
     PictureBox* picSharpen = nullptr;
@@ -85,7 +85,7 @@ struct frmMainControls {
     PictureBox* picMask = nullptr;
     PictureBox* picShadow = nullptr;
     PictureBox* picRedEye = nullptr;
-    PictureBox* picEditButtons = nullptr;
+    PictureBox* picEditPanel = nullptr;
     QPushButton* cmdApply = nullptr;  // "Preview"
     QPushButton* cmdOK = nullptr;     // "Confirm"
     QPushButton* cmdReset = nullptr;
@@ -170,7 +170,7 @@ struct frmMainControls {
     QLabel* picCapture = nullptr;
     QLabel* picSaveAppend = nullptr;
     QLabel* picMultiPage = nullptr;  // the task pane's special-group picture
-    QList<QLabel*> IconEditbar;      // 0..3
+    QList<QLabel*> IconEditbar;      // 0..5 (4 and 5: move up and down)
     QLabel* IconReset = nullptr;
     QLabel* IconOriginalImage = nullptr;
 

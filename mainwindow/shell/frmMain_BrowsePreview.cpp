@@ -84,7 +84,7 @@ void frmMain::subSetupBrowseAndPreview()
 }
 
 FolderBrowser* frmMain::fncFolderBrowser() { return &m_browsePreview->browser(); }
-PreviewDisplay* frmMain::fncPreviewDisplay() { return &m_browsePreview->preview(); }
+PreviewDisplay* frmMain::fncPreviewDisplay() { return m_browsePreview ? &m_browsePreview->preview() : nullptr; }
 PreviewMouseTools* frmMain::fncMouseTools() { return &m_browsePreview->mouse(); }
 
 void frmMain::subShowItem(ListItem* row) { m_browsePreview->subShowItem(row); }

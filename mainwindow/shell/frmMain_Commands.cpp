@@ -146,9 +146,15 @@ void frmMain::mnuAbout_Click(int Index)
         switch (Index) {
         case mainmenus::OnlineTutorials: subOpenURL(fncTutorialsAddress()); break;
         case mainmenus::VisitHomepage: subOpenURL(fncHomePageAddress()); break;
-        case mainmenus::HelpManual:
-            subOpenURL(mainmenus::helpManualPath(QCoreApplication::applicationDirPath()));
+        case mainmenus::HelpManual: {
+            // The manual opens in the desktop's browser; a missing one is told, never silently skipped.
+            const QString manual = mainmenus::fncFindHelpManual(QCoreApplication::applicationDirPath());
+            if (manual.isEmpty())
+                MsgBox(mainmenus::helpManualMissingText(), vbmsg::vbExclamation);
+            else
+                subOpenURL(manual);
             break;
+        }
         case mainmenus::AboutBox: {
             frmAbout about(this);
             ui().execModal(about);

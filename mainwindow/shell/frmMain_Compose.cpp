@@ -23,8 +23,21 @@
 
 namespace {
 constexpr int kPictureRoom = 20;
-// Tool tips of the two task-list bars (cmdEditBar, cmdEditPreview).
-const char* const kEditTips[] = {"New task basket", "Open task basket", "Save task basket", "Remove selected task"};
+// Tool tips of the two task-list bars: cmdEditBar's and cmdEditPreview's own texts for the four basket
+// commands, then the two moves of the selected task.
+const char* const kEditBarTips[] = {"Create a new task basket",
+                                    "Open an existing task basket (.TBF)",
+                                    "Save the current task basket to file (.TBF)",
+                                    "Remove the current task from the basket",
+                                    "Move the selected task up (it runs earlier)",
+                                    "Move the selected task down (it runs later)"};
+const char* const kEditPreviewTips[] = {"Create a new task basket",
+                                        "Open an existing task basket from file (.TBF)",
+                                        "Save the current task basket to file (.TBF)",
+                                        "Remove the selected task item from the task basket",
+                                        "Move the selected task up (it runs earlier)",
+                                        "Move the selected task down (it runs later)"};
+constexpr int kEditBarButtons = 6;
 
 QPixmap stock(QStyle::StandardPixmap sp, int size = 16)
 {
@@ -41,10 +54,17 @@ QPushButton* pictureButton(const QString& name, const QString& caption, const QS
     if (caption.trimmed().isEmpty()) {
         b->setFixedSize(28, 24);
     } else {
-        // The picture is drawn at the left edge: the caption starts right of it, whatever its blanks,
-        // and the blanks that pad it to the button's width run out on the right.
-        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: %1px; text-align: left; }").arg(kPictureRoom));
-        b->setFixedSize(b->fontMetrics().horizontalAdvance(caption) + kPictureRoom + 12, 24);
+        // The picture is drawn at the left edge: the caption's leading blanks and the padding together
+        // make its room, so the text starts right of it and the button is no wider than it needs (a
+        // toolbar then keeps to one row), and the blanks that pad it to the button's width run out on
+        // the right.
+        qsizetype firstLetter = 0;
+        while (firstLetter < caption.size() && caption.at(firstLetter).isSpace())
+            ++firstLetter;
+        const int lead = b->fontMetrics().horizontalAdvance(caption.left(firstLetter));
+        const int padding = std::max(2, kPictureRoom + 4 - lead);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: %1px; text-align: left; }").arg(padding));
+        b->setFixedSize(b->fontMetrics().horizontalAdvance(caption) + padding + 12, 24);
     }
     return b;
 }
@@ -184,8 +204,8 @@ void frmMain::subComposeHiddenControls(QWidget* client)
     picCapture = icon("picCapture", "capture");
     picSaveAppend = icon("picSaveAppend", "append");
     picMultiPage = holder("picMultiPage", fncButtonIcon(QStringLiteral("pages")).pixmap(32, 32));
-    const char* const editIcons[] = {"document-new", "document-open", "save", "remove"};
-    for (int i = 0; i < 4; ++i) {
+    const char* const editIcons[] = {"document-new", "document-open", "save", "remove", "go-up", "go-down"};
+    for (int i = 0; i < kEditBarButtons; ++i) {
         QLabel* l = makePictureHolder(QStringLiteral("IconEditbar_%1").arg(i), {}, client);
         subSetPictureIcon(l, fncButtonIcon(QString::fromLatin1(editIcons[i])));
         IconEditbar << l;
@@ -213,13 +233,13 @@ void frmMain::subComposeBrowsePane()
     lvEdit->setSmallIcons(ilEdit);
     lvEdit->hide();
     picEditBar = hiddenBox(QStringLiteral("picEditBar"), picBrowse);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kEditBarButtons; ++i) {
         QPushButton* b =
-            pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(kEditTips[i]), picEditBar);
+            pictureButton(QStringLiteral("cmdEditBar_%1").arg(i), {}, QString::fromLatin1(kEditBarTips[i]), picEditBar);
         b->move(i * 30, 0);
         cmdEditBar << b;
     }
-    picEditBar->resize(4 * 30, 24);
+    picEditBar->resize(kEditBarButtons * 30, 24);
 }
 
 // The preview pane.
@@ -302,22 +322,22 @@ void frmMain::subComposeTaskPane()
     cboPosition = combo("cboPosition", picText, 4);
     ComboFontFamily = combo("ComboFontFamily", picText, 32);
     comboFontSize = combo("comboFontSize", picText, 60);
-    picEditButtons = new PictureBox(QStringLiteral("picEditButtons"), picDialog);
-    cmdApply = new QPushButton(QStringLiteral("Preview"), picEditButtons);
+    picEditPanel = new PictureBox(QStringLiteral("picEditPanel"), picDialog);
+    cmdApply = new QPushButton(QStringLiteral("Preview"), picEditPanel);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdOK = new QPushButton(QStringLiteral("Confirm"), picEditButtons);
+    cmdOK = new QPushButton(QStringLiteral("Confirm"), picEditPanel);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdReset = pictureButton(QStringLiteral("cmdReset"), QStringLiteral("    Reset"),
-                             QStringLiteral("Reset the options"), picEditButtons);
+                             QStringLiteral("Reset the options"), picEditPanel);
     cmdOriginalImage = pictureButton(QStringLiteral("cmdOriginalImage"), QStringLiteral("    Original"),
-                                     QStringLiteral("Back to the original image"), picEditButtons);
+                                     QStringLiteral("Back to the original image"), picEditPanel);
     cmdApply->setGeometry(0, 0, 100, 24);
     cmdOK->setGeometry(106, 0, 100, 24);
     cmdReset->move(0, 28);
     cmdOriginalImage->move(106, 28);
     cmdReset->setFixedWidth(100);
     cmdOriginalImage->setFixedWidth(100);
-    picEditButtons->setGeometry(0, 104, 206, 54);
+    picEditPanel->setGeometry(0, 104, 206, 54);
     cmdApply->setEnabled(false);
     cmdOK->setEnabled(false);
     picEditPreview = new PictureBox(QStringLiteral("picEditPreview"), picView);
@@ -325,9 +345,9 @@ void frmMain::subComposeTaskPane()
     lvEditPreview = listView(QStringLiteral("lvEditPreview"), picEditPreview, {QStringLiteral("Task")}, 160);
     lvEditPreview->setSmallIcons(ilEdit);
     lvEditPreview->setGeometry(0, 28, 210, 120);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kEditBarButtons; ++i) {
         QPushButton* b = pictureButton(QStringLiteral("cmdEditPreview_%1").arg(i), {},
-                                       QString::fromLatin1(kEditTips[i]), picEditPreview);
+                                       QString::fromLatin1(kEditPreviewTips[i]), picEditPreview);
         b->move(i * 30, 0);
         cmdEditPreview << b;
     }

@@ -7,6 +7,7 @@
 #include "mainwindow/shell/MainWindowGlobals.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/startup/WindowGeometry.h"
 #include "controls/splitter/Splitter.h"
 #include "foundation/forms/frmDummy.h"
 #include "foundation/forms/frmFrameDummy.h"
@@ -50,6 +51,7 @@ void frmMain::subCopyWindowStateToSettings()
     MetadataSettings.EXIFcolumnWidth2 = toStored(lvExif->ColumnWidth(2));
     MetadataSettings.IPTCcolumnWidth1 = toStored(lvIPTC->ColumnWidth(1));
     MetadataSettings.IPTCcolumnWidth2 = toStored(lvIPTC->ColumnWidth(2));
+    subSaveWindowGeometry(*this);
 }
 
 void frmMain::subUnloadOtherForms()

@@ -1,6 +1,7 @@
 // The task-editor concern of the main window (mainwindow/taskeditor): its controls, its host over the
 // window, and the window's handlers forwarded to it.
 #include "mainwindow/taskeditor/TaskEditor.h"
+#include "mainwindow/preview/PreviewDisplay.h"
 #include "controls/splitter/Splitter.h"
 #include "mainwindow/shell/frmMain.h"
 #include "mainwindow/widgets/PaneWidgets.h"
@@ -23,7 +24,13 @@ public:
                 m_w.splView->setLeftOrTopControl(m_w.picView);
         }
     }
-    void subResize() override { m_w.subResize(); }
+    void subResize() override
+    {
+        m_w.subResize();
+        // The editor changed the shown picture: the status bar gives its new size.
+        if (PreviewDisplay* preview = m_w.fncPreviewDisplay())
+            preview->subShowShownImageSize();
+    }
     ImageCore* scratchBox() override { return nullptr; }
     PreviewMouseTools* mouseTools() override { return m_w.fncMouseTools(); }
     QWidget* owner() override { return &m_w; }
@@ -39,7 +46,7 @@ void frmMain::subSetupTaskEditor()
         return;
     TaskEditorControls c;
     c.picDialog = picDialog;
-    c.picEditButtons = picEditButtons;
+    c.picEditPanel = picEditPanel;
     c.picFlip = picFlip;
     c.picRotate = picRotate;
     c.picResize = picResize;

@@ -110,6 +110,7 @@ void CropTask::chkCropMouse_Click()
             mt->selection().subClearSelection();
             mt->bRegionPickArmed = true;
             mt->lngRegionStartX = mt->lngRegionStartY = mt->lngRegionEndX = mt->lngRegionEndY = 0;
+            mt->DragPoints = {};
         }
         if (fncViewIsScaled(box)) {
             intSelectionState() = 0;

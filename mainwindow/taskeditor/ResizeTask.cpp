@@ -124,5 +124,6 @@ void ResizeTask::readValues(TaskPanelValues& v) const
     v.resizeOption = checkedIndex(c.optResize);
     v.resizeWidth = c.txtResizeWidth->text();
     v.resizeHeight = c.txtResizeHeight->text();
+    v.resizeRatio = c.chkResizeRatio->isChecked();
     v.scale = c.txtScale->text();
 }

@@ -91,7 +91,7 @@ void TaskEditor::cmdApply_Click()
         v.selection = m_controls.outline->SelectionRect;
     PreviewMouseTools* mt = m_host.mouseTools();
     if (mt) {
-        v.dragPoints = {mt->lngRegionStartX, mt->lngRegionStartY, mt->lngRegionEndX, mt->lngRegionEndY};
+        v.DragPoints = mt->DragPoints;
         v.watermarkX = mt->lngWatermarkX;
         v.watermarkY = mt->lngWatermarkY;
         v.textX = mt->lngTextX;
@@ -140,8 +140,12 @@ void TaskEditor::cmdOK_Click()
         return;
     }
     // Confirm records what the panel shows: the Preview runs first when the options changed or when no
-    // Preview ran since the task was chosen.
-    if (f.bTaskChanged || !m_previewed) {
+    // Preview ran since the task was chosen. The watermark's colour picked from its thumbnail does not
+    // mark the task changed, so its colour is compared with the one the last Preview recorded (p5).
+    const bool pickedColourDiffers =
+        lngTaskType == 9 && m_previewed
+        && m_lastPreview.params[4] != QString::number(readTaskPanel().watermarkTransparentColor);
+    if (f.bTaskChanged || !m_previewed || pickedColourDiffers) {
         f.bTaskChanged = true;
         cmdApply_Click();
     }
@@ -270,6 +274,15 @@ void TaskEditor::connectHandlers()
     if (m_controls.lvEditPreview)
         connect(m_controls.lvEditPreview, &ListView::ItemClick, this,
                 guarded([this](ListItem* it) { lvEditPreview_ItemClick(it); }));
+    for (ListView* list : {m_controls.lvEdit, m_controls.lvEditPreview}) {
+        if (!list)
+            continue;
+        list->setDragEnabled(true);
+        list->setDropEnabled(true);
+        connect(list, &ListView::OLEStartDrag, this, [this, list] { lvEdit_OLEStartDrag(list); });
+        connect(list, &ListView::OLEDragDrop, this,
+                guarded([this, list](QPoint pos) { lvEdit_OLEDragDrop(list, pos); }));
+    }
 
     // Enter in a box of a panel presses the default button "Preview".
     for (QLineEdit* e : c.picDialog->findChildren<QLineEdit*>())

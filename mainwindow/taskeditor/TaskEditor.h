@@ -10,6 +10,7 @@
 #include "tasks/model/TaskListBinding.h"
 #include "mainwindow/windowflags/WindowFlags.h"
 #include <QObject>
+#include <QPoint>
 #include <memory>
 
 class ExplorerBar;
@@ -32,6 +33,8 @@ public:
     virtual bool isEditView() const = 0;
     // Takes the browse panes out of the layout (true) or puts them back (false).
     virtual void showEditLayout(bool edit) = 0;
+    // Lays the window out again; called after every change of the shown picture (the window's status bar
+    // follows its size).
     virtual void subResize() = 0;
     // frmFrameDummy's ibTemp: the replay's scratch box.
     virtual ImageCore* scratchBox() = 0;
@@ -84,7 +87,13 @@ public:
     void chkSelectLocation_Click();
 
     // --- task basket commands and the lists
+    // Indexes 0 to 3 as the task-basket menu has them; 4 and 5 move the selected task up and down.
     void cmdEditBar_Click(int16_t Index);
+    // Moves a task (1-based positions) and shows the image with the tasks in their new order.
+    void subMoveTask(int from, int to);
+    // A row dragged within lvEdit or lvEditPreview and dropped on another row takes that row's place.
+    void lvEdit_OLEStartDrag(ListView* list);
+    void lvEdit_OLEDragDrop(ListView* list, QPoint pos);
     void cmdEditPreview_Click(int16_t Index) { cmdEditBar_Click(Index); }
     void lvEdit_ItemClick(ListItem* item);
     void lvEditPreview_ItemClick(ListItem* item);
@@ -132,5 +141,6 @@ private:
     std::vector<std::unique_ptr<TaskListBinding>> m_bindings;
     PreviewResult m_lastPreview;
     bool m_previewed = false;
+    int m_dragRow = 0;  // the task row a drag in a task list started from
     bool m_inReset = false;
 };

@@ -82,9 +82,47 @@ void TaskEditor::cmdEditBar_Click(int16_t Index)
         }
         break;
     }
+    case 4:
+    case 5: {
+        // Up or down by one: the row's place is its place in the replay.
+        const int k = selectedRow(lngEditMode == 0 ? m_controls.lvEdit : m_controls.lvEditPreview);
+        if (k < 1)
+            return;
+        subMoveTask(k, Index == 4 ? k - 1 : k + 1);
+        break;
+    }
     default: break;
     }
     c.cmdOriginalImage->setEnabled(m_basket.count() > 0);
+}
+
+void TaskEditor::subMoveTask(int from, int to)
+{
+    if (from < 1 || from > m_basket.count() || to < 1 || to > m_basket.count() || from == to)
+        return;
+    if (!m_basket.move(from, to))
+        return;
+    // The moved row stays selected in both lists, so it can be moved on.
+    for (ListView* list : {m_controls.lvEdit, m_controls.lvEditPreview})
+        if (list && to <= list->Count())
+            list->setSelectedItem(list->Item(to));
+    if (hasImage()) {
+        m_session->subRebuildSnapshot();
+        m_host.subResize();
+    }
+}
+
+void TaskEditor::lvEdit_OLEStartDrag(ListView* list) { m_dragRow = selectedRow(list); }
+
+void TaskEditor::lvEdit_OLEDragDrop(ListView* list, QPoint pos)
+{
+    const int from = m_dragRow;
+    m_dragRow = 0;
+    // Only rows dragged inside the same list move; a drop onto no row puts the task last.
+    if (!list || !list->dropFromSelf() || from < 1)
+        return;
+    const ListItem* target = list->HitTest(pos);
+    subMoveTask(from, target ? target->Index() : m_basket.count());
 }
 
 void TaskEditor::lvEdit_ItemClick(ListItem* item)

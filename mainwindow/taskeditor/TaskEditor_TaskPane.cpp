@@ -45,6 +45,14 @@ const PaneItem kItems[] = {
      QStyle::SP_MessageBoxWarning},
 };
 
+// The item's icon in ilEdit: its key in lower case, but "RedEye" as it stands (red-eye correction is
+// never recorded, so no task row asks for its lower-case key).
+QString iconKeyOf(const PaneItem& it)
+{
+    const QString key = QString::fromLatin1(it.key);
+    return key == QLatin1String("RedEye") ? key : key.toLower();
+}
+
 // A fixed-size picture button grows with a longer caption, so "     Finish" is never cut.
 void setButtonCaption(QPushButton* b, const QString& caption)
 {
@@ -72,13 +80,12 @@ void TaskEditor::subSetupTaskBar()
     il->Clear();
     QStyle* style = QApplication::style();
     for (const PaneItem& it : kItems)
-        il->Add(QString::fromLatin1(it.key).toLower(), style->standardIcon(it.icon).pixmap(16, 16));
+        il->Add(iconKeyOf(it), style->standardIcon(it.icon).pixmap(16, 16));
     il->Add(QStringLiteral("generic"), style->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
     eb->setSpecialGroup(kSpecialGroup, QStringLiteral("Tasks Chart"),
                         m_controls.picMultiPage ? m_controls.picMultiPage->pixmap() : QPixmap());
     for (const PaneItem& it : kItems)
-        eb->AddItem(QString::fromLatin1(it.key), QString::fromLatin1(it.caption),
-                    il->Picture(QString::fromLatin1(it.key).toLower()));
+        eb->AddItem(QString::fromLatin1(it.key), QString::fromLatin1(it.caption), il->Picture(iconKeyOf(it)));
     eb->AddGroup(QStringLiteral("Dialog"), QStringLiteral(" Task Options"));
     eb->setGroupBody(QStringLiteral("Dialog"), c.picDialog);
     eb->AddGroup(QStringLiteral("Editing"), QStringLiteral("Task Basket"));

@@ -55,7 +55,7 @@ void checkIndex(const QList<QRadioButton*>& group, int index)
 // The shared back-colour and position panes above the four buttons.
 void buildCommonPanel(TaskPanelControls& c)
 {
-    QWidget* p = c.picEditButtons;
+    QWidget* p = c.picEditPanel;
     c.FrameBackColor = pane("FrameBackColor", p);
     auto* bh = row(c.FrameBackColor);
     bh->addWidget(label(QStringLiteral("Back Color"), c.FrameBackColor));
@@ -100,6 +100,6 @@ void stackTaskPanels(TaskPanelControls& c)
          {c.picFlip, c.picRotate, c.picResize, c.picBlur, c.picSharpen, c.picContrast, c.picBrightness, c.picCrop,
           c.picWatermark, c.picText, c.picCanvas, c.picFrame, c.picMask, c.picShadow, c.picRedEye, c.picNothing})
         v->addWidget(p);
-    v->addWidget(c.picEditButtons);
+    v->addWidget(c.picEditPanel);
     c.picDialog->setMinimumHeight(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The controls of the task option panels by their names, built into the panel boxes the main window
-// hands over (picFlip ... picRedEye, picNothing and the common panel picEditButtons): each task's unit
+// hands over (picFlip ... picRedEye, picNothing and the common panel picEditPanel): each task's unit
 // builds its own panel (TaskUnitTable), the common panel is built here. Every control carries its name
 // as objectName, so the preview's mouse tools reach the labels, the check boxes and the back-colour
 // button by name.
@@ -35,7 +35,7 @@ protected:
 
 // The boxes the main window composed: the panels and the lists it already filled.
 struct TaskPanelBoxes {
-    PictureBox *picDialog = nullptr, *picEditButtons = nullptr;
+    PictureBox *picDialog = nullptr, *picEditPanel = nullptr;
     PictureBox *picFlip = nullptr, *picRotate = nullptr, *picResize = nullptr, *picBlur = nullptr,
                *picSharpen = nullptr, *picContrast = nullptr, *picBrightness = nullptr, *picCrop = nullptr,
                *picWatermark = nullptr, *picText = nullptr, *picCanvas = nullptr, *picFrame = nullptr,
@@ -70,6 +70,7 @@ struct TaskPanelControls : TaskPanelBoxes {
     QLabel *lblSelectRegionStart = nullptr, *lblSelectRegionEnd = nullptr;
 
     QPushButton* cmdSelectMerge = nullptr;
+    QFrame* picWatermarkImageContainer = nullptr;  // the thumbnail's frame; the thumbnail is centred in it
     QLabel *picWatermarkImage = nullptr, *lblWatermarkResolution = nullptr;
     QString watermarkImageTag;  // the Tag of picWatermarkImage: the shown picture's path
     QSlider* sldWatermarkTransparency = nullptr;

@@ -1,4 +1,5 @@
 #include "mainwindow/taskeditor/TextTask.h"
+#include "controls/fonts/modFontsCombo.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "mainwindow/taskeditor/PanelBuilder.h"
@@ -241,10 +242,12 @@ bool TextTask::resetOptions(const EditSettingsRecord& s)
     c.chkTransparent->setChecked(s.Text.AllowTransparent != 0);
     c.cmdTextBackground->setVisible(!c.chkTransparent->isChecked());
     c.cmdTextBackground->setColour(uint32_t(s.Text.Backgroundcolor));
-    // A stored font position that no longer exists (the fonts changed) falls back to the first font.
+    // No font chosen yet (-1), or a stored position that no longer exists (the fonts changed): the
+    // desktop's sans-serif family.
     if (c.ComboFontFamily && c.ComboFontFamily->count() > 0)
-        c.ComboFontFamily->setCurrentIndex(
-            s.Text.fontFamily >= 0 && s.Text.fontFamily < c.ComboFontFamily->count() ? s.Text.fontFamily : 0);
+        c.ComboFontFamily->setCurrentIndex(s.Text.fontFamily >= 0 && s.Text.fontFamily < c.ComboFontFamily->count()
+                                               ? s.Text.fontFamily
+                                               : fncSystemSansFontIndex(c.ComboFontFamily));
     if (c.comboFontSize)
         c.comboFontSize->setCurrentText(QString::number(s.Text.Fontsize));
     if (c.cboPosition)

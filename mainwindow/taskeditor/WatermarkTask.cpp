@@ -1,4 +1,5 @@
 #include "mainwindow/taskeditor/WatermarkTask.h"
+#include "foundation/input/ViewHelpers.h"
 #include "core/OleColor.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "foundation/imaging/LoadPic.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,23 +26,26 @@ void WatermarkTask::buildPanel()
     auto* g = grid(p);
     c.cmdSelectMerge = named(new QPushButton(QStringLiteral("Select Image"), p), "cmdSelectMerge");
     g->addWidget(c.cmdSelectMerge, 0, 0);
-    c.picWatermarkImage = label({}, p, "picWatermarkImage");
-    c.picWatermarkImage->setFixedSize(64, 48);
-    c.picWatermarkImage->setAlignment(Qt::AlignCenter);
-    c.picWatermarkImage->setFrameShape(QFrame::Box);
-    g->addWidget(c.picWatermarkImage, 0, 1, 2, 1);
+    c.picWatermarkImageContainer = named(new QFrame(p), "picWatermarkImageContainer");
+    c.picWatermarkImageContainer->setFrameShape(QFrame::Box);
+    c.picWatermarkImageContainer->setFixedSize(66, 50);
+    c.picWatermarkImage = label({}, c.picWatermarkImageContainer, "picWatermarkImage");
+    c.picWatermarkImage->resize(c.picWatermarkImageContainer->contentsRect().size());
+    subCenterInContainer(c.picWatermarkImageContainer, c.picWatermarkImage);
+    g->addWidget(c.picWatermarkImageContainer, 0, 1, 2, 1);
     c.lblWatermarkResolution = label({}, p, "lblWatermarkResolution");
     g->addWidget(c.lblWatermarkResolution, 1, 0);
-    g->addWidget(label(QStringLiteral("Style:"), p), 2, 0);
+    // The style names are long ("Custom position"): the list takes the panel's whole width.
+    g->addWidget(label(QStringLiteral("Style:"), p), 2, 0, 1, 2);
     if (c.cboMergeStyle) {
         c.cboMergeStyle->setParent(p);
-        g->addWidget(c.cboMergeStyle, 2, 1);
+        g->addWidget(c.cboMergeStyle, 3, 0, 1, 2);
     }
     c.sldWatermarkTransparency = slider("sldWatermarkTransparency", p, 0, 100, 5);
-    sliderRow(g, 3, c.sldWatermarkTransparency, c.lblWatermarkTransparency, "lblWatermarkTransparency", p,
+    sliderRow(g, 4, c.sldWatermarkTransparency, c.lblWatermarkTransparency, "lblWatermarkTransparency", p,
               QStringLiteral("Transparency:"));
     c.chkWatermarkTransparent = check("chkWatermarkTransparent", QStringLiteral("Transparent"), p);
-    g->addWidget(c.chkWatermarkTransparent, 6, 0, 1, 2);
+    g->addWidget(c.chkWatermarkTransparent, 7, 0, 1, 2);
     c.picTransparentOptions = pane("picTransparentOptions", p);
     auto* h = row(c.picTransparentOptions);
     c.picWatermarkTransparentColor =
@@ -50,7 +55,7 @@ void WatermarkTask::buildPanel()
     h->addWidget(c.picWatermarkTransparentColor);
     h->addWidget(c.chkWatermarkTransparentColor);
     h->addStretch();
-    g->addWidget(c.picTransparentOptions, 7, 0, 1, 2);
+    g->addWidget(c.picTransparentOptions, 8, 0, 1, 2);
     c.picTransparentOptions->hide();
 }
 
@@ -99,11 +104,12 @@ void WatermarkTask::subLoadWatermarkImage(const QString& path)
 {
     ed.strWatermarkFile = path;
     int32_t w = 0, h = 0;
-    const QImage thumb =
-        path.isEmpty() ? QImage()
-                       : LoadPic(path, 2, c.picWatermarkImage->width(), c.picWatermarkImage->height(), 0xFFFFFF, w, h);
+    const QSize room = c.picWatermarkImageContainer->contentsRect().size();
+    const QImage thumb = path.isEmpty() ? QImage() : LoadPic(path, 2, room.width(), room.height(), 0xFFFFFF, w, h);
     c.picWatermarkImage->setPixmap(QPixmap::fromImage(thumb));
+    c.picWatermarkImage->resize(thumb.isNull() ? room : thumb.size());
     c.watermarkImageTag = path;
+    subCenterInContainer(c.picWatermarkImageContainer, c.picWatermarkImage);
     c.lblWatermarkResolution->setText(thumb.isNull() ? QString() : QStringLiteral("%1 x %2").arg(w).arg(h));
     markChanged();
 }
@@ -144,18 +150,14 @@ void WatermarkTask::chkWatermarkTransparentColor_Click()
         ed.bPickTransparentColor = true;
 }
 
+// The pick shows the colour under the pointer without marking the task changed; Confirm compares the
+// colour with the one the last Preview used (TaskEditor::cmdOK_Click).
 void WatermarkTask::picWatermarkImage_MouseMove(QMouseEvent* event)
 {
     const QPixmap pm = c.picWatermarkImage->pixmap();
-    const QPoint at = event->position().toPoint();
-    // The picture is centred in the thumbnail; only a point on it gives a colour.
-    const QPoint origin((c.picWatermarkImage->width() - pm.width()) / 2,
-                        (c.picWatermarkImage->height() - pm.height()) / 2);
-    const QPoint p = at - origin;
-    if (!pm.isNull() && QRect(QPoint(0, 0), pm.size()).contains(p)) {
+    const QPoint p = event->position().toPoint();
+    if (!pm.isNull() && QRect(QPoint(0, 0), pm.size()).contains(p))
         c.picWatermarkTransparentColor->setColour(ole::fromQColor(pm.toImage().pixelColor(p)));
-        markChanged();
-    }
 }
 
 void WatermarkTask::picWatermarkImage_MouseUp()

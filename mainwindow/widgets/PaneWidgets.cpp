@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolButton>
@@ -146,11 +147,36 @@ FolderTree::FolderTree(const QString& name, QWidget* parent)
     l->addWidget(m_view);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         const QString p = m_model->filePath(i);
+        if (p != m_scrollTarget)
+            m_scrollTarget.clear();
         if (p == m_selected)
             return;
         m_selected = p;
         Q_EMIT FolderSelected(p);
     });
+    m_rescroll.setSingleShot(true);
+    m_rescroll.setInterval(0);
+    connect(&m_rescroll, &QTimer::timeout, this, [this] {
+        const QModelIndex i = m_scrollTarget.isEmpty() ? QModelIndex() : m_model->index(m_scrollTarget);
+        if (i.isValid())
+            m_view->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { keepTargetInView(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { keepTargetInView(); });
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_scrollTarget.clear(); });
+    m_view->viewport()->installEventFilter(this);
+}
+
+void FolderTree::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepTargetInView();
+}
+
+void FolderTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    keepTargetInView();
 }
 
 void FolderTree::setSelectedFolder(const QString& path)
@@ -159,7 +185,30 @@ void FolderTree::setSelectedFolder(const QString& path)
     if (!i.isValid())
         return;
     m_view->setCurrentIndex(i);
-    m_view->scrollTo(i);
+    m_view->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    // The folders above it are still being read (rows arrive later and push it down): keep it in view
+    // until they are, or until the user scrolls or clicks the tree.
+    m_scrollTarget = m_model->filePath(i);
+    m_scrollUntil.start();
+}
+
+void FolderTree::keepTargetInView()
+{
+    if (m_scrollTarget.isEmpty())
+        return;
+    if (m_scrollUntil.hasExpired(kKeepInViewMs)) {
+        m_scrollTarget.clear();
+        return;
+    }
+    if (!m_rescroll.isActive())
+        m_rescroll.start();
+}
+
+bool FolderTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress))
+        m_scrollTarget.clear();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- ExplorerBar

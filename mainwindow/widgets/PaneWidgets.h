@@ -2,10 +2,12 @@
 // Small widgets that the main window is composed of: picture boxes (panes and hidden holders with a
 // Tag), clickable caption labels, the tab strip with its page frame, a button row that wraps, the folder
 // tree and the task pane.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QTabBar;
@@ -88,17 +90,29 @@ class FolderTree : public QWidget {
     Q_OBJECT
 public:
     explicit FolderTree(const QString& name, QWidget* parent = nullptr);
-    // Selected folder ("" when none); setting it selects and shows the folder, as a user's choice would.
+    // Selected folder ("" when none); setting it selects and shows the folder, as a user's choice would,
+    // and keeps it scrolled into view while the folders above it are still being read.
     QString SelectedFolder() const { return m_selected; }
     void setSelectedFolder(const QString& path);
     QTreeView* view() const { return m_view; }
 Q_SIGNALS:
     void FolderSelected(const QString& path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void keepTargetInView();
+    static constexpr int kKeepInViewMs = 10000;
+
     QTreeView* m_view;
     QFileSystemModel* m_model;
     QString m_selected;
+    QString m_scrollTarget;  // the folder set by the program, scrolled to again as rows arrive
+    QElapsedTimer m_scrollUntil;
+    QTimer m_rescroll;
 };
 
 // The task pane: groups stacked in a scroll area; a group shows items (icon and caption) or hosts a

@@ -22,6 +22,8 @@ void AttributeValueDialog::buildForm(const QString& attributeCaption, QWidget* a
     txtValue->setObjectName(QStringLiteral("txtValue"));
     ucDateTime = new ucDateTimePicker(this);
     ucDateTime->setObjectName(QStringLiteral("ucDateTime"));
+    // The picker shows (and reads typed dates in) the form the label beside it gives, slashes included.
+    ucDateTime->setDescriptionFormat(kDateFormatPicture);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);

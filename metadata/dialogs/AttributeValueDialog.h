@@ -9,6 +9,10 @@ class QLineEdit;
 class QPushButton;
 class ucDateTimePicker;
 
+// The date picker's picture: the label's "mm/dd/yyyy" with literal slashes (a bare "/" would be the
+// locale's separator).
+inline const QString kDateFormatPicture = QStringLiteral("mm\\/dd\\/yyyy");
+
 class AttributeValueDialog : public QDialog {
     Q_OBJECT
 public:

@@ -300,11 +300,22 @@ QString fncAssemblePageFileName(const SaveSingleSettingsRecord& s, const QString
 {
     QString stem;
     switch (s.OptionNaming) {
-    case 1:
-        stem = fncStripFileNameCharacters(prefixText) + fncStripFileNameCharacters(fncGetSeparator(s.Separator1))
-               + fncStripFileNameCharacters(title) + fncStripFileNameCharacters(fncGetSeparator(s.Separator2))
-               + fncStripFileNameCharacters(suffixText);
+    case 1: {
+        // A separator stands only between two parts that have text, so an empty token leaves none dangling.
+        const QString parts[] = {fncStripFileNameCharacters(prefixText), fncStripFileNameCharacters(title),
+                                 fncStripFileNameCharacters(suffixText)};
+        const QString separators[] = {{},
+                                      fncStripFileNameCharacters(fncGetSeparator(s.Separator1)),
+                                      fncStripFileNameCharacters(fncGetSeparator(s.Separator2))};
+        for (int i = 0; i < 3; ++i) {
+            if (parts[i].isEmpty())
+                continue;
+            if (!stem.isEmpty())
+                stem += separators[i];
+            stem += parts[i];
+        }
         break;
+    }
     case 2: stem = fncStripFileNameCharacters(s.GenericName) + QString::number(counter); break;
     default: stem = fncStripFileNameCharacters(title); break;
     }

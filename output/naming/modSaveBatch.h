@@ -46,9 +46,9 @@ QString fncNamingCounterProblem(const QString& identityToken, int rowCount);
 
 // The file name (without folder) of one page: title only (option 0), prefix, separator, title, separator
 // and suffix (option 1, prefixText and suffixText already evaluated), or generic name and counter
-// (option 2). Every part is cleaned of the characters a file name cannot hold; a stem that would be
-// empty or only dots and blanks becomes "Untitled", and a long stem is cut so that the name, with room
-// for a copy mark, fits the file system. outputExt is "tif" or "pdf".
+// (option 2). Under option 1 a separator is placed only between two parts that have text. Every part is cleaned of the
+// characters a file name cannot hold; a stem that would be empty or only dots and blanks becomes "Untitled", and a long
+// stem is cut so that the name, with room for a copy mark, fits the file system. outputExt is "tif" or "pdf".
 QString fncAssemblePageFileName(const SaveSingleSettingsRecord& settings, const QString& title,
                                 const QString& prefixText, const QString& suffixText, int32_t counter,
                                 const QString& outputExt);

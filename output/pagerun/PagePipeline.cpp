@@ -2,7 +2,10 @@
 #include "foundation/imaging/EmbeddedThumbnail.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QThread>
+#include <chrono>
 #include <algorithm>
 
 namespace pagerun {
@@ -135,7 +138,18 @@ PreparedPage PagePipeline::take(int row)
         m_done[size_t(m_taken)].reset();
     }
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_done[size_t(row)].has_value(); });
+    const auto ready = [&] { return m_done[size_t(row)].has_value(); };
+    // On the window's thread the wait lets the windows repaint (no user input: the writer's own yield
+    // handles Cancel), so a slow page never leaves the main window unpainted.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool windowThread = app && QThread::currentThread() == app->thread();
+    while (!m_changed.wait_for(lock, std::chrono::milliseconds(40), ready)) {
+        if (!windowThread)
+            continue;
+        lock.unlock();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lock.lock();
+    }
     PreparedPage page = std::move(*m_done[size_t(row)]);
     m_done[size_t(row)].reset();
     return page;

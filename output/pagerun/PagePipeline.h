@@ -88,6 +88,7 @@ public:
     PagePipeline& operator=(const PagePipeline&) = delete;
 
     // The prepared row (0-based); rows are taken once each, in increasing order. Releases the rows before.
+    // Called on the window's thread, it handles the pending events other than user input while it waits.
     PreparedPage take(int row);
     int lookahead() const { return m_lookahead; }
     // The most bytes ever reserved at once.

@@ -355,9 +355,14 @@ ListView::ListView(QWidget* parent) : QWidget(parent)
     connect(m_tree->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { Q_EMIT ColumnClick(logical + 1); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (logical >= 0 && logical < int(m_columns.size()))
+        if (logical >= 0 && logical < int(m_columns.size())) {
             m_columns[size_t(logical)].width = size;
+            // Only a drag (or double click) on the header's dividers happens with its button down.
+            if (m_headerPressed)
+                m_userSized.insert(logical + 1);
+        }
     });
+    m_tree->header()->viewport()->installEventFilter(this);
 
     auto* lv = new DragView<QListView>;
     lv->onStartDrag = [this] { Q_EMIT OLEStartDrag(); };
@@ -527,6 +532,21 @@ void ListView::setColumnWidth(int column, int width)
     m_columns[size_t(column - 1)].width = width;
     m_tree->header()->resizeSection(column - 1, width);
 }
+
+bool ListView::fitColumnToContents(int column, int maxWidth)
+{
+    if (column < 1 || column > ColumnCount() || m_userSized.contains(column))
+        return false;
+    const int wanted = std::min(std::max(static_cast<const QAbstractItemView*>(m_tree)->sizeHintForColumn(column - 1),
+                                         m_tree->header()->sectionSizeHint(column - 1)),
+                                maxWidth);
+    if (wanted <= ColumnWidth(column))
+        return false;
+    setColumnWidth(column, wanted);
+    return true;
+}
+
+bool ListView::columnSizedByUser(int column) const { return m_userSized.contains(column); }
 
 void ListView::ClearColumns()
 {
@@ -850,6 +870,13 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_tree || !m_listView)
         return false;
+    if (watched == m_tree->header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+        return QWidget::eventFilter(watched, event);
+    }
     const bool isViewport = watched == m_tree->viewport() || watched == m_listView->viewport();
     const bool isView = watched == m_tree || watched == m_listView;
     if (!isViewport && !isView)
@@ -919,6 +946,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop:
         if (isViewport) {
             auto* de = static_cast<QDropEvent*>(event);
+            m_dropFromSelf = de->source() == m_tree || de->source() == m_listView;
             if (m_dropEnabled && de->mimeData()->hasFormat(mimeType())) {
                 de->setDropAction(Qt::CopyAction);
                 de->accept();

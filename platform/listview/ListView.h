@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -149,6 +150,11 @@ public:
     QString ColumnText(int column) const;  // 1-based
     int ColumnWidth(int column) const;     // 1-based, pixels
     void setColumnWidth(int column, int width);
+    // Widens a column of the report view to fit its header, texts and pictures, up to maxWidth; never
+    // narrows it, and leaves a column the user has sized (by its header divider) as the user left it.
+    // True when the width changed.
+    bool fitColumnToContents(int column, int maxWidth);
+    bool columnSizedByUser(int column) const;
     void ClearColumns();
     bool HideColumnHeaders() const;
     void setHideColumnHeaders(bool hide);
@@ -200,6 +206,8 @@ public:
     // Drops from lists of this program are accepted (OLEDragOver / OLEDragDrop are raised).
     bool dropEnabled() const { return m_dropEnabled; }
     void setDropEnabled(bool on);
+    // While OLEDragDrop is raised: whether the dropped rows were dragged out of this same list.
+    bool dropFromSelf() const { return m_dropFromSelf; }
     // Files dragged from other programs (text/uri-list) are accepted (FilesDropped is raised).
     bool fileDropEnabled() const { return m_fileDropEnabled; }
     void setFileDropEnabled(bool on);
@@ -275,6 +283,9 @@ private:
     bool m_sorted = false;
     bool m_multiSelect = true;
     bool m_dragEnabled = false;
+    bool m_dropFromSelf = false;
+    bool m_headerPressed = false;  // a mouse button is down on the column header
+    QSet<int> m_userSized;         // 1-based columns the user has sized
     bool m_dropEnabled = false;
     bool m_fileDropEnabled = false;
     unsigned m_extendedStyle = 0;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,21 +58,80 @@ void endChild(Child& c)
     c = Child{};
 }
 
+// Starts decoder processes. A decoder ends with the thread that started it (the kernel's parent-death
+// signal follows that thread, not the process), and the listing's worker threads come and go: so one
+// thread that lives as long as the program starts every decoder.
+class Spawner {
+public:
+    static Spawner& instance()
+    {
+        static Spawner* s = new Spawner;  // never destroyed: its thread runs until the process ends
+        return *s;
+    }
+
+    bool spawn(Child& c)
+    {
+        Job job{&c};
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobs.push_back(&job);
+        m_wake.notify_one();
+        m_done.wait(lock, [&job] { return job.finished; });
+        return job.ok;
+    }
+
+private:
+    struct Job {
+        Child* child;
+        bool finished = false;
+        bool ok = false;
+    };
+
+    Spawner()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+
+    [[noreturn]] void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+            Job* job = m_jobs.front();
+            m_jobs.pop_front();
+            lock.unlock();
+            const bool ok = spawnNow(*job->child);
+            lock.lock();
+            job->ok = ok;
+            job->finished = true;
+            m_done.notify_all();
+        }
+    }
+
+    static bool spawnNow(Child& c);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<Job*> m_jobs;
+};
+
 class Pool {
 public:
     ~Pool() { shutdown(); }
 
-    bool take(Child& c)
+    // reused: the process had served requests before (it may have died since).
+    bool take(Child& c, bool& reused)
     {
+        reused = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_idle.empty()) {
                 c = m_idle.back();
                 m_idle.pop_back();
+                reused = true;
                 return true;
             }
         }
-        return spawn(c);
+        return Spawner::instance().spawn(c);
     }
 
     void give(Child& c)
@@ -97,52 +159,54 @@ public:
     }
 
 private:
-    static bool spawn(Child& c)
-    {
-        const QByteArray exe = QFile::encodeName(decoderExecutable());
-        if (exe.isEmpty())
-            return false;
-        int sv[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-            return false;
-        // dup2 onto itself would keep close-on-exec: the child's end must not already be the channel.
-        if (sv[1] == kChannelFd) {
-            const int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, kChannelFd + 1);
-            close(sv[1]);
-            sv[1] = moved;
-        }
-        const QByteArray limit = QByteArray::number(std::max(1, QImageReader::allocationLimit()));
-        char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--limit-mb"),
-                        const_cast<char*>(limit.constData()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, sv[1], kChannelFd);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, exe.constData(), &actions, &attr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-        close(sv[1]);
-        if (rc != 0) {
-            close(sv[0]);
-            return false;
-        }
-        c.pid = pid;
-        c.fd = sv[0];
-        c.uses = 0;
-        return true;
-    }
-
     std::mutex m_mutex;
     std::vector<Child> m_idle;
 };
+
+bool Spawner::spawnNow(Child& c)
+{
+    const QByteArray exe = QFile::encodeName(decoderExecutable());
+    if (exe.isEmpty())
+        return false;
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return false;
+    // dup2 onto itself would keep close-on-exec: the child's end must not already be the channel.
+    if (sv[1] == kChannelFd) {
+        const int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, kChannelFd + 1);
+        close(sv[1]);
+        sv[1] = moved;
+    }
+    const QByteArray limit = QByteArray::number(std::max(1, QImageReader::allocationLimit()));
+    const QByteArray parent = QByteArray::number(getpid());
+    char* argv[] = {const_cast<char*>(exe.constData()),    const_cast<char*>("--limit-mb"),
+                    const_cast<char*>(limit.constData()),  const_cast<char*>("--parent"),
+                    const_cast<char*>(parent.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], kChannelFd);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.constData(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(sv[1]);
+    if (rc != 0) {
+        close(sv[0]);
+        return false;
+    }
+    c.pid = pid;
+    c.fd = sv[0];
+    c.uses = 0;
+    return true;
+}
 
 Pool& pool()
 {
@@ -236,12 +300,18 @@ Result run(const QString& path, Request req)
     const int limitMs = g_wallClockMs.load();
     req.cpuSeconds = static_cast<uint32_t>((limitMs + 999) / 1000);
     Child c;
-    if (!pool().take(c)) {
+    bool reused = false;
+    if (!pool().take(c, reused)) {
         close(fileFd);
         return out;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     bool healthy = sendRequest(c.fd, req, fileFd);
+    if (!healthy && reused) {
+        // An idle decoder that was ended meanwhile (killed from outside): the file goes to a new one.
+        endChild(c);
+        healthy = Spawner::instance().spawn(c) && sendRequest(c.fd, req, fileFd);
+    }
     close(fileFd);
     Reply& r = out.reply;
     healthy = healthy && readExact(c.fd, &r, sizeof r, deadline) && r.magic == kReplyMagic && r.format >= -1

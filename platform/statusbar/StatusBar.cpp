@@ -21,12 +21,29 @@ StatusPanel::StatusPanel(const QString& key, QWidget* parent) : QWidget(parent),
     lay->addWidget(m_text, 1);
 }
 
-QString StatusPanel::Text() const { return m_text->text(); }
+QString StatusPanel::Text() const { return m_fullText; }
 void StatusPanel::setText(const QString& text)
 {
-    m_text->setText(text);
+    m_fullText = text;
+    showText();
     if (m_autoSize == sbr::sbrContents)
         applyWidth();
+}
+
+// A spring panel narrower than its text (a long folder path) shows its start and end with "…" between.
+void StatusPanel::showText()
+{
+    const int room = m_text->contentsRect().width();
+    const bool elide = m_autoSize == sbr::sbrSpring && room > 0;
+    m_text->setText(elide ? m_text->fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, room) : m_fullText);
+}
+
+void StatusPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_autoSize == sbr::sbrSpring)
+        QMetaObject::invokeMethod(
+            this, [this] { showText(); }, Qt::QueuedConnection);
 }
 
 void StatusPanel::setPicture(const QPixmap& picture)
@@ -48,6 +65,7 @@ void StatusPanel::setAutoSize(sbr::AutoSize a)
 {
     m_autoSize = a;
     applyWidth();
+    showText();
 }
 
 void StatusPanel::setAlignment(Qt::Alignment a) { m_text->setAlignment(a | Qt::AlignVCenter); }
@@ -67,7 +85,7 @@ void StatusPanel::applyWidth()
         break;
     case sbr::sbrContents: {
         const int pic = m_picture.isNull() ? 0 : m_picture.width() + 3;
-        const int w = std::max(m_width, m_text->fontMetrics().horizontalAdvance(m_text->text()) + pic + 8);
+        const int w = std::max(m_width, m_text->fontMetrics().horizontalAdvance(m_fullText) + pic + 8);
         setMinimumWidth(w);
         setMaximumWidth(w);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -21,6 +21,7 @@ class StatusPanel : public QWidget {
 public:
     const QString& Key() const { return m_key; }
     int Index() const { return m_index; }
+    // The whole text, also while a spring panel too narrow for it shows it shortened in the middle.
     QString Text() const;
     void setText(const QString& text);
     QPixmap Picture() const { return m_picture; }
@@ -33,16 +34,21 @@ public:
     void setAutoSize(sbr::AutoSize a);
     void setAlignment(Qt::Alignment a);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     friend class StatusBar;
     StatusPanel(const QString& key, QWidget* parent);
     void applyWidth();
+    void showText();
 
     QString m_key;
     int m_index = 0;
     int m_width = 96;
     sbr::AutoSize m_autoSize = sbr::sbrNoAutoSize;
     QPixmap m_picture;
+    QString m_fullText;  // Text(); a spring panel may show it shortened in the middle
     QLabel* m_pic;
     QLabel* m_text;
 };

@@ -8,10 +8,6 @@
 #include <array>
 #include <cstdint>
 
-struct ViewPoints {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
 struct TaskPanelValues {
     uint32_t backColor = 0xFFFFFF;  // picCropBackColor, shared by rotate, crop, canvas and frame
 
@@ -22,6 +18,7 @@ struct TaskPanelValues {
 
     int resizeOption = 0;  // optResize: 0 "Resize", 1 "Scale"
     QString resizeWidth, resizeHeight;
+    bool resizeRatio = false;  // chkResizeRatio: every page fits inside the size with its own proportions
     QString scale = QStringLiteral("100");
 
     int blur = 1;
@@ -36,7 +33,7 @@ struct TaskPanelValues {
     QString cropLeft = QStringLiteral("0"), cropTop = QStringLiteral("0"), cropRight = QStringLiteral("0"),
             cropBottom = QStringLiteral("0");
     SelectionRectangle selection;  // the outline of a crop drawn at actual size
-    ViewPoints dragPoints;         // the drag of a crop on a scaled view
+    ViewPoints DragPoints;         // the drag of a crop on a scaled view
 
     bool watermarkTransparent = false;
     uint32_t watermarkTransparentColor = 0;

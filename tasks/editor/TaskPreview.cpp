@@ -66,6 +66,7 @@ void resizeParams(const TaskPanelValues& v, ImageCore&, Params P)
     if (v.resizeOption == 0) {
         P(2) = v.resizeWidth;
         P(3) = v.resizeHeight;
+        P(4) = check(v.resizeRatio);
     } else {
         P(2) = v.scale;
     }
@@ -103,10 +104,10 @@ void cropParams(const TaskPanelValues& v, ImageCore& box, Params P)
             P(7) = num(v.backColor);
     } else if (fncViewIsScaled(box)) {
         // The drag as dragged, in view pixels, and the box's size: the replay rebuilds this view.
-        P(2) = num(v.dragPoints.x1);
-        P(3) = num(v.dragPoints.y1);
-        P(4) = num(v.dragPoints.x2);
-        P(5) = num(v.dragPoints.y2);
+        P(2) = num(v.DragPoints.x1);
+        P(3) = num(v.DragPoints.y1);
+        P(4) = num(v.DragPoints.x2);
+        P(5) = num(v.DragPoints.y2);
         P(6) = num(twips::fromPixels(box.boxSize().width()));
         P(7) = num(twips::fromPixels(box.boxSize().height()));
     } else {
@@ -232,7 +233,7 @@ bool isMouseCropWithoutDrag(const TaskPanelValues& v, const ImageCore& box)
     if (v.cropSelect == 1)
         return false;
     if (fncViewIsScaled(box))
-        return v.dragPoints.x1 == v.dragPoints.x2 || v.dragPoints.y1 == v.dragPoints.y2;
+        return v.DragPoints.x1 == v.DragPoints.x2 || v.DragPoints.y1 == v.DragPoints.y2;
     return v.selection.x1 == v.selection.x2 || v.selection.y1 == v.selection.y2;
 }
 }

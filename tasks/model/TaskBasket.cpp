@@ -33,6 +33,22 @@ bool TaskBasket::removeAt(int index)
     return true;
 }
 
+bool TaskBasket::move(int from, int to)
+{
+    if (taskReplayRunning())
+        return false;
+    if (from < 1 || from > count() || to < 1 || to > count())
+        vbRaise(vb::errIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    if (from == to)
+        return true;
+    Q_EMIT aboutToMove(from, to);
+    TaskRecord r = std::move(m_rows[size_t(from - 1)]);
+    m_rows.erase(m_rows.begin() + (from - 1));
+    m_rows.insert(m_rows.begin() + (to - 1), std::move(r));
+    Q_EMIT moved();
+    return true;
+}
+
 bool TaskBasket::clear() { return replaceAll({}); }
 
 bool TaskBasket::replaceAll(std::vector<TaskRecord> records)

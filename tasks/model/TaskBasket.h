@@ -21,6 +21,9 @@ public:
 
     bool append(const TaskRecord& record);
     bool removeAt(int index);  // raises 35600 when out of range
+    // Moves the row at from to position to (both 1-based; raises 35600 when out of range): the order of
+    // the rows is the order of the replay.
+    bool move(int from, int to);
     bool clear();
     // Replaces every row (a task basket file was opened).
     bool replaceAll(std::vector<TaskRecord> records);
@@ -30,6 +33,8 @@ Q_SIGNALS:
     void inserted();
     void aboutToRemove(int index);
     void removed();
+    void aboutToMove(int from, int to);  // 1-based
+    void moved();
     void aboutToReset();
     void wasReset();
 

@@ -15,6 +15,7 @@ TaskListBinding::TaskListBinding(TaskBasket& basket, ListView& list, Form form, 
             m_list->Remove(index);
     });
     connect(&basket, &TaskBasket::wasReset, this, [this] { refill(); });
+    connect(&basket, &TaskBasket::moved, this, [this] { refill(); });
     refill();
 }
 

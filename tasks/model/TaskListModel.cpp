@@ -8,6 +8,11 @@ TaskListModel::TaskListModel(TaskBasket& basket, Form form, QObject* parent)
     connect(&basket, &TaskBasket::inserted, this, [this] { endInsertRows(); });
     connect(&basket, &TaskBasket::aboutToRemove, this, [this](int i) { beginRemoveRows({}, i - 1, i - 1); });
     connect(&basket, &TaskBasket::removed, this, [this] { endRemoveRows(); });
+    connect(&basket, &TaskBasket::aboutToMove, this, [this](int from, int to) {
+        // Qt counts the destination before the move: a row moved down goes before the row after its place.
+        beginMoveRows({}, from - 1, from - 1, {}, to > from ? to : to - 1);
+    });
+    connect(&basket, &TaskBasket::moved, this, [this] { endMoveRows(); });
     connect(&basket, &TaskBasket::aboutToReset, this, [this] { beginResetModel(); });
     connect(&basket, &TaskBasket::wasReset, this, [this] { endResetModel(); });
 }

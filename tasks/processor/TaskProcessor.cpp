@@ -55,6 +55,9 @@ template <class F> bool runStep(int32_t line, F&& body)
     }
 }
 
+// The colour the shadow's canvas growth takes, the program's default back colour.
+constexpr uint32_t kShadowBackColor = 0xFFFFFF;
+
 int32_t toLong(const QString& t) { return conv::toLong(t); }
 int16_t toInteger(const QString& t) { return conv::toInteger(t); }
 uint8_t toByte(const QString& t) { return conv::toByte(t); }
@@ -109,9 +112,14 @@ public:
             break;
         case taskid::Resize:
             runStep(base + 1, [&] {
-                if (toTruth(P(1)))
-                    box.ImgResizePixels(toLong(P(2)), toLong(P(3)));
-                else
+                if (toTruth(P(1))) {
+                    // "Retain Ratio" recorded: the page fits inside the box with its own proportions; a
+                    // record without it (baskets saved before) keeps the exact size.
+                    QSize size(toLong(P(2)), toLong(P(3)));
+                    if (!P(4).isEmpty() && toTruth(P(4)))
+                        size = fncFitInside(QSize(box.ImgWidth(), box.ImgHeight()), size);
+                    box.ImgResizePixels(size.width(), size.height());
+                } else
                     box.ImgScale(float(toInteger(P(2))));
             });
             break;
@@ -138,7 +146,13 @@ public:
         case taskid::Frame: frame(P); break;
         case taskid::Mask: mask(P); break;
         case taskid::Shadow:
-            runStep(base + 1, [&] { box.ImgMergeTransparency = 0; });
+            // The shadow sets every merge setting it draws with (a white canvas under its soft pieces, no
+            // keyed colour), so what earlier steps left on the box changes nothing: Preview equals output.
+            runStep(base + 1, [&] {
+                box.ImgMergeTransparency = 0;
+                box.ImgMergeTransparent = false;
+                box.ImgBackColor = kShadowBackColor;
+            });
             runStep(base + 2, [&] {
                 const int16_t preset = conv::toInteger(double(toInteger(P(1))) + 8);
                 subApplyImageFrame(box, preset, 1, false);
@@ -401,6 +415,19 @@ void subProcessPages(const TaskSelection* firstList, const std::vector<TaskRecor
         }
     } catch (const EndReplay&) {
     }
+}
+
+QSize fncFitInside(QSize page, QSize bounds)
+{
+    if (page.width() <= 0 || page.height() <= 0 || bounds.width() <= 0 || bounds.height() <= 0)
+        return bounds;  // the resize itself reports the size it cannot make
+    const qint64 w = page.width(), h = page.height();
+    if (w * bounds.height() <= qint64(bounds.width()) * h) {
+        const auto fitted = qint64(conv::roundHalfEven(double(w) * bounds.height() / double(h)));
+        return {int(std::max<qint64>(1, fitted)), bounds.height()};
+    }
+    const auto fitted = qint64(conv::roundHalfEven(double(h) * bounds.width() / double(w)));
+    return {bounds.width(), int(std::max<qint64>(1, fitted))};
 }
 
 void ReplayReport::deliver() const { reportToGlobalErrorHandler(description, number, line, routine); }

@@ -10,11 +10,13 @@
 //   error handler with the routine "subProcessPages" and ends the replay; the steps done stay done.
 //   A size that is zero, negative or beyond the pixel bound is such an error.
 // - The box keeps every setting the replay made (back colour, merge, text and font settings, and after a
-//   zoomed crop by mouse its size and fit mode); the shadow task relies on what earlier steps left.
+//   zoomed crop by mouse its size and fit mode). Every task sets what it draws with, the shadow included
+//   (white canvas, no keyed colour), so no task depends on what earlier steps left.
 // - Texts that are not numbers, truth values or list codes (watermark path, font name, the text) are used
 //   exactly as recorded.
 #include "tasks/model/TaskBasket.h"
 #include "tasks/record/TaskRecord.h"
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -45,6 +47,10 @@ void subProcessPages(const TaskSelection* firstList, const TaskBasket& masterLis
 // shows is what every output does). False when a step failed with an error that ends a replay; it was
 // reported once and the steps done stay done.
 bool subApplyTaskRecord(const TaskRecord& record, ImageCore& workBox, ImageCore& scratchBox);
+
+// The largest size inside bounds with page's proportions (one side equals bounds', the other rounded, at
+// least 1); bounds itself when either size is not positive.
+QSize fncFitInside(QSize page, QSize bounds);
 
 // An error the replay would hand to the global error handler, kept for the window's thread.
 struct ReplayReport {

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where a mouse drag on a view started (x1, y1) and ended (x2, y2), in view pixels, in the order dragged.
+struct ViewPoints {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 struct SelectionRectangle {
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // where the drag started and ended; not ordered
 };

@@ -136,6 +136,7 @@ int main(int argc, char** argv)
         addSeeds(p, corpus);
     for (const auto& input : corpus)
         run(input, timeout);
+    const size_t given = corpus.size();
     // Seeds that reach the interesting paths when no real files were given.
     const std::string seeds[] = {"\"Make\",\"Canon\"\r\n",
                                  std::string("\xff\x01"
@@ -195,6 +196,6 @@ int main(int argc, char** argv)
             corpus.push_back(input);
         ++runs;
     }
-    std::printf("%ld runs in %d s without a crash\n", runs, seconds);
+    std::printf("%zu inputs given, then %ld runs in %d s, without a crash\n", given, runs, seconds);
     return 0;
 }

@@ -79,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else if (!pagesOf(path, newPages)) {
         fuzzinsert::fail("qpdf cannot read the document an insertion reported as done");
     } else if (fuzzinsert::strict() && oldReadable) {
-        if (newPages.size() != oldPages.size() + 1)
+        if (newPages.size() != oldPages.size() + 1) {
+            std::fprintf(stderr, "pages before %zu, after %zu\n", oldPages.size(), newPages.size());
             fuzzinsert::fail("the page count is not the old count plus one");
+        }
         const size_t at = position == 0 || size_t(position) > oldPages.size() ? oldPages.size() : size_t(position - 1);
         // The old pages may be renumbered when the document is rewritten: the new page is told by its image.
         std::vector<bool> without = newPages;

@@ -1,6 +1,7 @@
 // One page inserted into a hostile existing TIFF (byte 0 picks the position). Afterwards the document is
-// either byte-identical (the insertion was refused) or libtiff reads it, and the page count is the old
-// count plus one (the levels of checking: fuzz_insert_common.h).
+// either byte-identical (the insertion was refused) or libtiff reads it, and by default the page count is
+// the old count plus one and a document libtiff could not read every page of before was refused (the
+// levels of checking: fuzz_insert_common.h).
 #include "fuzz_insert_common.h"
 #include "platform/imagebox/documents/TiffInserter.h"
 #include "core/VbError.h"
@@ -28,8 +29,9 @@ int directoriesOf(const QString& path)
         if (!TIFFReadDirectory(t))
             break;
     }
-    // TIFFReadDirectory answers 0 both at the end of the chain and for a broken directory.
-    const bool clean = TIFFLastDirectory(t);
+    // TIFFReadDirectory answers 0 both at the end of the chain and for a broken directory, and after a
+    // broken last one TIFFLastDirectory is true as well: the chain's length tells them apart.
+    const bool clean = TIFFLastDirectory(t) && n == int(TIFFNumberOfDirectories(t));
     TIFFClose(t);
     return clean ? n : -1;
 }
@@ -84,8 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzinsert::fail("libtiff cannot open the document an insertion reported as done");
         if (t)
             TIFFClose(t);
-        if (fuzzinsert::strict() && oldCount > 0 && directoriesOf(path) != oldCount + 1)
+        // A page libtiff cannot read could read the new page's bytes as its own: such a document is refused.
+        if (fuzzinsert::strict() && oldCount < 0)
+            fuzzinsert::fail("a document whose pages libtiff could not all read was changed");
+        const int newCount = directoriesOf(path);
+        if (fuzzinsert::strict() && oldCount > 0 && newCount != oldCount + 1) {
+            std::fprintf(stderr, "pages before %d, after %d\n", oldCount, newCount);
             fuzzinsert::fail("libtiff does not read the old page count plus one");
+        }
     }
     QFile::remove(path);
     return 0;

@@ -66,44 +66,11 @@ template <class Insert> void insertInto(const QString& file, const QString& outp
         throw;
     }
 }
-
-// ASCII value of a tag of the first directory of a TIFF-structured EXIF block.
-QString exifAscii(const QByteArray& exif, quint16 wanted)
-{
-    const auto* p = reinterpret_cast<const uchar*>(exif.constData());
-    const qsizetype size = exif.size();
-    if (size < 8 || !((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')))
-        return {};
-    const bool be = p[0] == 'M';
-    auto u16 = [&](qsizetype o) -> quint32 {
-        return o < 0 || o + 2 > size ? 0 : be ? quint32(p[o] << 8 | p[o + 1]) : quint32(p[o + 1] << 8 | p[o]);
-    };
-    auto u32 = [&](qsizetype o) -> quint32 {
-        return o < 0 || o + 4 > size ? 0 : be ? (u16(o) << 16 | u16(o + 2)) : (u16(o + 2) << 16 | u16(o));
-    };
-    const qsizetype ifd = u32(4);
-    const quint32 n = u16(ifd);
-    for (quint32 i = 0; i < n && i < 1000; ++i) {
-        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
-        if (u16(e) != wanted || u16(e + 2) != 2)
-            continue;
-        const quint32 count = u32(e + 4);
-        const qsizetype at = count <= 4 ? e + 8 : qsizetype(u32(e + 8));
-        if (count == 0 || at + qsizetype(count) > size)
-            return {};
-        QByteArray v(exif.constData() + at, qsizetype(count));
-        const qsizetype nul = v.indexOf('\0');
-        return QString::fromUtf8(nul >= 0 ? v.left(nul) : v);
-    }
-    return {};
-}
 }  // namespace
 
 ImgDocuments::ImgDocuments() : m_tiff(std::make_unique<TiffDocument>()), m_pdf(std::make_unique<PdfDocument>()) {}
 
 ImgDocuments::~ImgDocuments() = default;
-
-QString ImgDocuments::exifSoftware() const { return exifAscii(metadata.exif, 0x0131); }
 
 TiffPageOptions ImgDocuments::tiffOptions() const
 {
@@ -113,7 +80,8 @@ TiffPageOptions ImgDocuments::tiffOptions() const
     o.compression = ImgTiffCompression;
     o.dpiX = cleanDpi(dpiX());
     o.dpiY = cleanDpi(dpiY());
-    o.software = exifSoftware();
+    // A document we write names us, never the program a page came from.
+    o.software = producerText;
     return o;
 }
 
@@ -182,8 +150,6 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
             addCurrentToPdf(*m_pdf);
         if (text)
             m_pdf->addTextToLastPage(*text);
-        if (m_pdfCreator.isEmpty())
-            m_pdfCreator = exifSoftware();
     });
 }
 
@@ -201,9 +167,7 @@ void ImgDocuments::ImgTiffSaveDocument(const QString& path)
 
 void ImgDocuments::ImgPdfSaveDocument(const QString& path)
 {
-    const QString creator = m_pdfCreator;
-    m_pdfCreator.clear();
-    guarded([&] { m_pdf->save(path, producerText, creator); });
+    guarded([&] { m_pdf->save(path, producerText, producerText); });
 }
 
 void ImgDocuments::ImgClearDocument()
@@ -212,7 +176,6 @@ void ImgDocuments::ImgClearDocument()
     m_pageText.reset();
     m_tiff->clear();
     m_pdf->clear();
-    m_pdfCreator.clear();
 }
 
 void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& output, int position)
@@ -256,7 +219,7 @@ void ImgDocuments::writeSinglePagePdf(const QString& path)
         addCurrentToPdf(doc);
         if (text)
             doc.addTextToLastPage(*text);
-        doc.save(path, producerText, exifSoftware());
+        doc.save(path, producerText, producerText);
     });
 }
 

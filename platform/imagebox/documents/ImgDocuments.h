@@ -23,9 +23,8 @@
 // the next page could take it past that, the collection turns into a BigTIFF (the pages so far copied as
 // they are) and is saved as one, so a big run completes. ImgTiffAppendToFile keeps a file's classic or
 // BigTIFF form, and refuses (0x8000FFFF, file untouched) a page that would take a classic file past 4 GB.
-// The "Software" value of the image's EXIF becomes a TIFF page's Software tag and a new PDF's /Creator
-// (of a collected PDF: the first page's that has one);
-// producerText becomes a new PDF's /Producer.
+// producerText (this program's name) is a TIFF page's Software tag and a new PDF's /Creator and
+// /Producer; a page's own EXIF "Software" never names the document's maker.
 #include "platform/imagebox/state/ImageState.h"
 #include "platform/imagebox/documents/PdfDocument.h"
 #include "platform/imagebox/documents/TiffDocument.h"
@@ -81,13 +80,11 @@ public:
 private:
     PageRaster currentRaster(bool forTiff) const;
     TiffPageOptions tiffOptions() const;
-    QString exifSoftware() const;
     // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
     void addCurrentToPdf(PdfDocument& doc) const;
 
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
-    QString m_pdfCreator;  // the first added page's "Software"
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
     std::shared_ptr<const RecognisedText> m_pageText;
     // The words given to usePageText, forgotten here: they belong to one page only.

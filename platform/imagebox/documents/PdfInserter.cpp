@@ -574,6 +574,8 @@ void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, 
         QPDFObjectHandle pagesRoot = root.getKey("/Pages");
         if (!pagesRoot.isDictionary())
             refuse(QStringLiteral("%1 has no page tree.").arg(path));
+        // The pages as a reader sees them now; the repairs below must keep every one of them.
+        const size_t readable = QPDFPageDocumentHelper(pdf).getAllPages().size();
         if (pagesRoot.isIndirect() && pagesRoot.getObjGen() == root.getObjGen()) {
             // A page tree of its own, holding what the catalog held for its pages.
             QPDFObjectHandle node = QPDFObjectHandle::newDictionary();
@@ -587,10 +589,13 @@ void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, 
             pagesRoot = pdf.makeIndirectObject(node);
             root.replaceKey("/Pages", pagesRoot);
             root.replaceKey("/Type", QPDFObjectHandle::newName("/Catalog"));
+            pdf.updateAllPagesCache();  // qpdf keeps the list of pages it made before
         }
         pdf.pushInheritedAttributesToPage();
         QPDFPageDocumentHelper helper(pdf);
         const std::vector<QPDFPageObjectHelper> old = helper.getAllPages();
+        if (old.size() != readable)
+            refuse(QStringLiteral("The page tree of %1 cannot be rebuilt without losing pages.").arg(path));
         std::vector<QByteArray> expected;
         expected.reserve(old.size() + 1);
         for (QPDFPageObjectHelper p : old)

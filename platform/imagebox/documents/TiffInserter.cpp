@@ -229,6 +229,23 @@ void checkInserted(const QString& path, int oldCount, int index, qint64 newDir)
                                                   "it was left as it was."));
 }
 
+// Before anything is written, libtiff must read every directory of the chain: a damaged one (an offset
+// past the end of the file) would otherwise read the appended page's bytes as its own.
+void checkReadable(const QString& path, int count)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "rm");
+    int pages = 0;
+    if (tif) {
+        do
+            ++pages;
+        while (pages <= count && TIFFReadDirectory(tif) == 1);
+        TIFFClose(tif);
+    }
+    tiffpage::takeLastError();
+    if (pages != count)
+        corrupt(path, QStringLiteral("a page cannot be read"));
+}
+
 }  // namespace
 
 namespace tiffinsert {
@@ -261,6 +278,7 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
     const Io io = probe(tx.fd(), path);
     const TiffFileLayout layout = layoutOf(io, path, originalSize);
     const int count = int(layout.directories.size());
+    checkReadable(path, count);
     if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(raster, options.compression) > 0xFFFFFFFFLL)
         vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
                                                   "that a classic TIFF file can hold.")

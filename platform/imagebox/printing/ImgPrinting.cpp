@@ -142,10 +142,12 @@ int ImgPrinting::ImgPrint()
     const double left = m_left / unitsPerInch(m_units) * res;
     const double top = m_top / unitsPerInch(m_units) * res;
     QSizeF size(img.width() / dpi * res * m_scale / 100.0, img.height() / dpi * res * m_scale / 100.0);
-    if (m_fit) {
-        const QSizeF room = m_centre ? area.size() : QSizeF(area.width() - left, area.height() - top);
-        size = QSizeF(img.size()).scaled(room.expandedTo(QSizeF(1, 1)), Qt::KeepAspectRatio);
-    }
+    const QSizeF room =
+        (m_centre ? area.size() : QSizeF(area.width() - left, area.height() - top)).expandedTo(QSizeF(1, 1));
+    if (m_fit)
+        size = QSizeF(img.size()).scaled(room, Qt::KeepAspectRatio);
+    else if (size.width() > room.width() || size.height() > room.height())
+        size = size.scaled(room, Qt::KeepAspectRatio);  // never a part of the picture off the paper
     const QPointF at =
         m_centre ? QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2) : QPointF(left, top);
     QPainter painter;

@@ -10,7 +10,8 @@
 //    20 Envelope #10, 27 Envelope DL, 28 Envelope C5, 34 Envelope B5, 37 Envelope Monarch, 66 A2.
 //  - ImgPrinterIndex: -1 the default printer, else an index into QPrinterInfo::availablePrinterNames().
 // Placement: with ImgPrintFit the image fills the printable area keeping its proportions, else it has its
-// own size (its resolution, 96 dpi when unknown) times ImgPrintScale percent; with ImgPrintCentre it is
+// own size (its resolution, 96 dpi when unknown) times ImgPrintScale percent, made smaller with its
+// proportions where that would run past the printable area; with ImgPrintCentre it is
 // centred on the printable area, else placed at ImgPrintLeft/ImgPrintTop from its top-left corner.
 #include "platform/imagebox/state/ImageState.h"
 #include <QString>

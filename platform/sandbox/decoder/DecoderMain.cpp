@@ -1,13 +1,11 @@
-// The decoder process. It sets itself up (libraries initialised, descriptors closed, limits set), then
-// locks itself down: no new privileges, and a system-call filter that leaves reading the descriptors it
-// is handed, memory management, writing its replies and exiting. A file that makes a loader misbehave
-// can at worst kill this process; the program sees "cannot read" and goes on.
+// The decoder process. It sets itself up (libraries initialised, descriptors closed, limits set), gives
+// up every privilege, then locks itself down (platform/sandbox/decoder/DecoderFilter.h): reading the
+// descriptors it is handed, memory, threads, writing its replies and exiting. A file that makes a loader
+// misbehave can at worst kill this process; the program sees "cannot read" and goes on.
 #include "platform/sandbox/DecoderProtocol.h"
+#include "platform/sandbox/decoder/DecoderFilter.h"
 #include <FreeImage.h>
 #include <IL/il.h>
-#include <seccomp.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -157,11 +155,16 @@ bool decodeFreeImage(const Request& req, int fd)
     if (!dib.d || !FreeImage_HasPixels(dib.d))
         return writeAll(&r, sizeof r);
     Dib standard;
-    if (FreeImage_GetImageType(dib.d) != FIT_BITMAP) {
-        standard.d = FreeImage_ConvertToStandardType(dib.d, TRUE);
-        if (!standard.d)
-            return writeAll(&r, sizeof r);
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.d);
+    if (type == FIT_RGBF || type == FIT_RGBAF) {
+        // Floating-point colour (HDR, EXR, PFM) has no 8-bit form to convert to: it is tone-mapped.
+        standard.d = FreeImage_ToneMapping(dib.d, FITMO_DRAGO03, 0, 0);
+    } else if (type != FIT_BITMAP) {
+        // 16-bit colour (RGB16, RGBA16) and the grey and complex types, scaled to 8 bits.
+        standard.d = FreeImage_ConvertToType(dib.d, FIT_BITMAP, TRUE);
     }
+    if (type != FIT_BITMAP && !standard.d)
+        return writeAll(&r, sizeof r);
     FIBITMAP* src = standard.d ? standard.d : dib.d;
     const bool alpha = req.keepAlpha && (FreeImage_GetBPP(src) == 32 || FreeImage_IsTransparent(src));
     Dib c32{FreeImage_ConvertTo32Bits(src)};
@@ -239,53 +242,19 @@ void limitCpu(uint32_t seconds)
     setrlimit(RLIMIT_CPU, &cpu);
 }
 
-bool lockDown()
-{
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return false;
-    scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_KILL_PROCESS);
-    if (!ctx)
-        return false;
-    const int allowed[] = {
-        SCMP_SYS(read),          SCMP_SYS(readv),      SCMP_SYS(pread64),      SCMP_SYS(lseek),
-        SCMP_SYS(fstat),         SCMP_SYS(newfstatat), SCMP_SYS(close),        SCMP_SYS(recvmsg),
-        SCMP_SYS(munmap),        SCMP_SYS(mremap),     SCMP_SYS(brk),          SCMP_SYS(madvise),
-        SCMP_SYS(futex),         SCMP_SYS(exit),       SCMP_SYS(exit_group),   SCMP_SYS(rt_sigreturn),
-        SCMP_SYS(clock_gettime), SCMP_SYS(getrlimit),  SCMP_SYS(gettimeofday), SCMP_SYS(time),
-        SCMP_SYS(getpid),        SCMP_SYS(gettid),
-    };
-    int rc = 0;
-    for (int s : allowed)
-        rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, s, 0);
-    // Replies go to the channel only; other writes (a library's diagnostics) fail quietly.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, kChannelFd));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EBADF), SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_NE, kChannelFd));
-    // Memory may be mapped and change protection but never become executable.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    // The per-request CPU limit moves within the hard limit set before the lock-down.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1, SCMP_A0(SCMP_CMP_EQ, RLIMIT_CPU));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, SCMP_A0(SCMP_CMP_EQ, 0),
-                           SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU));
-    // abort() and raise() signal this process only.
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(rt_sigprocmask), 0);
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 0);
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction), 0);
-    if (rc == 0)
-        rc = seccomp_load(ctx);
-    seccomp_release(ctx);
-    return rc == 0;
-}
-
 void quietFreeImage(FREE_IMAGE_FORMAT, const char*) {}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
+    int parent = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--limit-mb") == 0)
             g_limitBytes = std::max<int64_t>(1, std::atoll(argv[i + 1])) * 1024 * 1024;
+        else if (std::strcmp(argv[i], "--parent") == 0)
+            parent = std::atoi(argv[i + 1]);
+    }
 
     // Nothing inherited but the channel; the standard descriptors lead nowhere.
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -294,6 +263,7 @@ int main(int argc, char** argv)
             dup2(null, fd);
     close_range(kChannelFd + 1, ~0U, 0);
 
+    decoderfilter::preloadLazyState();
     FreeImage_Initialise(FALSE);
     FreeImage_SetOutputMessage(quietFreeImage);
     ilInit();
@@ -314,7 +284,9 @@ int main(int argc, char** argv)
     rlimit noCore{0, 0};
     if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0)
         return 2;
-    if (!lockDown())
+    if (!decoderfilter::dropPrivileges() || !decoderfilter::dieWithParent(parent))
+        return 4;
+    if (!decoderfilter::installFilter(kChannelFd))
         return 3;
 
     Request req;

@@ -78,6 +78,24 @@ TEST(DatePickerFormat, ReadsTypedDates)
     }
 }
 
+// A picture's own day/month order decides how a typed all-numeric date is read, so the text the picker
+// shows reads back as the same day in every locale.
+TEST(DatePickerFormat, TypedDatesFollowThePicturesOrder)
+{
+    const QString mdy = QStringLiteral("mm\\/dd\\/yyyy");
+    EXPECT_EQ(pictureNumericOrder(mdy, kDe), "mdy");
+    EXPECT_EQ(pictureNumericOrder(QStringLiteral("dd.mm.yy"), kUs), "dmy");
+    EXPECT_EQ(pictureNumericOrder(QStringLiteral("yyyy-mm-dd"), kGb), "ymd");
+    EXPECT_EQ(pictureNumericOrder(QStringLiteral("d mmm yyyy"), kUs), "");
+    for (const QLocale* l : {&kUs, &kGb, &kDe}) {
+        SCOPED_TRACE(l->name().toStdString());
+        const QDateTime day(QDate(2008, 4, 5), QTime(0, 0));
+        const QString shown = formatDate(day, mdy, *l);
+        EXPECT_EQ(shown, "04/05/2008");
+        EXPECT_EQ(parseDate(shown, *l, pictureNumericOrder(mdy, *l)).value_or(QDateTime()), day);
+    }
+}
+
 TEST(DatePickerFormat, ZeroDateAndFirstDay)
 {
     EXPECT_TRUE(isZeroDate(QDateTime()));

@@ -2,6 +2,8 @@
 #include "controls/fonts/modFontsCombo.h"
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestFonts : public QObject {
@@ -22,6 +24,39 @@ private Q_SLOTS:
         QVERIFY(combo.count() >= families);
         QVERIFY(fncFillFontsCombo(&combo, true));
         QCOMPARE(combo.count(), families);
+    }
+
+    // Names carry no foundry ("C059", not "C059 [UKWN]"), a family from two foundries is one entry, and
+    // the default entry is the desktop's sans-serif family, not the first name in sort order.
+    void namesWithoutFoundryAndTheSansDefault()
+    {
+        QCOMPARE(fncFontFamilyName(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+        QCOMPARE(fncFontFamilyName(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(fncFontFamilyName(QStringLiteral("[odd]")), QStringLiteral("[odd]"));
+        QComboBox combo;
+        combo.setDuplicatesEnabled(true);
+        QVERIFY(fncFillFontsCombo(&combo, true));
+        const QRegularExpression foundry(QStringLiteral("\\[[^\\]]*\\]$"));
+        bool twoFoundries = false;
+        for (const QString& f : QFontDatabase::families())
+            twoFoundries |= f.contains(foundry);
+        QStringList names;
+        for (int i = 0; i < combo.count(); ++i) {
+            QVERIFY2(!combo.itemText(i).contains(foundry), qPrintable(combo.itemText(i)));
+            names << combo.itemText(i);
+        }
+        if (twoFoundries)
+            QVERIFY(combo.count() < QFontDatabase::families().size());
+        const int sans = fncSystemSansFontIndex(&combo);
+        QVERIFY(sans >= 0);
+        QCOMPARE(combo.itemText(sans), fncSystemSansFamily());
+        QFont drawn(combo.itemText(sans));
+        QCOMPARE(QFontInfo(drawn).family(), QFontInfo(QFont(fncSystemSansFamily())).family());
+        names.sort();
+        if (names.first() != fncSystemSansFamily())
+            QVERIFY(combo.itemText(sans) != names.first());
+        QComboBox empty;
+        QCOMPARE(fncSystemSansFontIndex(&empty), -1);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/VbError.h"
 #include "foundation/imaging/clsImageHeaderInfo.h"
 #include "tests/platform/imagebox/view/imagefiles_fixture.h"
+#include "tests/support/PeerTools.h"
 #include <QImageWriter>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -13,14 +14,21 @@ QByteArray le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 QByteArray be16(int v) { return QByteArray(1, char((v >> 8) & 0xFF)) + char(v & 0xFF); }
 QByteArray be32(uint32_t v) { return be16(int(v >> 16)) + be16(int(v & 0xFFFF)); }
 
-// A little-endian TIFF header with one directory at offset 8 and a rational after it.
-QByteArray tiff(QList<std::pair<int, uint32_t>> entries, uint32_t num = 0, uint32_t den = 0)
+// A TIFF header with one directory at offset 8 and a rational after it; sizes as LONG, or SHORT when told
+// (a big-endian SHORT sits in the first two bytes of the value field).
+QByteArray tiff(QList<std::pair<int, uint32_t>> entries, uint32_t num = 0, uint32_t den = 0, bool big = false,
+                bool shorts = false)
 {
+    const auto u16 = [big](int v) { return big ? be16(v) : le16(v); };
+    const auto u32 = [big](uint32_t v) { return big ? be32(v) : le32(v); };
     const uint32_t rationalAt = 8 + 2 + 12 * uint32_t(entries.size()) + 4;
-    QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(int(entries.size()));
-    for (auto [tag, value] : entries)
-        b += le16(tag) + le16(4) + le32(1) + le32(tag == 282 ? rationalAt : value);
-    return b + le32(0) + le32(num) + le32(den);
+    QByteArray b = (big ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4)) + u32(8) + u16(int(entries.size()));
+    for (auto [tag, value] : entries) {
+        const bool asShort = shorts && tag != 282;
+        b += u16(tag) + u16(asShort ? 3 : 4) + u32(1);
+        b += asShort ? u16(int(value)) + QByteArray(2, '\0') : u32(tag == 282 ? rationalAt : value);
+    }
+    return b + u32(0) + u32(num) + u32(den);
 }
 
 QByteArray chunk(const char* type, const QByteArray& data)
@@ -81,9 +89,13 @@ TEST_F(HeaderTest, Tiff)
     check(tiff({{256, 100}, {257, 50}, {282, 0}, {296, 3}}, 118, 1), {true, 100, 50, 24, 299, false});
     check(tiff({{256, 100}, {257, 50}, {282, 0}}, 72, 0), {false, 100, 50, 0, 0, false});  // zero denominator
     check(tiff({{256, 40000}, {257, 50}}), {false, 0, 0, 0, 0, false});                    // overflow
-    QByteArray big = tiff({{256, 100}, {257, 50}});
-    big[0] = big[1] = 'M';
-    check(big, {false, 0, 0, 0, 0, false});
+    // Big-endian ("MM") files are read too, sizes as SHORT or LONG.
+    check(tiff({{256, 100}, {257, 50}, {282, 0}, {296, 2}}, 72, 1, true), {true, 100, 50, 24, 72, false});
+    check(tiff({{256, 1200}, {257, 900}, {296, 2}}, 0, 0, true, true), {true, 1200, 900, 24, 0, false});
+    check(tiff({{256, 40000}, {257, 50}}, 0, 0, true), {false, 0, 0, 0, 0, false});
+    QByteArray notTiff = tiff({{256, 100}, {257, 50}}, 0, 0, true);
+    notTiff[3] = 43;
+    check(notTiff, {false, 0, 0, 0, 0, false});
     check(tiff({{256, 100}, {257, 50}}).left(14), {true, 0, 0, 24, 0, false});  // entries cut off read as 0
     check(QByteArray("II*\0", 4) + le32(0xFFFFFFF0u), {true, 0, 0, 24, 0, false});
 }
@@ -143,6 +155,26 @@ TEST_F(HeaderTest, FilesWrittenByQt)
     EXPECT_EQ(h.Width(), 33);
     EXPECT_EQ(h.dpi(), 100);
     EXPECT_EQ(h.BitsPerPixel(), 24);
+}
+
+// TIFFs of both byte orders as ImageMagick writes them (multipage, sizes as SHORT).
+TEST_F(HeaderTest, TiffsWrittenByImageMagick)
+{
+    for (const char* endian : {"LSB", "MSB"}) {
+        SCOPED_TRACE(endian);
+        const QString path = QStringLiteral("%1/im-%2.tif").arg(dir, endian);
+        const auto r = peer::run(QStringLiteral("convert"),
+                                 {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:red"),
+                                  QStringLiteral("xc:blue"), QStringLiteral("-density"), QStringLiteral("150"),
+                                  QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-endian"),
+                                  QString::fromLatin1(endian), path});
+        ASSERT_EQ(r.exitCode, 0) << r.out.constData();
+        clsImageHeaderInfo h;
+        ASSERT_TRUE(h.ReadJPEG_TIFF_PNG_Header(path));
+        EXPECT_EQ(h.Width(), 300);
+        EXPECT_EQ(h.Height(), 200);
+        EXPECT_EQ(h.dpi(), 150);
+    }
 }
 
 TEST_F(HeaderTest, MissingAndEmptyFiles)

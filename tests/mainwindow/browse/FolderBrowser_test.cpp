@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/PeerTools.h"
 #include "tests/mainwindow/browse/browse_fixture.h"
 #include "platform/desktop/ThumbnailCache.h"
 #include <QFileInfo>
@@ -207,11 +208,16 @@ private Q_SLOTS:
         Rig r(0);
         r.fb.setDecodeThreads(threads);
         r.fb.subShowFilesInFolder(dir);
-        // The corrupt JPEG has no thumbnail and so no row.
-        QCOMPARE(rowTitles(r.lv), (QStringList{"A.JPG", "c.tif", "d.psd"}));
+        // The corrupt JPEG has no thumbnail: it is listed all the same, with its type's placeholder.
+        QCOMPARE(rowTitles(r.lv), (QStringList{"A.JPG", "c.tif", "d.psd", "e.jpg"}));
         QCOMPARE(r.lv.Item(1)->SubItem(1), QString("64 x 48"));
         QCOMPARE(r.lv.Item(2)->SubItem(3), QString("3"));
-        QCOMPARE(r.ilFolder.Count(), 3);
+        QCOMPARE(r.ilFolder.Count(), 4);
+        const QImage placeholder = r.ilFolder.Picture(dir + "/e.jpg").toImage();
+        QCOMPARE(placeholder.size(), QSize(55, 40));
+        QCOMPARE(placeholder.pixelColor(0, 0), QColor(Qt::white));
+        QVERIFY(placeholder.pixelColor(27, 20) != QColor(Qt::white));  // the icon in the middle
+        QCOMPARE(r.lv.Item(4)->SmallIcon(), dir + "/e.jpg");
         const QPixmap thumb = r.ilFolder.Picture(dir + "/A.JPG");
         QCOMPARE(thumb.size(), QSize(55, 40));
         // Drawn whole on white: 64 x 48 into 55 x 40 is 53 x 40, so the first column is the background.
@@ -219,6 +225,65 @@ private Q_SLOTS:
         QCOMPARE(r.lv.Item(1)->SmallIcon(), dir + "/A.JPG");
         QCOMPARE(r.lv.SmallIcons(), &r.ilFolder);
         QVERIFY(!r.sink.visible);
+    }
+
+    // Files other programs wrote, some of which no reader of ours turns into a picture (CMYK, floating
+    // point, LAB, JPEG-compressed, tiled, 16-bit big-endian multipage TIFFs): the thumbnail view lists
+    // every file the details view lists, in the same order.
+    void thumbnailViewListsWhatTheDetailsViewLists()
+    {
+        const QString folder = testenv::freshDir("foreign");
+        const QString page = folder + "/page.png";
+        QCOMPARE(peer::run("convert", {"-size", "120x90", "gradient:navy-gold", "-depth", "16", page}).exitCode, 0);
+        const QList<QStringList> tiffs = {
+            {"-colorspace", "CMYK", "cmyk16.tif"},
+            {"-depth", "8", "-colorspace", "CMYK", "cmyk8.tif"},
+            {"-depth", "32", "-define", "quantum:format=floating-point", "float.tif"},
+            {"-colorspace", "LAB", "lab.tif"},
+            {"-compress", "jpeg", "jpegc.tif"},
+            {"-define", "tiff:tile-geometry=64x64", "tiled.tif"},
+            {"-depth", "16", "-endian", "MSB", "big16.tif"},
+        };
+        for (const QStringList& t : tiffs) {
+            QStringList args{page, page};
+            args << t.mid(0, t.size() - 1) << folder + "/" + t.last();
+            QCOMPARE(peer::run("convert", args).exitCode, 0);
+        }
+        QFile::remove(page);
+        Rig details(3), thumbs(0);
+        details.fb.subShowFilesInFolder(folder);
+        thumbs.fb.subShowFilesInFolder(folder);
+        QCOMPARE(details.lv.Count(), int(tiffs.size()));
+        QCOMPARE(rowTitles(thumbs.lv), rowTitles(details.lv));
+        QCOMPARE(thumbs.ilFolder.Count(), int(tiffs.size()));
+        for (int i = 1; i <= thumbs.lv.Count(); ++i) {
+            QCOMPARE(thumbs.lv.Item(i)->SubItem(3), QString("2"));
+            QCOMPARE(thumbs.lv.Item(i)->SubItem(1), QString("120 x 90"));
+        }
+    }
+
+    // A photo whose EXIF Orientation turns it a quarter (5 to 8) shows its upright size in the details
+    // column, as its thumbnail and the output do; the other orientations keep the stored size.
+    void detailsShowTheUprightSizeOfATurnedPhoto()
+    {
+        const QString folder = testenv::freshDir("turned");
+        for (int o = 1; o <= 8; ++o) {
+            const QString path = folder + QStringLiteral("/o%1.jpg").arg(o);
+            browsefixture::writeJpeg(path, 64, 48);
+            QCOMPARE(
+                peer::run("exiftool", {"-q", "-overwrite_original", QStringLiteral("-Orientation#=%1").arg(o), path})
+                    .exitCode,
+                0);
+        }
+        Rig details(3), thumbs(0);
+        details.fb.subShowFilesInFolder(folder);
+        thumbs.fb.subShowFilesInFolder(folder);
+        QCOMPARE(details.lv.Count(), 8);
+        for (int o = 1; o <= 8; ++o) {
+            const bool quarter = o >= 5;
+            QCOMPARE(details.lv.Item(o)->SubItem(1), quarter ? QString("48 X 64 X 24") : QString("64 X 48 X 24"));
+            QCOMPARE(thumbs.lv.Item(o)->SubItem(1), quarter ? QString("48 x 64") : QString("64 x 48"));
+        }
     }
 
     void emptyAndMissingFolders()
@@ -342,7 +407,7 @@ private Q_SLOTS:
         d.fb.subShowFilesInFolder(dir);
         d.fb.cmdThumbnailFolder_Click();  // a details listing has no pictures: list again
         QCOMPARE(d.fb.listingsStarted(), 2);
-        QCOMPARE(d.ilFolder.Count(), 3);
+        QCOMPARE(d.ilFolder.Count(), 4);  // the corrupt JPEG with its placeholder
     }
 
     void listEvents()

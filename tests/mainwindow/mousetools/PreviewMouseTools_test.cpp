@@ -319,6 +319,9 @@ private Q_SLOTS:
         QCOMPARE(QList<int>(
                      {r.tools.lngRegionStartX, r.tools.lngRegionStartY, r.tools.lngRegionEndX, r.tools.lngRegionEndY}),
                  QList<int>({12, 40, 81, 91}));
+        // DragPoints: the drag as dragged, which the Preview of a crop on a scaled view records.
+        const ViewPoints d = r.tools.DragPoints;
+        QCOMPARE(QList<int>({d.x1, d.y1, d.x2, d.y2}), QList<int>({12, 40, 81, 91}));
         QVERIFY(!r.tools.bRegionPickArmed);
         QVERIFY(r.host.unticked.contains("chkCropMouse"));
         QVERIFY(r.host.unticked.contains("chkCropBackColor") && r.host.unticked.contains("chkRedEye"));

@@ -40,7 +40,9 @@ private Q_SLOTS:
         }
         QVERIFY(seam.modalTitles.isEmpty());
         QSettings s(ini, QSettings::IniFormat);
-        QCOMPARE(s.allKeys().size(), qsizetype(settingsstore::table().size()));
+        // Every key of the table, and the window's geometry in its own key.
+        QCOMPARE(s.allKeys().size(), qsizetype(settingsstore::table().size()) + 1);
+        QVERIFY(s.contains(QStringLiteral("Window/Geometry")));
         QCOMPARE(s.value(QStringLiteral("Save/AppendMode")).toString(), QStringLiteral("1"));
         QVERIFY(!QFile::exists(page));
         QVERIFY(QFile::exists(other));

@@ -173,6 +173,36 @@ private Q_SLOTS:
         QVERIFY2(seam.modalTitles.isEmpty(), qPrintable(lastReport()));
     }
 
+    // The two task-basket bars have their own tool tips for the four basket commands, then the two moves.
+    void taskBasketBarsCarryTheirOwnTips()
+    {
+        ScriptedInteraction seam;
+        frmMain w;
+        const QStringList bar = {"Create a new task basket",
+                                 "Open an existing task basket (.TBF)",
+                                 "Save the current task basket to file (.TBF)",
+                                 "Remove the current task from the basket",
+                                 "Move the selected task up (it runs earlier)",
+                                 "Move the selected task down (it runs later)"};
+        const QStringList preview = {"Create a new task basket",
+                                     "Open an existing task basket from file (.TBF)",
+                                     "Save the current task basket to file (.TBF)",
+                                     "Remove the selected task item from the task basket",
+                                     "Move the selected task up (it runs earlier)",
+                                     "Move the selected task down (it runs later)"};
+        QCOMPARE(w.cmdEditBar.size(), bar.size());
+        QCOMPARE(w.cmdEditPreview.size(), preview.size());
+        for (int i = 0; i < bar.size(); ++i) {
+            QCOMPARE(w.cmdEditBar[i]->toolTip(), bar[i]);
+            QCOMPARE(w.cmdEditPreview[i]->toolTip(), preview[i]);
+        }
+        // The red-eye item's icon is "RedEye" in the task image list; every other one its lower-case key.
+        QVERIFY(w.ilEdit->Exists(QStringLiteral("RedEye")));
+        QVERIFY(!w.ilEdit->Exists(QStringLiteral("redeye")));
+        QVERIFY(w.ilEdit->Exists(QStringLiteral("watermark")));
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("picEditPanel")));
+    }
+
     void threeLayoutsGeometryAndScreenshots()
     {
         ScriptedInteraction seam;
@@ -383,7 +413,10 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("Queue/columnWidth2")), QStringLiteral("32767"));
         QCOMPARE(stored(QStringLiteral("Preview/fit")), QStringLiteral("1"));
         QCOMPARE(stored(QStringLiteral("Preview/viewType")), QStringLiteral("0"));
-        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(), qsizetype(settingsstore::table().size()));
+        // Every key of the table, and the window's geometry in its own key.
+        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys().size(),
+                 qsizetype(settingsstore::table().size()) + 1);
+        QVERIFY(!stored(QStringLiteral("Window/Geometry")).isEmpty());
     }
 
     void windowRecordIsWrittenAsItStandsWhateverTheWindowSize()
@@ -517,11 +550,13 @@ private Q_SLOTS:
             seam.menuAnswers.push_back(QString::fromLatin1(e));
             w.cmdBrowseAbout->click();
         }
-        QCOMPARE(seam.openedUrls.size(), 3);
+        // No manual beside the test program: "Help Manual" says so instead of opening nothing.
+        QCOMPARE(seam.openedUrls.size(), 2);
         QVERIFY(seam.openedUrls[0].query().contains(QStringLiteral("action=tutorial")));
         QVERIFY(seam.openedUrls[1].query().contains(QStringLiteral("product=")));
         QVERIFY(!seam.openedUrls[1].query().contains(QStringLiteral("action=")));
-        QVERIFY(seam.openedUrls[2].toString().endsWith(QStringLiteral("Help.chm")));
+        QVERIFY(!seam.messages.empty());
+        QVERIFY(seam.messages.back().prompt.startsWith(QStringLiteral("The help manual could not be found!")));
         QCOMPARE(seam.modalTitles.size(), 1);
 
         // Buttons.
@@ -555,9 +590,9 @@ private Q_SLOTS:
                                QStringLiteral("cmdPreviewPrint_Click")};
         for (int i = 0; i < 4; ++i)
             buttons << QStringLiteral("cmdPages_Click(%1)").arg(i);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 6; ++i)
             buttons << QStringLiteral("cmdEditBar_Click(%1)").arg(i);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 6; ++i)
             buttons << QStringLiteral("cmdEditPreview_Click(%1)").arg(i);
         buttons << QStringLiteral("cmdEXIFBar_Click(5)") << QStringLiteral("cmdIPTCBar_Click(4)");
         QCOMPARE(w.take(), buttons);

@@ -12,6 +12,14 @@
 #include "tasks/record/TaskValues.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
+#include "controls/fonts/modFontsCombo.h"
+#include "core/OleColor.h"
+#include "foundation/settings/Settings.h"
+#include "platform/statusbar/StatusBar.h"
+#include "tasks/record/TaskRecord.h"
+#include <QFile>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -240,6 +248,122 @@ private Q_SLOTS:
         choose("Rotate");  // answers the question with the default button
         c.txtDegrees->setText(QString());
         QCOMPARE(c.txtDegrees->text(), QStringLiteral("45"));
+    }
+
+    // The order of the task basket is the order of the replay: rows move up and down with the buttons of
+    // both bars and by a drag, every list follows, the picture is replayed in the new order and the
+    // ".tbf" keeps it.
+    void tasksMoveUpAndDownInReplayOrder()
+    {
+        auto record = [&](const char* key, const std::function<void()>& set) {
+            choose(key);
+            set();
+            w->flags.bTaskChanged = true;
+            w->cmdOK_Click();
+        };
+        record("Flip", [] {});
+        record("Invert", [] {});
+        record("Canvas", [&] {
+            for (QLineEdit* e : ed->panels().txtCanvasCustom)
+                e->setText(QStringLiteral("0"));
+            ed->panels().txtCanvasCustom[0]->setText(QStringLiteral("30"));
+        });
+        const auto order = [&](ListView* list) {
+            QStringList out;
+            for (int i = 1; i <= list->Count(); ++i)
+                out << list->Item(i)->Text();
+            return out;
+        };
+        // Canvas last: the added strip keeps the back colour; before Invert it comes out inverted.
+        const QColor strip = shown().pixelColor(100, 5);
+        w->lvEditPreview->Item(3)->setSelected(true);
+        w->cmdEditPreview_Click(4);  // up
+        const QStringList moved = {fncGetTaskName(1), fncGetTaskName(12), fncGetTaskName(11)};
+        QCOMPARE(order(w->lvEditPreview), moved);
+        QCOMPARE(order(w->lvEdit), moved);
+        QStringList ids;
+        for (int i = 1; i <= w->lvEditBatch->Count(); ++i)
+            ids << w->lvEditBatch->Item(i)->Text();
+        QCOMPARE(ids, (QStringList{"1", "12", "11"}));
+        QCOMPARE(w->lvEditPreview->SelectedItem()->Index(), 2);
+        QCOMPARE(shown().pixelColor(100, 5).rgb(),
+                 QColor(255 - strip.red(), 255 - strip.green(), 255 - strip.blue()).rgb());
+        w->cmdEditPreview_Click(4);  // up again: first
+        w->cmdEditPreview_Click(4);  // already first: nothing
+        QCOMPARE(order(w->lvEditPreview), (QStringList{fncGetTaskName(12), fncGetTaskName(1), fncGetTaskName(11)}));
+        w->cmdEditPreview_Click(5);  // down
+        QCOMPARE(order(w->lvEditPreview), moved);
+        // A drag of row 1 onto row 3 puts it there.
+        ed->subMoveTask(1, 3);
+        QCOMPARE(order(w->lvEdit), (QStringList{fncGetTaskName(12), fncGetTaskName(11), fncGetTaskName(1)}));
+        // Saved in that order.
+        const QString tbf = testenv::freshDir(QStringLiteral("order")) + QStringLiteral("/order.tbf");
+        seam->fileAnswers.push_back({tbf, 1});
+        w->cmdEditBar_Click(2);
+        QFile f(tbf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QVERIFY(lines.size() >= 3);
+        QVERIFY(lines[0].startsWith("\"12\""));
+        QVERIFY(lines[1].startsWith("\"11\""));
+        QVERIFY(lines[2].startsWith("\"1\""));
+    }
+
+    // Picking the watermark's transparent colour from its thumbnail does not mark the task changed; a
+    // Confirm after it still records the colour the panel shows.
+    void thePickedTransparentColourIsRecordedWithoutMarkingTheTask()
+    {
+        const QString logo = testenv::freshDir(QStringLiteral("logo")) + QStringLiteral("/logo.png");
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(QColor(200, 30, 30));
+        QPainter(&img).fillRect(32, 0, 32, 48, QColor(20, 40, 220));
+        QVERIFY(img.save(logo));
+        EditSettings.Watermark.lastFile = logo;
+        EditSettings.Watermark.AllowTransparent = 1;
+        choose("Watermark");
+        const TaskPanelControls& c = ed->panels();
+        QCOMPARE(c.picWatermarkImage->parentWidget(), c.picWatermarkImageContainer);
+        QVERIFY(c.picWatermarkImageContainer->contentsRect().contains(c.picWatermarkImage->geometry()));
+        w->flags.bTaskChanged = true;
+        w->cmdApply_Click();
+        QVERIFY(!w->flags.bTaskChanged);
+        c.chkWatermarkTransparentColor->setChecked(true);
+        const QPoint onBlue(c.picWatermarkImage->width() * 3 / 4, c.picWatermarkImage->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, onBlue, c.picWatermarkImage->mapToGlobal(onBlue), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.picWatermarkImage, &move);
+        const uint32_t blue = c.picWatermarkTransparentColor->colour();
+        QCOMPARE(QColor::fromRgb(ole::toQColor(blue).rgb()).blue() > 150, true);
+        QVERIFY(!w->flags.bTaskChanged);
+        w->cmdOK_Click();
+        QCOMPARE(ed->basket().count(), 1);
+        QCOMPARE(ed->basket().row(1).param(5), QString::number(blue));
+    }
+
+    // The Text task starts with the desktop's sans-serif family, also when the stored position is gone.
+    void theTextTaskStartsWithTheSansSerifFamily()
+    {
+        for (const int16_t stored : {int16_t(-1), int16_t(30000)}) {
+            EditSettings.Text.fontFamily = stored;
+            choose("Nothing");
+            choose("Text");
+            QCOMPARE(w->ComboFontFamily->currentText(), fncSystemSansFamily());
+            QVERIFY(!w->ComboFontFamily->currentText().contains(QLatin1Char('[')));
+        }
+    }
+
+    // After a Preview that resizes the picture the status bar gives its new size.
+    void theStatusBarFollowsAResizePreview()
+    {
+        choose("Resize");
+        const TaskPanelControls& c = ed->panels();
+        c.chkResizeRatio->setChecked(false);
+        c.txtResizeWidth->setText(QStringLiteral("100"));
+        c.txtResizeHeight->setText(QStringLiteral("50"));
+        w->cmdApply_Click();
+        QCOMPARE(shown().size(), QSize(100, 50));
+        QVERIFY2(w->sbMain->Panel(QStringLiteral("resolution"))->Text().startsWith(QStringLiteral("100 X 50 X ")),
+                 qPrintable(w->sbMain->Panel(QStringLiteral("resolution"))->Text()));
     }
 };
 

@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +81,33 @@ TEST(EditAttributeDialog, DatesThroughThePicker)
         EXPECT_TRUE(blnEditAttributeOK);
         EXPECT_EQ(strEditAttributeValue, QDate::currentDate().toString("M/d/yyyy") + " ");
     }
+}
+
+// The picker shows the date in the form its label gives ("mm/dd/yyyy", whatever the locale), and a date
+// typed in that form is the date handed back.
+TEST(EditAttributeDialog, ThePickerShowsTheLabelsForm)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{saved};
+    handOver("DateTimeOriginal", "4/20/2008 2:05:09 PM");
+    frmExifEditAttribute d;
+    EXPECT_EQ(d.lblDateFormat->text(), "mm/dd/yyyy");
+    EXPECT_EQ(d.ucDateTime->Text1->text(), "04/20/2008");
+    d.ucDateTime->Text1->setText("04/05/2009");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.ucDateTime->Text1, &enter);
+    EXPECT_EQ(d.ucDateTime->DateSelected().date(), QDate(2009, 4, 5));
+    EXPECT_EQ(d.ucDateTime->Text1->text(), "04/05/2009");
+    d.cmdOK_Click();
+    EXPECT_TRUE(blnEditAttributeOK);
+    EXPECT_EQ(strEditAttributeValue, "4/5/2009 2:05:09 PM");
+    ListView none;
+    frmExifNewAttribute added(none);
+    EXPECT_EQ(added.ucDateTime->DescriptionFormat(), d.ucDateTime->DescriptionFormat());
 }
 
 TEST(NewAttributeDialog, OffersTheMissingEditableTagsInTableOrder)

@@ -89,7 +89,7 @@ TEST_P(NewDocument, WritesEveryReadableRowInBasketOrder)
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(tiffTag(out, i, TIFFTAG_COMPRESSION), c.wantCompressionTag) << i;
             EXPECT_EQ(tiffTag(out, i, TIFFTAG_BITSPERSAMPLE), c.wantBits) << i;
-            EXPECT_TRUE(tiffSoftware(out, i).isEmpty()) << "new documents carry no stamp";
+            EXPECT_EQ(tiffSoftware(out, i), pagerun::softwareStamp()) << "a new document names its maker";
         }
     } else {
         EXPECT_TRUE(qpdfCheck(out));

@@ -47,11 +47,15 @@ TEST_F(NamingFixture, NamesOfTheDocumentedExamples)
         const char* suffix;
         const char* expected;
     } cases[] = {
-        {"[Date Today]", "_", "_", "[No Prefix]", "7.3.2024_scan_.tif"},
+        // A separator beside an empty token is left out.
+        {"[Date Today]", "_", "_", "[No Prefix]", "7.3.2024_scan.tif"},
+        {"[No Prefix]", "_", "-", "[Source resolution]", "scan-640x480.tif"},
+        {"Aqua", "_", "-", "[EXIF Make]", "Aqua_scan.tif"},
+        {"[IPTC Headline]", "_", "_", "[EXIF Model]", "scan.tif"},
         {"Holiday", "[WhiteSpace]", "[No Separator]", "[Source resolution]", "Holiday scan640x480.tif"},
         {"Holiday", "[WhiteSpace]", "[No Separator]", "[Resulting resolution]", "Holiday scan320x240.tif"},
         {"[Date Today-Time]", "AND", "=", "[No Prefix] ", "7.3.2024 2.05.09 PMANDscan=[No Prefix] .tif"},
-        {"[No prefix]", "-", ";", "[EXIF Make & Model]", "[No prefix]-scan;.tif"},
+        {"[No prefix]", "-", ";", "[EXIF Make & Model]", "[No prefix]-scan.tif"},
     };
     SaveSingleSettingsRecord s;
     s.OptionNaming = 1;

@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -405,4 +408,28 @@ TEST(PagePipeline, BudgetHoldsWithEightWorkersOnSixtyMegapixelPages)
         EXPECT_GE(pipe.highWater(), pageBytes);
         EXPECT_LE(pipe.highWater(), std::max(budget, pageBytes));
     }
+}
+
+// While the window's thread waits for a slow page it keeps handling events (a repaint, a timer), so the
+// main window never stays unpainted while pages are written. The worker waits for an event the window's
+// thread can only deliver inside take(); a take that only blocks leaves it undelivered for 5 s.
+TEST(PagePipeline, TheWindowsThreadHandlesEventsWhileItWaits)
+{
+    std::promise<void> delivered;
+    std::future<void> seen = delivered.get_future();
+    std::atomic<bool> eventWasHandled{false};
+    const pagerun::BoxSettings none;
+    pagerun::PagePipeline pipe(
+        1, 2, qint64(64) << 20, none, none, [](int) { return qint64(0); },
+        [&](ImageCore& box, ImageCore&, int, pagerun::PreparedPage& out) {
+            eventWasHandled = seen.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            box.ImgBitmapHandle(img);
+            out.loaded = true;
+        });
+    QTimer::singleShot(0, [&] { delivered.set_value(); });
+    const pagerun::PreparedPage page = pipe.take(0);
+    EXPECT_TRUE(page.loaded);
+    EXPECT_TRUE(eventWasHandled);
 }

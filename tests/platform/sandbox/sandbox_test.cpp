@@ -8,13 +8,15 @@
 #include <FreeImage.h>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
 #include <QDir>
+#include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -221,35 +223,153 @@ TEST_F(SandboxTest, WallClockLimitComesFromTheSetting)
     EXPECT_EQ(sandbox::wallClockLimitMs(), 1234);
 }
 
-// The decoder processes run locked down: a system-call filter, no new privileges, an address-space
-// limit from the image allocation bound and a CPU limit.
-TEST_F(SandboxTest, DecodersRunLockedDown)
+// The decoder processes of this process (idle ones after a request), by pid.
+QList<int> decoderChildren()
 {
-    const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
-    ASSERT_GE(sandbox::probeFreeImageFormat(pcx), 0);  // one decoder is now idle in the pool
-    int found = 0;
+    QList<int> out;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray s = stat.readAll();
         const qsizetype close = s.lastIndexOf(')');
-        if (!s.contains("(vt-decoder)") || close < 0 || s.mid(close + 2).split(' ').value(1).toInt() != getpid())
-            continue;
-        ++found;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-        const QByteArray st = status.readAll();
+        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
+        if (s.contains("(vt-decoder)") && close >= 0 && fields.value(1).toInt() == getpid() && fields.value(0) != "Z")
+            out << pid.toInt();
+    }
+    return out;
+}
+
+QByteArray procFile(int pid, const char* name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The decoder processes run locked down: a system-call filter, no new privileges, no capability (as
+// root: the user nobody), an address-space limit from the image allocation bound and a CPU limit.
+TEST_F(SandboxTest, DecodersRunLockedDown)
+{
+    const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
+    ASSERT_GE(sandbox::probeFreeImageFormat(pcx), 0);  // one decoder is now idle in the pool
+    const QList<int> decoders = decoderChildren();
+    ASSERT_GE(decoders.size(), 1);
+    for (int pid : decoders) {
+        const QByteArray st = procFile(pid, "status");
         EXPECT_TRUE(st.contains("NoNewPrivs:\t1"));
         EXPECT_TRUE(st.contains("Seccomp:\t2"));
-        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
-        ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-        const QString l = QString::fromLatin1(limits.readAll());
+        EXPECT_TRUE(st.contains("CapEff:\t0000000000000000")) << st.toStdString();
+        EXPECT_TRUE(st.contains("CapPrm:\t0000000000000000")) << st.toStdString();
+        EXPECT_TRUE(st.contains("CapAmb:\t0000000000000000")) << st.toStdString();
+        if (geteuid() == 0) {
+            EXPECT_TRUE(st.contains("Uid:\t65534\t65534\t65534\t65534")) << st.toStdString();
+            EXPECT_TRUE(QString::fromLatin1(st).contains(QRegularExpression(QStringLiteral("\nGroups:\\s*\n"))))
+                << st.toStdString();
+            EXPECT_TRUE(st.contains("CapBnd:\t0000000000000000")) << st.toStdString();
+        }
+        const QString l = QString::fromLatin1(procFile(pid, "limits"));
         const QString as = l.mid(l.indexOf(QStringLiteral("Max address space")), 80).simplified();
         const qint64 bytes = as.section(u' ', 3, 3).toLongLong();
         EXPECT_GT(bytes, 1024LL << 20) << as.toStdString();
         EXPECT_LE(bytes, 4LL << 30) << as.toStdString();
         EXPECT_FALSE(l.contains(QRegularExpression(QStringLiteral("Max cpu time\\s+unlimited")))) << l.toStdString();
     }
-    EXPECT_GE(found, 1);
+}
+
+struct Probe {
+    int exitCode = -1;
+    bool killed = false;  // by a signal: exitCode is its number
+    QByteArray out;
+};
+
+Probe runProbe(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VT_FILTER_PROBE), args);
+    p.waitForFinished(10000);
+    return {p.exitCode(), p.exitStatus() == QProcess::CrashExit, p.readAllStandardOutput().trimmed()};
+}
+
+// The decoder's filter, applied by a small program that then tries one thing: threads and the calls a
+// decoder needs work, anything that reaches another process or the file system fails or ends it.
+TEST(DecoderFilter, AllowsWhatDecodersNeedAndNothingElse)
+{
+    QProcess bystander;
+    bystander.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(bystander.waitForStarted());
+    const QString other = QString::number(bystander.processId());
+    struct Row {
+        QStringList args;
+        const char* out;  // nullptr: the process must end by SIGSYS
+    };
+    const Row rows[] = {
+        {{QStringLiteral("tgkill"), other}, nullptr},
+        {{QStringLiteral("tkill"), other}, nullptr},
+        {{QStringLiteral("raise")}, "ok"},
+        {{QStringLiteral("thread")}, "joined"},
+        {{QStringLiteral("fork")}, nullptr},
+        {{QStringLiteral("clone3")}, "ENOSYS"},
+        {{QStringLiteral("fstat")}, "ok"},
+        {{QStringLiteral("stat")}, "EACCES"},
+        {{QStringLiteral("fstatat-path")}, "EACCES"},
+        {{QStringLiteral("open")}, nullptr},
+        {{QStringLiteral("localtime")}, "2023-11-14 22:13:20"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args.join(u' ').toStdString());
+        const Probe p = runProbe(r.args);
+        if (r.out) {
+            EXPECT_FALSE(p.killed) << "signal " << p.exitCode;
+            EXPECT_EQ(p.out.toStdString(), r.out);
+        } else {
+            EXPECT_TRUE(p.killed);
+            EXPECT_EQ(p.exitCode, SIGSYS);
+            EXPECT_TRUE(p.out.isEmpty()) << p.out.toStdString();
+        }
+    }
+    EXPECT_EQ(bystander.state(), QProcess::Running);
+    bystander.kill();
+    bystander.waitForFinished();
+}
+
+// A decoder never outlives the program: killed with it even while stopped in the middle of its work.
+TEST_F(SandboxTest, DecoderEndsWithItsProgram)
+{
+    QProcess parent;
+    parent.start(QStringLiteral(VT_FILTER_PROBE), {QStringLiteral("parent"), sandbox::decoderExecutable()});
+    ASSERT_TRUE(parent.waitForReadyRead(5000));
+    const int decoder = parent.readLine().trimmed().toInt();
+    ASSERT_GT(decoder, 0);
+    QElapsedTimer t;
+    t.start();
+    while (!procFile(decoder, "status").contains("Seccomp:\t2") && t.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_EQ(kill(decoder, SIGSTOP), 0);
+    parent.kill();
+    parent.waitForFinished();
+    t.restart();
+    auto gone = [decoder] {
+        const QByteArray stat = procFile(decoder, "stat");
+        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    while (!gone() && t.elapsed() < 3000)
+        QThread::msleep(10);
+    EXPECT_TRUE(gone());
+    kill(decoder, SIGKILL);
+}
+
+// Decoders are started by one thread of their own: a decoder started for a worker thread that ended
+// since still serves, and one killed while idle is replaced for the next file.
+TEST_F(SandboxTest, IdleDecodersOutliveTheirThreadAndAreReplacedWhenKilled)
+{
+    const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
+    std::thread([&pcx] { EXPECT_GE(sandbox::probeFreeImageFormat(pcx), 0); }).join();
+    QThread::msleep(200);
+    const QList<int> idle = decoderChildren();
+    ASSERT_EQ(idle.size(), 1);
+    EXPECT_FALSE(sandbox::decodeWithFreeImage(pcx, -1, false).isNull());
+    EXPECT_EQ(decoderChildren(), idle);
+    kill(idle[0], SIGKILL);
+    QThread::msleep(100);
+    EXPECT_FALSE(sandbox::decodeWithFreeImage(pcx, -1, false).isNull());
 }

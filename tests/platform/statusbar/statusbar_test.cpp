@@ -1,6 +1,7 @@
 #include "platform/statusbar/StatusBar.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
+#include <QLabel>
 #include <QtTest>
 
 class TestStatusBar : public QObject {
@@ -50,6 +51,28 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&sb));
         QCOMPARE(sb.Panel(1)->width(), 80);
         QVERIFY(sb.Panel(2)->width() > 350);
+    }
+
+    // A spring panel narrower than its text shows its start and end (a folder path keeps its last part);
+    // Text() stays whole, and a wider bar shows it whole again.
+    void aSpringPanelShortensALongTextInTheMiddle()
+    {
+        StatusBar sb;
+        sb.Add(0, "a", "a", sbr::sbrNoAutoSize, 80);
+        StatusPanel* folder = sb.Add(0, "folder", {}, sbr::sbrSpring, 50);
+        const QString path = QStringLiteral("Current Folder - /tmp/a/very/long/folder/path/of/the/user/photos-2008");
+        folder->setText(path);
+        sb.resize(300, 24);
+        sb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sb));
+        QCOMPARE(folder->Text(), path);
+        const auto* label = folder->findChildren<QLabel*>().last();
+        QTRY_VERIFY(label->text().contains(QChar(0x2026)));
+        QVERIFY(label->text().startsWith(QStringLiteral("Current Folder")));
+        QVERIFY(label->text().endsWith(QStringLiteral("2008")));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        sb.resize(900, 24);
+        QTRY_COMPARE(label->text(), path);
     }
 };
 

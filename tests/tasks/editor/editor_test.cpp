@@ -136,6 +136,12 @@ std::vector<PreviewCase> previewCases(const QString& logo)
              v.resizeWidth = QStringLiteral("90");
              v.resizeHeight = QStringLiteral("50");
          }},
+        {"resize retaining the ratio", 3,
+         [](TaskPanelValues& v) {
+             v.resizeWidth = QStringLiteral("90");
+             v.resizeHeight = QStringLiteral("90");
+             v.resizeRatio = true;
+         }},
         {"scale", 3,
          [](TaskPanelValues& v) {
              v.resizeOption = 1;
@@ -173,7 +179,7 @@ std::vector<PreviewCase> previewCases(const QString& logo)
         {"crop by mouse on a scaled view", 8,
          [](TaskPanelValues& v) {
              v.cropSelect = 0;
-             v.dragPoints = {10, 8, 60, 40};
+             v.DragPoints = {10, 8, 60, 40};
          },
          true},
         {"watermark clicked on a scaled view", 9,
@@ -257,8 +263,7 @@ TEST_F(Editor, PreviewThenConfirmEqualsTheWrittenPage)
     for (const PreviewCase& c : previewCases(logo)) {
         SCOPED_TRACE(c.name);
         basket.clear();
-        // A box with the control's defaults, as the writer's work box starts (the shadow builds on the
-        // merge settings that earlier steps left).
+        // A box with the control's defaults, as the writer's work box starts.
         ImageBox preview;
         TaskEditorSession editor(basket, preview, scratch);
         preview.resize(c.scaledView ? 80 : 400, c.scaledView ? 60 : 300);
@@ -293,6 +298,13 @@ TEST_F(Editor, ParametersFollowTheRecordLayout)
     EXPECT_EQ(p[0], QStringLiteral("255"));
     EXPECT_EQ(p[1], QStringLiteral("2"));  // left is box 1
     EXPECT_EQ(p[2], QStringLiteral("1"));  // top is box 0
+    TaskPanelValues resize;
+    resize.resizeWidth = QStringLiteral("90");
+    resize.resizeHeight = QStringLiteral("50");
+    resize.resizeRatio = true;
+    p = fncPreviewParams(3, resize, box);
+    EXPECT_EQ(p[0], QStringLiteral("True"));
+    EXPECT_EQ(p[3], QStringLiteral("1"));  // "Retain Ratio" is replayed as well
     TaskPanelValues shadow;
     shadow.presetIndex = 11;
     p = fncPreviewParams(15, shadow, box);

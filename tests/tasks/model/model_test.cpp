@@ -1,6 +1,7 @@
 #include "tasks/model/TaskBasket.h"
 #include "tasks/model/TaskListModel.h"
 #include "tasks/record/TaskValues.h"
+#include "core/VbError.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,4 +56,45 @@ TEST(TaskBasket, ChangesAreRefusedWhileAReplayRuns)
     }
     EXPECT_EQ(basket.count(), 1);
     EXPECT_TRUE(basket.append(rec(2, "rotate")));
+}
+
+// Moving a row changes the order of every list at once (the replay's order), in either direction.
+TEST(TaskBasket, AMovedRowMovesInEveryList)
+{
+    TaskBasket basket;
+    TaskListModel batch(basket, TaskListModel::Master);
+    TaskListModel edit(basket, TaskListModel::Display);
+    for (auto [id, key] : {std::pair{3, "resize"}, {8, "crop"}, {12, "canvas"}, {4, "blur"}})
+        ASSERT_TRUE(basket.append(rec(id, key)));
+    const auto ids = [&] {
+        QStringList out;
+        for (const TaskRecord& r : basket.rows())
+            out << r.strId;
+        return out;
+    };
+    const auto shown = [&](const QAbstractItemModel& m) {
+        QStringList out;
+        for (int i = 0; i < m.rowCount(); ++i)
+            out << m.index(i, 0).data().toString();
+        return out;
+    };
+    struct Case {
+        int from, to;
+        QStringList expected;
+    } cases[] = {
+        {1, 3, {"8", "12", "3", "4"}}, {3, 1, {"3", "8", "12", "4"}}, {4, 3, {"3", "8", "4", "12"}},
+        {2, 2, {"3", "8", "4", "12"}}, {1, 4, {"8", "4", "12", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from * 10 + c.to);
+        ASSERT_TRUE(basket.move(c.from, c.to));
+        EXPECT_EQ(ids(), c.expected);
+        EXPECT_EQ(shown(batch), c.expected);
+        QStringList names;
+        for (const QString& id : c.expected)
+            names << fncGetTaskName(id.toInt());
+        EXPECT_EQ(shown(edit), names);
+    }
+    EXPECT_THROW(basket.move(0, 1), VbError);
+    EXPECT_THROW(basket.move(1, 5), VbError);
 }

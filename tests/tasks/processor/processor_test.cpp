@@ -186,8 +186,7 @@ TEST_F(Processor, SameBasketTwiceOnOneBoxGivesTheSamePixels)
         task(7, {"3"}),
         task(10, {"True", "False", "True", "0", "0", "DejaVu Sans", "14", "True", "False", "False", "255", "0", "0",
                   "4", "Hello"}),
-        // The shadow takes the merge and back-colour settings earlier steps left; the frame before it sets
-        // them, so the second run starts the shadow from the same settings as the first.
+        // Settings left by one run (the frame's back colour, the mask's keying) must not change the next.
         task(13, {"65280", "0", "2", "1"}),
         task(15, {"2"}),
         task(14, {"True", "30", "1"}),
@@ -264,4 +263,62 @@ TEST_F(Processor, ASecondReplayInsideARunningOneIsRefused)
     EXPECT_EQ(bCancelProcess, -1);
     bCancelProcess = 0;
     EXPECT_EQ(box.pixels().pixelColor(1, 1), QColor(Qt::black));
+}
+
+// A fixed-size resize keeps each page's proportions inside the box when "Retain Ratio" was ticked (p4 "1");
+// without it, and in baskets saved before p4 existed, the page takes the exact size.
+TEST_F(Processor, ResizeWithRetainRatioFitsEveryPageInsideTheBox)
+{
+    struct Case {
+        QSize page;
+        const char* ratio;
+        QSize expected;
+    } cases[] = {
+        {{1200, 900}, "1", {800, 600}}, {{900, 1200}, "1", {450, 600}}, {{2000, 500}, "1", {800, 200}},
+        {{400, 300}, "1", {800, 600}},  {{900, 1200}, "0", {800, 600}}, {{900, 1200}, "", {800, 600}},
+        {{3, 1000}, "1", {2, 600}},     {{1000, 1}, "1", {800, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 ratio '%3'").arg(c.page.width()).arg(c.page.height()).arg(c.ratio).toStdString());
+        ImageCore box;
+        box.setImage(page(c.page.width(), c.page.height()));
+        replay(box, {task(3, {"True", "800", "600", c.ratio})}, true);
+        EXPECT_EQ(QSize(box.ImgWidth(), box.ImgHeight()), c.expected);
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+// The shadow draws the same pixels whatever back colour and merge settings earlier steps left on the box
+// (a frame's green canvas, a mask's keyed black), so a Preview on the shown picture equals the output.
+TEST_F(Processor, ShadowIgnoresTheSettingsEarlierStepsLeft)
+{
+    const QImage src = page(120, 90, QColor(200, 60, 40));
+    ImageCore fresh;
+    fresh.setImage(src);
+    replay(fresh, {task(15, {"2"})}, true);
+    ASSERT_TRUE(reports.empty());
+    ASSERT_NE(fresh.pixels().size(), src.size());
+    struct Leftover {
+        const char* name;
+        uint32_t backColor;
+        bool transparent;
+        uint32_t transparentColor;
+        double transparency;
+    } leftovers[] = {
+        {"green canvas", 0x00FF00, false, 0, 0},
+        {"keyed black", 0xFFFFFF, true, 0x000000, 0},
+        {"keyed shadow tint", 0x0000FF, true, 0x101010, 40},
+    };
+    for (const Leftover& l : leftovers) {
+        SCOPED_TRACE(l.name);
+        ImageCore box;
+        box.setImage(src);
+        box.ImgBackColor = l.backColor;
+        box.ImgMergeTransparent = l.transparent;
+        box.ImgMergeTransparentColor = l.transparentColor;
+        box.ImgMergeTransparency = l.transparency;
+        replay(box, {task(15, {"2"})}, true);
+        EXPECT_EQ(box.pixels(), fresh.pixels());
+    }
 }

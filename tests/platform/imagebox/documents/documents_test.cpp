@@ -213,22 +213,30 @@ TEST(Documents, PageSizeFollowsResolution)
     EXPECT_TRUE(r.out.contains("Page    2 size:  50 x 20 pts")) << r.out.constData();
 }
 
-TEST(Documents, SoftwareAndProducerLandInTheFiles)
+// The documents name this program, never the program or camera a page came from (its EXIF "Software").
+TEST(Documents, SoftwareCreatorAndProducerNameThisProgram)
 {
     const QString dir = testenv::freshDir(QStringLiteral("software"));
-    ImgDocuments box;
-    box.setImage(fx::solid(kColours[0]));
-    box.metadata.exif = exifWithSoftware("Velmora Tessivo");
-    box.ImgTiffAddPage(1);
-    box.ImgTiffSaveDocument(dir + QStringLiteral("/s.tif"));
-    EXPECT_EQ(fx::tiffSoftware(dir + QStringLiteral("/s.tif"), 0), QStringLiteral("Velmora Tessivo"));
-    box.producerText = QStringLiteral("Producer X");
-    box.ImgPdfAddPage(1);
-    box.ImgPdfSaveDocument(dir + QStringLiteral("/s.pdf"));
-    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Creator")),
-              QStringLiteral("Velmora Tessivo"));
-    EXPECT_EQ(fx::pdfInfoField(dir + QStringLiteral("/s.pdf"), QStringLiteral("Producer")),
-              QStringLiteral("Producer X"));
+    for (const char* pageSoftware : {"GIMP 2.5.0", "DiMAGE Z5 v1.01", ""}) {
+        SCOPED_TRACE(pageSoftware);
+        ImgDocuments box;
+        box.setImage(fx::solid(kColours[0]));
+        box.metadata.exif = exifWithSoftware(pageSoftware);
+        box.ImgTiffAddPage(1);
+        box.ImgTiffAddPage(2);
+        box.ImgTiffSaveDocument(dir + QStringLiteral("/s.tif"));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(fx::tiffSoftware(dir + QStringLiteral("/s.tif"), i), QStringLiteral("Velmora Tessivo")) << i;
+        box.ImgPdfAddPage(1);
+        box.ImgPdfSaveDocument(dir + QStringLiteral("/s.pdf"));
+        box.writeSinglePagePdf(dir + QStringLiteral("/one.pdf"));
+        for (const char* file : {"/s.pdf", "/one.pdf"}) {
+            for (const char* field : {"Creator", "Producer"})
+                EXPECT_EQ(fx::pdfInfoField(dir + QLatin1String(file), QLatin1String(field)),
+                          QStringLiteral("Velmora Tessivo"))
+                    << file << " " << field;
+        }
+    }
 }
 
 TEST(Documents, EncodedSizeIsTheSizeOfTheWrittenFile)

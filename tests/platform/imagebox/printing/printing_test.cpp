@@ -112,3 +112,67 @@ TEST(ImgPrinting, RefusesBadValuesAndEmptyBox)
     box.ImgPrinterIndex(99);  // a printer that is gone prints on the default one
     EXPECT_EQ(box.ImgPrinterIndex(), 99);
 }
+
+namespace {
+// Where the non-white pixels of a rendered page are.
+QRect inkBox(const QImage& page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 235)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+}
+
+// A picture larger than the printable area is printed whole, fitted with its proportions (a 1200 x 900
+// photo at 72 dpi is 16.7 inches wide); a small one keeps its own size, and the fit and scale settings
+// keep their meaning.
+TEST(ImgPrinting, APictureLargerThanThePaperIsFittedOntoIt)
+{
+    const QString dir = testenv::freshDir("printfit");
+    struct Case {
+        const char* name;
+        QSize pixels;
+        bool centre;
+        double scale;
+        double expectWidthInches;  // 0: as wide as the printable area
+    } cases[] = {
+        {"large at the corner", {1200, 900}, false, 100, 0},   {"large centred", {1200, 900}, true, 100, 0},
+        {"large portrait", {900, 1800}, false, 100, -1},       {"small keeps its size", {144, 108}, false, 100, 2.0},
+        {"small at 200 percent", {144, 108}, false, 200, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintBox box;
+        QImage img(c.pixels, QImage::Format_RGB32);
+        img.fill(Qt::darkBlue);
+        img.setDotsPerMeterX(2835);  // 72 dpi
+        img.setDotsPerMeterY(2835);
+        box.setImage(img);
+        box.ImgPrintPaperSize(9);  // A4
+        box.ImgPrintCentre(c.centre);
+        box.ImgPrintScale(c.scale);
+        const QString out = dir + "/" + QString::fromLatin1(c.name) + ".pdf";
+        box.printer().setOutputFileName(out);
+        ASSERT_EQ(box.ImgPrint(), 1);
+        const QImage page = peer::pdfPage(out, 1, 36);
+        ASSERT_FALSE(page.isNull());
+        const QRect ink = inkBox(page);
+        ASSERT_TRUE(ink.isValid());
+        const QRectF paint = box.printer().pageLayout().paintRect(QPageLayout::Inch);
+        // Whole picture on the paper, inside the printable area, with its proportions.
+        EXPECT_GE(ink.left(), int(paint.left() * 36) - 2);
+        EXPECT_GE(ink.top(), int(paint.top() * 36) - 2);
+        EXPECT_LE(ink.right(), int(paint.right() * 36) + 2);
+        EXPECT_LE(ink.bottom(), int(paint.bottom() * 36) + 2);
+        EXPECT_NEAR(double(ink.width()) / ink.height(), double(c.pixels.width()) / c.pixels.height(), 0.03);
+        if (c.expectWidthInches > 0)
+            EXPECT_NEAR(ink.width() / 36.0, c.expectWidthInches, 0.1);
+        else if (c.expectWidthInches == 0)
+            EXPECT_NEAR(ink.width() / 36.0, paint.width(), 0.1);
+        else
+            EXPECT_NEAR(ink.height() / 36.0, paint.height(), 0.1);
+    }
+}
