@@ -8,6 +8,7 @@
 #include "core/VbError.h"
 #include "metadata/xiff/modMetadataXiff.h"
 #include "output/naming/modSaveBatch.h"
+#include "output/pagerun/PageText.h"
 #include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/RowPage.h"
 #include <QFileInfo>
@@ -56,6 +57,7 @@ struct RunState {
     const QString ext;
     QSet<QString> protectedPaths;  // the basket's files and what this run wrote
     QStringList* written;
+    pagerun::RunText text;  // the searchable text of PDF pages, when asked for
 };
 
 void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, ErrorTrap& t);
@@ -78,6 +80,7 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageC
     t.step(27);
     if (s.ProcessEditingList == 1 && tasks)
         tasks(box);
+    st.text.recogniseHere(box, row.title);
     finishRow(row, i, box, st, t);
     return true;
 }
@@ -121,6 +124,7 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
         if (st.written)
             st.written->append(name);
     }
+    box.usePageText(nullptr);  // the words were this row's only
 }
 
 // One row on the window's thread, the one-thread road: the control failing on it (a file it cannot
@@ -137,18 +141,20 @@ void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& t
 // itself; everything that writes stays here.
 std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
                                                      const ImageCore& workBox, const SaveSingleSettingsRecord& s,
-                                                     const PipelineSettingsRecord& pipeline)
+                                                     const PipelineSettingsRecord& pipeline,
+                                                     const pagerun::RunText& text)
 {
     pagerun::PipelineStart start;
+    text.countIn(start, pagerun::workerCount(pipeline.Workers));
     for (const BasketEntry& row : rows)
         start.paths << row.loadPath;
     start.writerBox = &workBox;
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
     return pagerun::startPagePipeline(pipeline, start,
-                                      [paths = start.paths, pdf, colorFormat = s.colorFormat](
-                                          ImageCore& box, ImageCore& scratch, int row,
-                                          const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
+                                      [paths = start.paths, pdf, colorFormat = s.colorFormat,
+                                       text](ImageCore& box, ImageCore& scratch, int row,
+                                             const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                           const QString& file = paths.at(row);
                                           if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                                               out.onWindowThread =
@@ -164,6 +170,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           out.failedStep = 27;
                                           if (records)
                                               out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                          text.recognise(box, out);
                                           if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
                                               (void)box.pixels();
                                       });
@@ -194,6 +201,7 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
     for (const ReplayReport& r : page.reports)
         r.deliver();
     page.placeInto(workBox);
+    st.text.place(workBox, page, row.title);
     if (passOverErrors({vb::errUnexpected}, [&] { finishRow(row, i, workBox, st, t); })) {
         pagerun::applySettings(workBox, before);
         writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
@@ -216,18 +224,24 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
         }
         t.step(2);
         pagerun::applyPageFormat(workBox, pagerun::pageFormatOf(settings));
-        RunState st{settings, settings.FileType == 0 ? QStringLiteral("tif") : QStringLiteral("pdf"), {}, written};
+        RunState st{settings,
+                    settings.FileType == 0 ? QStringLiteral("tif") : QStringLiteral("pdf"),
+                    {},
+                    written,
+                    pagerun::RunText(settings.Ocr, settings.FileType != 0)};
         for (const BasketEntry& row : rows) {
             st.protectedPaths.insert(pagerun::comparablePath(row.loadPath));
             if (!row.source.isEmpty())
                 st.protectedPaths.insert(pagerun::comparablePath(row.source));
         }
         pagerun::RowRun run(progress, int(rows.size()));
-        std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline);
+        std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline, st.text);
         for (int idx = 0; idx < int(rows.size()); ++idx) {
             const int16_t i = int16_t(idx + 1);
             const BasketEntry& row = rows[size_t(idx)];
             t.step(21);
+            if (st.text)
+                progress.setMessage(pageocr::progressText(row.title));
             if (!run.nextRow())
                 break;
             if (pipe)
