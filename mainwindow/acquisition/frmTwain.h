@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class TwainPageRoads;
+class ucOcrOption;
 class ScannedPageFilter;
 
 class frmTwain : public QDialog {
@@ -62,6 +63,7 @@ public:
     QLineEdit* txtFolder = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QCheckBox* chkOverwrite = nullptr;
+    ucOcrOption* picOcr = nullptr;  // searchable text, for PDF files
     ImageBox* ImageBox1 = nullptr;
     QLabel* lblSize = nullptr;
     QPushButton* cmdfit = nullptr;
@@ -83,6 +85,8 @@ private:
     void Form_Unload();
     void subSetupOptions();
     void saveSetupOptions();
+    // The searchable-text row shows while the pages go into PDF files.
+    void subShowOcrOption();
 
     // The end message of a scan whose settings asked for blank pages or straightening.
     void subShowScanSummary();

@@ -2,6 +2,7 @@
 // bilevel pages, a jam in the middle of the feeder, refused names; files checked by pdfinfo, qpdf and
 // tiffinfo.
 #include "tests/mainwindow/acquisition/acquisition_fixture.h"
+#include "controls/ocroption/ucOcrOption.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -221,6 +222,33 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 px of text in %2 px")
                                 .arg(r.dlg->txtFolder->fontMetrics().horizontalAdvance(folder))
                                 .arg(room)));
+    }
+
+    // The searchable-text row shows while the pages go into PDF files; a scan with it ticked writes a
+    // valid PDF (the test device's patterns hold no words) and the choice is kept.
+    void searchableTextForThePdfRoads()
+    {
+        const QString dir = testenv::freshDir(QStringLiteral("ocr")) + u'/';
+        Run r;
+        r.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.dlg.get()));
+        r.toDisk(0, QStringLiteral("JPG"), dir, false, QStringLiteral("Text"));
+        QVERIFY(r.dlg->picOcr->isHidden());
+        r.dlg->cboSinglepage->setCurrentText(QStringLiteral("PDF"));
+        QVERIFY(!r.dlg->picOcr->isHidden());
+        r.dlg->optFile[1]->click();
+        r.dlg->cboMultipage->setCurrentText(QStringLiteral("TIF"));
+        QVERIFY(r.dlg->picOcr->isHidden());
+        r.toDisk(1, QStringLiteral("PDF"), dir, false, QStringLiteral("Text"));
+        QVERIFY(!r.dlg->picOcr->isHidden());
+        r.dlg->picOcr->chkOcr->click();
+        r.dlg->ImageBox1->twainDeviceOptions =
+            testDeviceOptions({{QStringLiteral("resolution"), QStringLiteral("25")}});
+        r.acquire();
+        verifyTenPagePdf(dir + QStringLiteral("Text.pdf"));
+        QVERIFY(r.ui.messages.empty());
+        QCOMPARE(int(TwainSettings.Ocr.AddText), 1);
+        TwainSettings.Ocr = OcrSettingsRecord{};
     }
 
     void declinedSourceStoresTheChoices()
