@@ -88,12 +88,10 @@ QString startFailureMessage(const QString& reason)
 
 qint64 engineBytes(const QString& languages)
 {
-    // The LSTM models of Debian's language packages take a few MB each once loaded, the engine itself
-    // some more.
-    return qint64(12 + 8 * std::max<qsizetype>(1, languages.count(QLatin1Char('+')) + 1)) * 1024 * 1024;
+    return qint64(8 + 6 * (languages.count(QLatin1Char('+')) + 1)) * 1024 * 1024;
 }
 
-qint64 workingBytes(qint64 pixelCount) { return 8 * pixelCount + qint64(16) * 1024 * 1024; }
+qint64 workingBytes(qint64 pixelCount) { return 5 * pixelCount + qint64(4) * 1024 * 1024; }
 
 struct OcrEngines::Engine {
     tesseract::TessBaseAPI api;
@@ -101,14 +99,19 @@ struct OcrEngines::Engine {
 
 void OcrEngines::setPageHookForTesting(std::function<void(const QImage&)> hook) { pageHook() = std::move(hook); }
 
-OcrEngines::OcrEngines(QString languages) : m_languages(std::move(languages)) { limitThreads(); }
+OcrEngines::OcrEngines(QString languages, int maxEngines)
+    : m_languages(std::move(languages)), m_maxEngines(std::max(1, maxEngines))
+{
+    limitThreads();
+}
 
 OcrEngines::~OcrEngines() = default;
 
 std::unique_ptr<OcrEngines::Engine> OcrEngines::borrow()
 {
     {
-        const std::lock_guard<std::mutex> guard(m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_returned.wait(lock, [&] { return !m_idle.empty() || m_made < m_maxEngines || !m_startError.isEmpty(); });
         if (!m_startError.isEmpty())
             vbRaise(vb::errUnexpected, m_startError);
         if (!m_idle.empty()) {
@@ -116,6 +119,7 @@ std::unique_ptr<OcrEngines::Engine> OcrEngines::borrow()
             m_idle.pop_back();
             return e;
         }
+        ++m_made;
     }
     auto e = std::make_unique<Engine>();
     // Messages of the engine (resolution estimates, small images) would go to the terminal.
@@ -127,17 +131,33 @@ std::unique_ptr<OcrEngines::Engine> OcrEngines::borrow()
         const QString why = folder.isEmpty()
                                 ? QStringLiteral("No language data of the text recogniser is installed.")
                                 : QStringLiteral("The language data \"%1\" could not be loaded.").arg(m_languages);
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_startError = why;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_startError = why;
+            --m_made;
+        }
+        m_returned.notify_all();
         vbRaise(vb::errUnexpected, why);
     }
     return e;
 }
 
+void OcrEngines::setMaxEngines(int maxEngines)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_maxEngines = std::max(1, maxEngines);
+    }
+    m_returned.notify_all();
+}
+
 void OcrEngines::giveBack(std::unique_ptr<Engine> engine)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_idle.push_back(std::move(engine));
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_idle.push_back(std::move(engine));
+    }
+    m_returned.notify_one();
 }
 
 QString OcrEngines::start()

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,20 +28,24 @@ QString pageFailureMessage(const QString& pageName, const QString& reason);
 // The message when no engine can start (the run then writes its pages without text).
 QString startFailureMessage(const QString& reason);
 
-// Memory an engine holds between pages (its language models) and what recognising a page of that many
-// pixels takes on top (the engine's grey, binary and scaled copies of the page, the layout and the
-// network's activations), for the pipeline's budget. Measured on 300 dpi text pages, with a margin.
+// Memory an engine holds between pages (its language models, about 12 MB with "eng") and what
+// recognising a page of that many pixels takes on top (the grey copy handed to the engine and the
+// engine's own copies, binary page, layout and activations: about 4.5 bytes a pixel), for the pipeline's
+// budget. Measured with six engines at once on 300 dpi Letter pages, with a margin.
 qint64 engineBytes(const QString& languages);
 qint64 workingBytes(qint64 pixelCount);
 
 class OcrEngines {
 public:
-    explicit OcrEngines(QString languages);
+    // At most maxEngines engines exist at once (a page waits for one to be free).
+    explicit OcrEngines(QString languages, int maxEngines = 64);
     ~OcrEngines();
     OcrEngines(const OcrEngines&) = delete;
     OcrEngines& operator=(const OcrEngines&) = delete;
 
     const QString& languages() const { return m_languages; }
+    // Lowers (or raises) the number of engines that may exist at once; set before the pages come.
+    void setMaxEngines(int maxEngines);
     // Makes the first engine now, on the calling thread: "" when it started, else why not (then every
     // recognise() fails the same way).
     QString start();
@@ -56,8 +62,11 @@ private:
     void giveBack(std::unique_ptr<Engine> engine);
 
     const QString m_languages;
+    int m_maxEngines;
     std::mutex m_lock;
+    std::condition_variable m_returned;
     std::vector<std::unique_ptr<Engine>> m_idle;
+    int m_made = 0;
     QString m_startError;
 };
 }  // namespace pageocr

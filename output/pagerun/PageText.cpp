@@ -3,10 +3,28 @@
 #include "core/VbError.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QCoreApplication>
+#include <QImageReader>
+#include <algorithm>
 #include <chrono>
 #include <future>
 
 namespace pagerun {
+namespace {
+// What the recogniser reads. An untouched JPEG is read from its file (a grey one stays one byte a pixel),
+// so the page need not be decoded in full colour when the file goes into the PDF as it stands.
+QImage pictureOf(const ImageCore& box)
+{
+    const QString jpeg = box.untouchedJpegSource();
+    if (!jpeg.isEmpty()) {
+        QImageReader reader(jpeg);
+        reader.setAutoTransform(true);
+        const QImage picture = reader.read();
+        if (!picture.isNull() && picture.size() == box.imageSize())
+            return picture;
+    }
+    return box.pixels();
+}
+}  // namespace
 
 RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
 {
@@ -21,11 +39,18 @@ RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
     m_engines = std::move(engines);
 }
 
-void RunText::countIn(PipelineStart& start, int workers) const
+void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline) const
 {
     if (!m_engines)
         return;
-    start.heldByRun += qint64(std::max(workers, 1)) * pageocr::engineBytes(m_engines->languages());
+    const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+    const qint64 engine = pageocr::engineBytes(m_engines->languages());
+    const qint64 pixels = start.paths.isEmpty() ? 0 : estimatedPixelBytes(start.paths.first());
+    const qint64 row = pixels + pageocr::workingBytes(pixels / 4);
+    const qint64 fit = budget / std::max<qint64>(engine + row, 1);
+    const int engines = int(std::clamp<qint64>(fit, 1, workerCount(pipeline.Workers)));
+    m_engines->setMaxEngines(engines);
+    start.heldByRun += engines * engine;
     start.workBytes = [](qint64 pixelBytes) { return pageocr::workingBytes(pixelBytes / 4); };
 }
 
@@ -34,7 +59,7 @@ void RunText::recognise(const ImageCore& box, PreparedPage& out) const
     if (!m_engines || !box.hasImage())
         return;
     try {
-        out.text = m_engines->recognise(box.pixels(), box.dpiX(), box.dpiY());
+        out.text = m_engines->recognise(pictureOf(box), box.dpiX(), box.dpiY());
     } catch (const VbError& e) {
         out.textError = e.description();
     } catch (const std::exception& e) {
@@ -57,7 +82,7 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
     if (!m_engines || !work.hasImage())
         return;
     PreparedPage page;
-    const QImage picture = work.pixels();
+    const QImage picture = pictureOf(work);
     const double dpiX = work.dpiX(), dpiY = work.dpiY();
     auto engines = m_engines;
     std::future<void> done = std::async(std::launch::async, [&] {

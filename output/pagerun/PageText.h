@@ -20,8 +20,9 @@ public:
     RunText(const OcrSettingsRecord& choice, bool pdf);
     explicit operator bool() const { return bool(m_engines); }
 
-    // Counts the recognisers' memory in the pipeline's budget.
-    void countIn(PipelineStart& start, int workers) const;
+    // Counts the recognisers' memory in the pipeline's budget: each row's working memory, and the
+    // engines, as many as the budget holds with a row each (at most one per worker), taken off it.
+    void countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline) const;
     // On a worker, after the replay: the words on box's image into out (or why there are none).
     void recognise(const ImageCore& box, PreparedPage& out) const;
     // On the window's thread, before a prepared page is added: its words go with it; a failure is told.

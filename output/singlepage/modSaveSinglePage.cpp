@@ -145,7 +145,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                                      const pagerun::RunText& text)
 {
     pagerun::PipelineStart start;
-    text.countIn(start, pagerun::workerCount(pipeline.Workers));
+    text.countIn(start, pipeline);
     for (const BasketEntry& row : rows)
         start.paths << row.loadPath;
     start.writerBox = &workBox;

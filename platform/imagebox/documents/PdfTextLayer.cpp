@@ -29,13 +29,15 @@ QByteArray flate(const QByteArray& raw)
     return out;
 }
 
-QByteArray num(double v)
+QByteArray num(double v, int decimals = 2)
 {
-    QByteArray t = QByteArray::number(v, 'f', 3);
-    while (t.endsWith('0'))
-        t.chop(1);
-    if (t.endsWith('.'))
-        t.chop(1);
+    QByteArray t = QByteArray::number(v, 'f', decimals);
+    if (t.contains('.')) {
+        while (t.endsWith('0'))
+            t.chop(1);
+        if (t.endsWith('.'))
+            t.chop(1);
+    }
     return t == "-0" ? QByteArray("0") : t;
 }
 
@@ -119,20 +121,29 @@ QByteArray encodeOperators(const RecognisedText& text, double pageWidth, double 
         const double above = std::max(1.0, (pageHeight - line.box.top() * sy) - baseAt(line.box.center().x() * sx));
         const double size = std::max(1.0, above / kInkAscent);
         ops += QByteArrayLiteral("/FOcr ") + num(size) + " Tf\n";
+        // The first word of a line places the line (its slope included); the others move along it.
+        bool first = true;
+        double lastX = 0;
         for (const RecognisedWord& w : line.words) {
             const QString& t = w.text;
             if (t.isEmpty() || w.box.width() <= 0)
                 continue;
             const double x = w.box.left() * sx;
-            const double y = baseAt(x);
             const double natural = t.size() * size * kAdvanceEm;
             const double stretch = std::clamp(100.0 * w.box.width() * sx / natural / cosA, 1.0, 10000.0);
             QByteArray hex;
             hex.reserve(t.size() * 4 + 2);
             for (const QChar c : t)
                 hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
-            ops += num(stretch) + " Tz " + num(cosA) + ' ' + num(sinA) + ' ' + num(-sinA) + ' ' + num(cosA) + ' '
-                   + num(x) + ' ' + num(y) + " Tm <" + hex + "> Tj\n";
+            ops += num(stretch, 1) + " Tz ";
+            if (first)
+                ops += num(cosA, 4) + ' ' + num(sinA, 4) + ' ' + num(-sinA, 4) + ' ' + num(cosA, 4) + ' ' + num(x) + ' '
+                       + num(baseAt(x)) + " Tm";
+            else
+                ops += num((x - lastX) / cosA) + " 0 Td";
+            ops += " <" + hex + "> Tj\n";
+            first = false;
+            lastX = x;
         }
     }
     ops += "ET\n";
