@@ -60,6 +60,9 @@ void RunText::recognise(const ImageCore& box, PreparedPage& out) const
         return;
     try {
         out.text = m_engines->recognise(pictureOf(box), box.dpiX(), box.dpiY());
+        // Scanned text compresses: the JPEG's bytes go in a Flate stream, as OCRmyPDF stores them.
+        if (out.text && out.text->wordCount() > 0)
+            out.deflatedJpeg = box.ImgPdfDeflateJpeg();
     } catch (const VbError& e) {
         out.textError = e.description();
     } catch (const std::exception& e) {
@@ -75,6 +78,7 @@ void RunText::place(ImageCore& work, const PreparedPage& page, const QString& pa
         MsgBox(pageocr::pageFailureMessage(pageName, page.textError), vbmsg::vbExclamation);
     // Pages without words get no text layer.
     work.usePageText(page.text && page.text->wordCount() > 0 ? page.text : nullptr);
+    work.useDeflatedJpeg(page.deflatedJpeg);
 }
 
 void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
@@ -84,10 +88,13 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
     PreparedPage page;
     const QImage picture = pictureOf(work);
     const double dpiX = work.dpiX(), dpiY = work.dpiY();
+    const QString jpeg = work.untouchedJpegSource();
     auto engines = m_engines;
     std::future<void> done = std::async(std::launch::async, [&] {
         try {
             page.text = engines->recognise(picture, dpiX, dpiY);
+            if (page.text && page.text->wordCount() > 0)
+                page.deflatedJpeg = ImageCore::deflateJpegFile(jpeg, dpiX, dpiY);
         } catch (const VbError& e) {
             page.textError = e.description();
         } catch (const std::exception& e) {

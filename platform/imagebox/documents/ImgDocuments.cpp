@@ -96,7 +96,7 @@ PageRaster ImgDocuments::currentRaster(bool forTiff) const
     return colorformat::toRaster(pixels(), ImgColorFormat, forTiff && ImgTiffCompression == 2);
 }
 
-void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
+void ImgDocuments::addCurrentToPdf(PdfDocument& doc, const DeflatedJpegPage* deflated) const
 {
     if (!hasImage())
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
@@ -106,7 +106,14 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc) const
         && jpeginfo::isComplete(jpeg)) {
         // The control's resolution follows the upright picture; the page wants the stored axes.
         const bool quarter = info.orientation >= 5;
-        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
+        const double x = cleanDpi(quarter ? dpiY() : dpiX()), y = cleanDpi(quarter ? dpiX() : dpiY());
+        if (deflated && deflated->path == jpeg && deflated->info.fileSize == info.fileSize
+            && deflated->info.modified == info.modified && deflated->encoded.page.dpiX == x
+            && deflated->encoded.page.dpiY == y) {
+            doc.addEncoded(deflated->encoded);
+            return;
+        }
+        doc.addJpeg(jpeg, info, x, y);
         return;
     }
     doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));
@@ -140,24 +147,45 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
     requireOrdinal(ordinal);
     const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
     m_preparedPdf.reset();
-    const std::shared_ptr<const RecognisedText> text = takePageText();
+    const PageExtras extras = takePageExtras();
     guarded([&] {
         if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
             && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
             && prepared->dpiY == cleanDpi(dpiY()))
             m_pdf->addEncoded(prepared->encoded);
         else
-            addCurrentToPdf(*m_pdf);
-        if (text)
-            m_pdf->addTextToLastPage(*text);
+            addCurrentToPdf(*m_pdf, extras.deflated.get());
+        if (extras.text)
+            m_pdf->addTextToLastPage(*extras.text);
     });
 }
 
-std::shared_ptr<const RecognisedText> ImgDocuments::takePageText()
+ImgDocuments::PageExtras ImgDocuments::takePageExtras()
 {
-    std::shared_ptr<const RecognisedText> text = std::move(m_pageText);
+    PageExtras e{std::move(m_pageText), std::move(m_deflatedJpeg)};
     m_pageText.reset();
-    return text;
+    m_deflatedJpeg.reset();
+    return e;
+}
+
+std::shared_ptr<const DeflatedJpegPage> ImgDocuments::ImgPdfDeflateJpeg() const
+{
+    return hasImage() ? deflateJpegFile(untouchedJpegSource(), dpiX(), dpiY()) : nullptr;
+}
+
+std::shared_ptr<const DeflatedJpegPage> ImgDocuments::deflateJpegFile(const QString& jpeg, double dpiX, double dpiY)
+{
+    JpegInfo info;
+    if (jpeg.isEmpty() || !jpeginfo::read(jpeg, info) || !info.embeddable() || !jpeginfo::isComplete(jpeg))
+        return nullptr;
+    const bool quarter = info.orientation >= 5;
+    auto p = std::make_shared<DeflatedJpegPage>();
+    p->path = jpeg;
+    p->info = info;
+    p->encoded = pdfimage::deflatedJpeg(jpeg, info, cleanDpi(quarter ? dpiY : dpiX), cleanDpi(quarter ? dpiX : dpiY));
+    if (p->encoded.bytes.isEmpty())
+        return nullptr;
+    return p;
 }
 
 void ImgDocuments::ImgTiffSaveDocument(const QString& path)
@@ -174,6 +202,7 @@ void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();
     m_pageText.reset();
+    m_deflatedJpeg.reset();
     m_tiff->clear();
     m_pdf->clear();
 }
@@ -190,13 +219,13 @@ void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& outpu
 
 void ImgDocuments::ImgPdfAppendToFile(const QString& file, const QString& output, int position)
 {
-    const std::shared_ptr<const RecognisedText> text = takePageText();
+    const PageExtras extras = takePageExtras();
     guarded([&] {
         // The page's bytes go through a private one-page collection (a spool for a decoded page).
         PdfDocument one;
-        addCurrentToPdf(one);
-        if (text)
-            one.addTextToLastPage(*text);
+        addCurrentToPdf(one, extras.deflated.get());
+        if (extras.text)
+            one.addTextToLastPage(*extras.text);
         const PdfPageImage& image = one.pages().front();
         insertInto(file, output, [&](const QString& target) { pdfinsert::insertPage(target, image, position); });
     });
@@ -213,12 +242,12 @@ void ImgDocuments::writeSinglePageTiff(const QString& path)
 
 void ImgDocuments::writeSinglePagePdf(const QString& path)
 {
-    const std::shared_ptr<const RecognisedText> text = takePageText();
+    const PageExtras extras = takePageExtras();
     guarded([&] {
         PdfDocument doc;
-        addCurrentToPdf(doc);
-        if (text)
-            doc.addTextToLastPage(*text);
+        addCurrentToPdf(doc, extras.deflated.get());
+        if (extras.text)
+            doc.addTextToLastPage(*extras.text);
         doc.save(path, producerText, producerText);
     });
 }

@@ -39,6 +39,14 @@ struct PreparedPdfPage {
     EncodedPdfPage encoded;
 };
 
+// An untouched JPEG's page in a Flate stream (pdfimage::deflatedJpeg), made ahead on any thread for the
+// file as it was then.
+struct DeflatedJpegPage {
+    QString path;
+    JpegInfo info;
+    EncodedPdfPage encoded;
+};
+
 class ImgDocuments : public virtual ImageState {
 public:
     ImgDocuments();
@@ -73,6 +81,15 @@ public:
     // The words recognised on the current image: the next PDF page made of it (ImgPdfAddPage,
     // ImgPdfAppendToFile, a single-page PDF) carries them as its invisible text layer. Null for none.
     void usePageText(std::shared_ptr<const RecognisedText> text) { m_pageText = std::move(text); }
+    // The current image's JPEG file in a Flate stream, for a searchable PDF (null when the image is not an
+    // untouched JPEG that goes in as its bytes, or Flate saves too little). Any thread.
+    std::shared_ptr<const DeflatedJpegPage> ImgPdfDeflateJpeg() const;
+    // The same for a JPEG file shown upright at that resolution (what untouchedJpegSource() and the
+    // control's resolution give), without the control.
+    static std::shared_ptr<const DeflatedJpegPage> deflateJpegFile(const QString& jpeg, double dpiX, double dpiY);
+    // The next PDF page made of the current image takes this form of its JPEG file when the page goes in
+    // as that file's bytes and the file is as it was; null: the file's bytes as they stand.
+    void useDeflatedJpeg(std::shared_ptr<const DeflatedJpegPage> page) { m_deflatedJpeg = std::move(page); }
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
@@ -81,12 +98,17 @@ private:
     PageRaster currentRaster(bool forTiff) const;
     TiffPageOptions tiffOptions() const;
     // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
-    void addCurrentToPdf(PdfDocument& doc) const;
+    void addCurrentToPdf(PdfDocument& doc, const DeflatedJpegPage* deflated = nullptr) const;
 
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
     std::shared_ptr<const RecognisedText> m_pageText;
-    // The words given to usePageText, forgotten here: they belong to one page only.
-    std::shared_ptr<const RecognisedText> takePageText();
+    std::shared_ptr<const DeflatedJpegPage> m_deflatedJpeg;
+    // What usePageText and useDeflatedJpeg gave, forgotten here: it belongs to one page only.
+    struct PageExtras {
+        std::shared_ptr<const RecognisedText> text;
+        std::shared_ptr<const DeflatedJpegPage> deflated;
+    };
+    PageExtras takePageExtras();
 };

@@ -217,6 +217,30 @@ PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, do
     return p;
 }
 
+EncodedPdfPage deflatedJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
+{
+    EncodedPdfPage e;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() != info.fileSize)
+        return e;
+    const QByteArray jpeg = in.readAll();
+    uLongf size = compressBound(uLong(jpeg.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(jpeg.constData()),
+                  uLong(jpeg.size()), 6)
+            != Z_OK
+        || qint64(size) > jpeg.size() * 98 / 100)
+        return e;
+    packed.resize(qsizetype(size));
+    e.page = fromJpeg(path, info, dpiX, dpiY);
+    e.page.filter = "[/FlateDecode /DCTDecode]";
+    e.page.dataFile.clear();
+    e.page.dataModified = QDateTime();  // the bytes go into the spool, not read from the file again
+    e.page.length = packed.size();
+    e.bytes = std::move(packed);
+    return e;
+}
+
 QByteArray encodeG4(const PageRaster& r)
 {
     tiffpage::installHandlers();

@@ -50,6 +50,10 @@ struct EncodedPdfPage {
 namespace pdfimage {
 // The page for an untouched JPEG file; dpi <= 0 falls back to the file's JFIF density, then 72.
 PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
+// An untouched JPEG's page with the file's bytes in a Flate stream over the JPEG data (/Filter
+// [/FlateDecode /DCTDecode], as OCRmyPDF stores them): readers decode the very same JPEG, and a scanned
+// text page takes some 15% less room. Empty bytes when Flate saves less than 2%. Any thread.
+EncodedPdfPage deflatedJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
 // Encodes a raster (Flate, or CCITT Group 4 for bilevel pages); any thread may do this.
 EncodedPdfPage encodeRaster(const PageRaster& raster, double dpiX, double dpiY);
 // Writes an encoded page to the end of spool (open for writing) and describes it there.

@@ -91,8 +91,9 @@ TEST_P(SearchableRoads, WordsAreFoundWhereTheSourceHasThem)
         EXPECT_LE(textfx::worstOffset(source, got, missing), 2.0) << "page " << i + 1;
         EXPECT_LE(missing, 1) << "page " << i + 1;
     }
-    // One glyphless font serves the document; the JPEG pages are their files' bytes.
+    // One glyphless font serves the document; the JPEG pages are their files' bytes, in Flate streams.
     EXPECT_EQ(fontsNamed(out, QStringLiteral("GlyphLessFont")), 1);
+    EXPECT_EQ(bytes(out).count("/Filter [/FlateDecode /DCTDecode]"), 2);
     const QList<QByteArray> jpegs = jpegsIn(out, dir.path());
     ASSERT_EQ(jpegs.size(), 2);
     EXPECT_EQ(jpegs[0], bytes(pages[0].page));
