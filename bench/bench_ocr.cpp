@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     if (args.value(1) == u"child") {
-        // child <list> <out>
+        // child <list> <out> <budget MB>
         PrintingInteraction answers;
         setInteraction(&answers);
         ImageCore box;
@@ -183,13 +183,20 @@ int main(int argc, char** argv)
         options.ProcessEditingList = 0;
         options.Ocr.AddText = 1;
         options.Ocr.Languages = QStringLiteral("eng");
+        PipelineSettingsRecord pipeline;
+        pipeline.MemoryBudgetMB = args.value(4).toInt();
         const bool ok = fncSaveToMultiPageFile(1, bench::readList(args.value(2)), {}, box, args.value(3), progress,
-                                               options, PipelineSettingsRecord{});
+                                               options, pipeline);
         return ok ? 0 : 1;
     }
 
     const bench::Options options = bench::parseOptions(args, QStringLiteral("vt-bench-ocr"));
     const int pages = args.contains(QStringLiteral("--pages")) ? options.pages : 30;
+    // Our runs at the default budget, and at one that holds an engine and a page for every core.
+    const int defaultBudget = PipelineSettingsRecord{}.MemoryBudgetMB;
+    const int wideBudget = args.contains(QStringLiteral("--budget"))
+                               ? args.value(args.indexOf(QStringLiteral("--budget")) + 1).toInt()
+                               : 1536;
     const int big = pages * 5;
     const QString work = options.work;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -216,10 +223,11 @@ int main(int argc, char** argv)
 
     const QString ours = work + QStringLiteral("/ours.pdf"), images = work + QStringLiteral("/img2pdf.pdf"),
                   peer = work + QStringLiteral("/ocrmypdf.pdf");
-    std::vector<Timed> oursRuns, peerRuns;
+    std::vector<Timed> oursRuns, wideRuns, peerRuns;
+    const QString oursWide = work + QStringLiteral("/ours-wide.pdf");
     for (int round = 0; round < 2; ++round) {
-        const Timed o = timed({self, QStringLiteral("child"), few, ours});
-        line(QStringLiteral("ours, %1 pages (round %2)").arg(pages).arg(round + 1), o);
+        const Timed o = timed({self, QStringLiteral("child"), few, ours, QString::number(defaultBudget)});
+        line(QStringLiteral("ours, budget %1 MB (round %2)").arg(defaultBudget).arg(round + 1), o);
         oursRuns.push_back(o);
         const Timed a =
             timed(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), images} + files.mid(0, pages));
@@ -232,28 +240,36 @@ int main(int argc, char** argv)
         both.exitCode = a.exitCode != 0 ? a.exitCode : b.exitCode;
         line(QStringLiteral("img2pdf + ocrmypdf --jobs %1 (round %2)").arg(cores).arg(round + 1), both);
         peerRuns.push_back(both);
+        const Timed w = timed({self, QStringLiteral("child"), few, oursWide, QString::number(wideBudget)});
+        line(QStringLiteral("ours, budget %1 MB (round %2)").arg(wideBudget).arg(round + 1), w);
+        wideRuns.push_back(w);
     }
-    const Timed oursBig = timed({self, QStringLiteral("child"), all, work + QStringLiteral("/ours-big.pdf")});
-    line(QStringLiteral("ours, %1 pages").arg(big), oursBig);
+    const Timed oursBig = timed(
+        {self, QStringLiteral("child"), all, work + QStringLiteral("/ours-big.pdf"), QString::number(wideBudget)});
+    line(QStringLiteral("ours, budget %1 MB, %2 pages").arg(wideBudget).arg(big), oursBig);
 
     auto best = [](const std::vector<Timed>& runs) {
         return *std::min_element(runs.begin(), runs.end(),
                                  [](const Timed& a, const Timed& b) { return a.seconds < b.seconds; });
     };
-    const Timed o = best(oursRuns), p = best(peerRuns);
+    const Timed o = best(oursRuns), w = best(wideRuns), p = best(peerRuns);
     const QStringList sourceWords = wordsOf(firstSource);
     const double oursAccuracy = accuracy(sourceWords, wordsOf(ours));
+    const double wideAccuracy = accuracy(sourceWords, wordsOf(oursWide));
     const double peerAccuracy = accuracy(sourceWords, wordsOf(peer));
     const qint64 oursSize = QFileInfo(ours).size(), peerSize = QFileInfo(peer).size();
     printf("\nP8 (best of two each; load now %s)\n", qPrintable(loadAverage()));
-    printf("  time ours / peer            %.2f (goal <= 0.5)   %.2f s vs %.2f s\n", o.seconds / p.seconds, o.seconds,
-           p.seconds);
-    printf("  cores busy                  ours %.1f, peer %.1f of %d\n", o.busy(), p.busy(), cores);
-    printf("  word accuracy               ours %.4f, peer %.4f of %d words (goal ours >= peer)\n", oursAccuracy,
-           peerAccuracy, int(sourceWords.size()));
+    printf("  time ours / peer            %.2f at %d MB, %.2f at %d MB (goal <= 0.5)   %.2f s, %.2f s vs %.2f s\n",
+           o.seconds / p.seconds, defaultBudget, w.seconds / p.seconds, wideBudget, o.seconds, w.seconds, p.seconds);
+    printf("  cores busy                  ours %.1f at %d MB, %.1f at %d MB; peer %.1f of %d\n", o.busy(),
+           defaultBudget, w.busy(), wideBudget, p.busy(), cores);
+    printf("  word accuracy               ours %.4f (%.4f at %d MB), peer %.4f of %d words (goal ours >= peer)\n",
+           oursAccuracy, wideAccuracy, wideBudget, peerAccuracy, int(sourceWords.size()));
     printf("  output size                 ours %.2f MB, peer %.2f MB, ratio %.3f (goal <= 1)\n", oursSize / 1e6,
            peerSize / 1e6, double(oursSize) / double(std::max<qint64>(peerSize, 1)));
-    printf("  our peak memory             %ld MB at %d pages, %ld MB at %d pages, ratio %.2f (flat = 1.0)\n", o.peakMb,
-           pages, oursBig.peakMb, big, double(oursBig.peakMb) / double(std::max(1L, o.peakMb)));
+    printf("  peak memory                 ours %ld MB at %d MB, %ld MB at %d MB; peer %ld MB\n", o.peakMb,
+           defaultBudget, w.peakMb, wideBudget, p.peakMb);
+    printf("  our peak, %d vs %d pages    %ld MB vs %ld MB at %d MB, ratio %.2f (flat = 1.0)\n", big, pages,
+           oursBig.peakMb, w.peakMb, wideBudget, double(oursBig.peakMb) / double(std::max(1L, w.peakMb)));
     return 0;
 }

@@ -147,8 +147,15 @@ public:
     // True when the run adds searchable text to its pages.
     bool recognisesText() const { return bool(m_text); }
 
-    // Drops the pages in flight (a cancel or the end of the run).
-    void stop() { m_pipe.reset(); }
+    ~Rows() { stop(); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    // Drops the pages in flight (a cancel or the end of the run); their recognition ends at once.
+    void stop()
+    {
+        m_text.stop();
+        m_pipe.reset();
+    }
     qint64 highWater() const { return m_pipe ? m_pipe->highWater() : 0; }
 
 private:

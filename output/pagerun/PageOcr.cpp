@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,12 @@ std::unique_ptr<OcrEngines::Engine> OcrEngines::borrow()
     return e;
 }
 
+void OcrEngines::cancel()
+{
+    m_cancelled = true;
+    m_returned.notify_all();
+}
+
 void OcrEngines::setMaxEngines(int maxEngines)
 {
     {
@@ -187,7 +194,13 @@ std::shared_ptr<const RecognisedText> OcrEngines::recognise(const QImage& pictur
         const double dpi = std::max(dpiX, dpiY);
         if (dpi >= 70 && dpi <= 2400)
             api.SetSourceResolution(int(std::lround(dpi)));
-        if (api.Recognize(nullptr) != 0)
+        // The engine asks between words whether to go on, so a stopped run does not wait for its pages.
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void* engines, int) {
+            return static_cast<const OcrEngines*>(engines)->m_cancelled.load();
+        };
+        monitor.cancel_this = this;
+        if (m_cancelled || api.Recognize(&monitor) != 0 || m_cancelled)
             vbRaise(vb::errUnexpected, QStringLiteral("The text recogniser failed on the page."));
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (it) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -53,6 +54,9 @@ public:
     // Any thread; raises VbError when the engine fails on the page.
     std::shared_ptr<const RecognisedText> recognise(const QImage& picture, double dpiX, double dpiY);
 
+    // Ends the recognitions under way (they fail at once) and every later one: the run stops.
+    void cancel();
+
     // Test seam: called with the picture before each recognition; it may throw to fail that page.
     static void setPageHookForTesting(std::function<void(const QImage&)> hook);
 
@@ -67,6 +71,7 @@ private:
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<Engine>> m_idle;
     int m_made = 0;
+    std::atomic<bool> m_cancelled{false};
     QString m_startError;
 };
 }  // namespace pageocr

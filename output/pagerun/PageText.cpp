@@ -81,6 +81,12 @@ void RunText::place(ImageCore& work, const PreparedPage& page, const QString& pa
     work.useDeflatedJpeg(page.deflatedJpeg);
 }
 
+void RunText::stop() const
+{
+    if (m_engines)
+        m_engines->cancel();
+}
+
 void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
 {
     if (!m_engines || !work.hasImage())

@@ -30,6 +30,8 @@ public:
     // On the window's thread for a page of the one-thread road: recognises work's image on a thread of
     // its own while the window keeps answering, then as place().
     void recogniseHere(ImageCore& work, const QString& pageName) const;
+    // The run stops: recognitions under way end at once (call before the pipeline is dropped).
+    void stop() const;
 
 private:
     std::shared_ptr<pageocr::OcrEngines> m_engines;

@@ -12,6 +12,7 @@
 #include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/RowPage.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -236,6 +237,8 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
         }
         pagerun::RowRun run(progress, int(rows.size()));
         std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline, st.text);
+        // A stopped run does not wait for the recognition of the pages in flight.
+        const auto stopText = qScopeGuard([&] { st.text.stop(); });
         for (int idx = 0; idx < int(rows.size()); ++idx) {
             const int16_t i = int16_t(idx + 1);
             const BasketEntry& row = rows[size_t(idx)];
