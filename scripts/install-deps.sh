@@ -11,7 +11,7 @@ RUN_PKGS=(
   qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
   libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev zlib1g-dev
   libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu libturbojpeg0-dev
 )
 TEST_PKGS=(
   libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev git

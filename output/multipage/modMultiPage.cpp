@@ -84,7 +84,7 @@ public:
         start.paths = pages;
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
-        m_text.countIn(start, pipeline);
+        m_text.countIn(start, pipeline, !(pdf && options.colorFormat == 0 && !replay));
         m_pipe = pagerun::startPagePipeline(
             pipeline, start,
             [pages, pdf, format = pagerun::pageFormatOf(options), newDocument,

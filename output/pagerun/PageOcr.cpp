@@ -92,7 +92,7 @@ qint64 engineBytes(const QString& languages)
     return qint64(8 + 6 * (languages.count(QLatin1Char('+')) + 1)) * 1024 * 1024;
 }
 
-qint64 workingBytes(qint64 pixelCount) { return 5 * pixelCount + qint64(4) * 1024 * 1024; }
+qint64 workingBytes(qint64 pixelCount) { return 4 * pixelCount + qint64(4) * 1024 * 1024; }
 
 struct OcrEngines::Engine {
     tesseract::TessBaseAPI api;
@@ -196,9 +196,7 @@ std::shared_ptr<const RecognisedText> OcrEngines::recognise(const QImage& pictur
             api.SetSourceResolution(int(std::lround(dpi)));
         // The engine asks between words whether to go on, so a stopped run does not wait for its pages.
         tesseract::ETEXT_DESC monitor;
-        monitor.cancel = [](void* engines, int) {
-            return static_cast<const OcrEngines*>(engines)->m_cancelled.load();
-        };
+        monitor.cancel = [](void* engines, int) { return static_cast<const OcrEngines*>(engines)->m_cancelled.load(); };
         monitor.cancel_this = this;
         if (m_cancelled || api.Recognize(&monitor) != 0 || m_cancelled)
             vbRaise(vb::errUnexpected, QStringLiteral("The text recogniser failed on the page."));

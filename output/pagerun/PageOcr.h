@@ -29,10 +29,10 @@ QString pageFailureMessage(const QString& pageName, const QString& reason);
 // The message when no engine can start (the run then writes its pages without text).
 QString startFailureMessage(const QString& reason);
 
-// Memory an engine holds between pages (its language models, about 12 MB with "eng") and what
-// recognising a page of that many pixels takes on top (the grey copy handed to the engine and the
-// engine's own copies, binary page, layout and activations: about 4.5 bytes a pixel), for the pipeline's
-// budget. Measured with six engines at once on 300 dpi Letter pages, with a margin.
+// Memory an engine holds between pages (its language models, about 12 MB with "eng") and what it takes
+// to recognise a grey page of that many pixels (its own copies, binary page, layout and activations:
+// about 3.5 bytes a pixel), for the pipeline's budget. Measured with six engines at once on 300 dpi
+// Letter pages, with a margin.
 qint64 engineBytes(const QString& languages);
 qint64 workingBytes(qint64 pixelCount);
 

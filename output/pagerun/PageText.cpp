@@ -1,30 +1,14 @@
 #include "output/pagerun/PageText.h"
+#include "output/pagerun/OcrPicture.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QCoreApplication>
-#include <QImageReader>
 #include <algorithm>
 #include <chrono>
 #include <future>
 
 namespace pagerun {
-namespace {
-// What the recogniser reads. An untouched JPEG is read from its file (a grey one stays one byte a pixel),
-// so the page need not be decoded in full colour when the file goes into the PDF as it stands.
-QImage pictureOf(const ImageCore& box)
-{
-    const QString jpeg = box.untouchedJpegSource();
-    if (!jpeg.isEmpty()) {
-        QImageReader reader(jpeg);
-        reader.setAutoTransform(true);
-        const QImage picture = reader.read();
-        if (!picture.isNull() && picture.size() == box.imageSize())
-            return picture;
-    }
-    return box.pixels();
-}
-}  // namespace
 
 RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
 {
@@ -39,19 +23,26 @@ RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
     m_engines = std::move(engines);
 }
 
-void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline) const
+void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline, bool decodedAnyway) const
 {
     if (!m_engines)
         return;
+    auto rowBytes = [paths = start.paths, decodedAnyway](int row) -> qint64 {
+        const QString& path = paths.at(row);
+        const qint64 picture = ocrPictureBytes(path, decodedAnyway);
+        const qint64 pixels = estimatedPixelBytes(path);
+        if (picture < pixels)  // the JPEG read in grey, nothing else decoded
+            return picture + pageocr::workingBytes(picture);
+        return pixels + pixels / 4 + pageocr::workingBytes(pixels / 4);  // decoded, and a grey copy
+    };
     const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
     const qint64 engine = pageocr::engineBytes(m_engines->languages());
-    const qint64 pixels = start.paths.isEmpty() ? 0 : estimatedPixelBytes(start.paths.first());
-    const qint64 row = pixels + pageocr::workingBytes(pixels / 4);
+    const qint64 row = start.paths.isEmpty() ? 0 : rowBytes(0);
     const qint64 fit = budget / std::max<qint64>(engine + row, 1);
     const int engines = int(std::clamp<qint64>(fit, 1, workerCount(pipeline.Workers)));
     m_engines->setMaxEngines(engines);
     start.heldByRun += engines * engine;
-    start.workBytes = [](qint64 pixelBytes) { return pageocr::workingBytes(pixelBytes / 4); };
+    start.rowBytes = rowBytes;
 }
 
 void RunText::recognise(const ImageCore& box, PreparedPage& out) const
@@ -59,7 +50,7 @@ void RunText::recognise(const ImageCore& box, PreparedPage& out) const
     if (!m_engines || !box.hasImage())
         return;
     try {
-        out.text = m_engines->recognise(pictureOf(box), box.dpiX(), box.dpiY());
+        out.text = m_engines->recognise(ocrPictureOf(box), box.dpiX(), box.dpiY());
         // Scanned text compresses: the JPEG's bytes go in a Flate stream, as OCRmyPDF stores them.
         if (out.text && out.text->wordCount() > 0)
             out.deflatedJpeg = box.ImgPdfDeflateJpeg();
@@ -92,7 +83,7 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
     if (!m_engines || !work.hasImage())
         return;
     PreparedPage page;
-    const QImage picture = pictureOf(work);
+    const QImage picture = ocrPictureOf(work);
     const double dpiX = work.dpiX(), dpiY = work.dpiY();
     const QString jpeg = work.untouchedJpegSource();
     auto engines = m_engines;

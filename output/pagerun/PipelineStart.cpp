@@ -37,9 +37,8 @@ std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& se
         std::max<qint64>(qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024 - run.heldByRun, 1);
     return std::make_unique<PagePipeline>(
         int(run.paths.size()), workers, budget, first, later,
-        [paths = run.paths, work = run.workBytes](int row) {
-            const qint64 pixels = estimatedPixelBytes(paths.at(row));
-            return pixels + (work ? work(pixels) : 0);
+        [paths = run.paths, rowBytes = run.rowBytes](int row) {
+            return rowBytes ? rowBytes(row) : estimatedPixelBytes(paths.at(row));
         },
         [records, prepare = std::move(prepare)](ImageCore& box, ImageCore& scratch, int row, PreparedPage& out) {
             prepare(box, scratch, row, records.get(), out);

@@ -21,9 +21,9 @@ struct PipelineStart {
     // records cannot run on the workers: the run then takes the one-thread road.
     const TaskReplay* replay = nullptr;
     std::function<void()> settle;  // runs on this thread just before the workers start
-    // Memory a row's work takes besides its decoded pixels (the text recogniser's), from the pixel bytes;
-    // and memory the run holds for as long as it lasts (the recognisers' models), taken off the budget.
-    std::function<qint64(qint64 pixelBytes)> workBytes;
+    // The memory a row takes, when the run knows it better than the decoded pixels' estimate (a row that
+    // is also recognised); and memory the run holds while it lasts (the recognisers), taken off the budget.
+    std::function<qint64(int row)> rowBytes;
     qint64 heldByRun = 0;
 };
 

@@ -146,11 +146,11 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                                      const pagerun::RunText& text)
 {
     pagerun::PipelineStart start;
-    text.countIn(start, pipeline);
     for (const BasketEntry& row : rows)
         start.paths << row.loadPath;
     start.writerBox = &workBox;
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
+    text.countIn(start, pipeline, !(s.FileType != 0 && s.colorFormat == 0 && !start.replay));
     const bool pdf = s.FileType != 0;
     return pagerun::startPagePipeline(pipeline, start,
                                       [paths = start.paths, pdf, colorFormat = s.colorFormat,

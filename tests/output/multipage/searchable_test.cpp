@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 using namespace mpfx;
@@ -101,6 +102,30 @@ TEST_P(SearchableRoads, WordsAreFoundWhereTheSourceHasThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, SearchableRoads, ::testing::Values(0, 1));
+
+TEST(Searchable, ATurnedJpegIsReadUprightAndItsWordsLieOnTheUprightPage)
+{
+    QTemporaryDir dir;
+    ScriptedInteraction ui;
+    const Scanned upright = scanned(dir.path(), 7, false);
+    // Stored turned a quarter to the left, with EXIF Orientation 6 ("turn right to show").
+    const QString turned = dir.filePath(QStringLiteral("turned.jpg"));
+    QImage(upright.page).transformed(QTransform().rotate(-90)).save(turned, "JPEG", 92);
+    ASSERT_TRUE(
+        peer::exiftoolWrite(turned, {QStringLiteral("-Orientation#=6"), QStringLiteral("-XResolution=300"),
+                                     QStringLiteral("-YResolution=300"), QStringLiteral("-ResolutionUnit=inches")}));
+    const QString out = dir.filePath(QStringLiteral("turned.pdf"));
+    ImageCore work;
+    NullProgress progress;
+    ASSERT_TRUE(fncSaveToMultiPageFile(1, {turned}, {}, work, out, progress, withText(), PipelineSettingsRecord{}));
+    EXPECT_TRUE(qpdfCheck(out));
+    const std::vector<textfx::Word> source = textfx::words(upright.source, 1);
+    const std::vector<textfx::Word> got = textfx::words(out, 1);
+    EXPECT_GE(textfx::accuracy(source, got), 0.95);
+    int missing = 0;
+    EXPECT_LE(textfx::worstOffset(source, got, missing), 2.0);
+    EXPECT_EQ(jpegsIn(out, dir.path()).value(0), bytes(turned));
+}
 
 TEST(Searchable, GermanLettersComeBackExactlyWithTheGermanData)
 {
