@@ -2,8 +2,9 @@
 // Text recognition of a run's pages with Tesseract's LSTM engine, for the invisible text layer of the
 // PDF pages. A run makes one OcrEngines; each worker borrows an engine for a page and gives it back, so
 // no more engines exist than pages are recognised at once, and each is made once in the run (loading a
-// language takes a while). Each engine works on one thread (OMP_THREAD_LIMIT=1 is set before the first
-// engine loads): the run's parallelism is its workers.
+// language takes a while). Each engine works on the one thread that calls it (its OpenMP regions are
+// limited to that thread, as OMP_THREAD_LIMIT=1 does for OCRmyPDF's engines): the run's parallelism is
+// its workers.
 #include "foundation/settings/Settings.h"
 #include "platform/imagebox/documents/PdfTextLayer.h"
 #include <QImage>
