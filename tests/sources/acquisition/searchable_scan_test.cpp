@@ -1,4 +1,4 @@
-// Scanned text pages on the PDF roads with searchable text: every page of the multipage PDF and every
+// Scanned text pages on the PDF roads with searchable text (TwainPageRoads): every page of the multipage PDF and every
 // single-page PDF carries its words; without the option, and on the TIFF roads, no text is added.
 #include "platform/imagebox/control/ImageCore.h"
 #include "sources/acquisition/TwainPageRoads.h"
