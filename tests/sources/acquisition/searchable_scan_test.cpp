@@ -1,5 +1,5 @@
-// Scanned text pages on the PDF roads with searchable text (TwainPageRoads): every page of the multipage PDF and every
-// single-page PDF carries its words; without the option, and on the TIFF roads, no text is added.
+// Scanned text pages on the PDF roads with searchable text (TwainPageRoads): every page of the multipage
+// PDF and every single-page PDF carries its words; without the option, and on the TIFF roads, no text.
 #include "platform/imagebox/control/ImageCore.h"
 #include "sources/acquisition/TwainPageRoads.h"
 #include "tests/output/multipage/textpages_fixture.h"
