@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "foundation/errors/ErrorReport.h"
 #include "core/Interaction.h"
+#include "core/WorkPool.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/startup/WindowGeometry.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     case cmdline::Action::Start: break;
     }
 
+    // The pool's threads are made now, before any scanner opens (see core/WorkPool.h).
+    workpool::start();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoraTessivoF"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));

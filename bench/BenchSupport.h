@@ -1,13 +1,18 @@
 #pragma once
 // What the benchmark programs share: a child process timed by wall clock with its peak resident memory
-// (from wait4), and a camera-like JPEG made on the spot.
+// (from wait4), and camera-like JPEGs made on the spot.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,16 +21,42 @@
 namespace bench {
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child and the processes it waited for
     long peakMb = 0;
     int exitCode = -1;
+    double coresBusy() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
 };
 
-// One line of a benchmark's report: what ran, its wall time and peak memory, the name padded to width.
+// One line of a benchmark's report: what ran, its wall time, cores busy (CPU time over wall time) and peak
+// memory, the name padded to width.
 inline void printRun(const QString& what, const Run& r, int width)
 {
-    printf("  %-*s %8.2f s %7ld MB%s\n", width, qPrintable(what), r.seconds, r.peakMb,
+    printf("  %-*s %8.2f s %5.1f cores %7ld MB%s\n", width, qPrintable(what), r.seconds, r.coresBusy(), r.peakMb,
            r.exitCode == 0 ? "" : "  (FAILED)");
     fflush(stdout);
+}
+
+// The load average of the last minute, as uptime shows it.
+inline double loadAverage()
+{
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+// Runs each side `rounds` times, alternating (a b a b ...), and keeps each side's fastest run; the rounds
+// are printed as they come.
+inline std::vector<Run> alternate(int rounds, const std::vector<std::pair<QString, std::function<Run()>>>& sides,
+                                  int width)
+{
+    std::vector<Run> best(sides.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const Run run = sides[i].second();
+            printRun(QStringLiteral("%1, round %2").arg(sides[i].first).arg(r + 1), run, width);
+            if (r == 0 || (run.exitCode == 0 && run.seconds < best[i].seconds) || best[i].exitCode != 0)
+                best[i] = run;
+        }
+    return best;
 }
 
 // The list files that hand a child process its input files, one path a line.
@@ -43,8 +74,9 @@ inline void writeList(const QString& path, const QStringList& files)
     f.write(files.join(QLatin1Char('\n')).toUtf8());
 }
 
-// Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded.
-inline Run measure(const QStringList& argv, bool quiet = true)
+// Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded. With a time
+// limit (seconds), a child still running then is killed and its run reports exit code -2.
+inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds = 0)
 {
     fflush(stdout);
     QElapsedTimer t;
@@ -67,11 +99,25 @@ inline Run measure(const QStringList& argv, bool quiet = true)
     }
     int status = 0;
     struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
+    bool killed = false;
+    if (limitSeconds > 0) {
+        while (wait4(pid, &status, WNOHANG, &ru) == 0) {
+            if (t.elapsed() > qint64(limitSeconds) * 1000) {
+                kill(pid, SIGKILL);
+                killed = true;
+                wait4(pid, &status, 0, &ru);
+                break;
+            }
+            usleep(1000);
+        }
+    } else {
+        wait4(pid, &status, 0, &ru);
+    }
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 
@@ -90,6 +136,29 @@ inline void makeCameraJpeg(const QString& path, int w, int h, int seed)
     img.setDotsPerMeterX(11811);
     img.setDotsPerMeterY(11811);
     img.save(path, "JPEG", 90);
+}
+
+// A camera-like photo: makeCameraJpeg's picture (written again progressive when asked), then an EXIF block
+// (make, model, date) with an embedded 160 x 120 thumbnail, added by exiftool.
+inline void makeCameraPhoto(const QString& path, int w, int h, int seed, bool progressive)
+{
+    makeCameraJpeg(path, w, h, seed);
+    if (progressive) {
+        QImage img(path);
+        QImageWriter wr(path, "jpeg");
+        wr.setQuality(90);
+        wr.setProgressiveScanWrite(true);
+        wr.write(img);
+    }
+    const QString thumb = path + QStringLiteral(".thumb.jpg");
+    QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(thumb, "JPEG", 80);
+    QProcess p;
+    p.start(QStringLiteral("exiftool"),
+            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
+             QStringLiteral("-Model=Bench One"), QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05"),
+             QStringLiteral("-ThumbnailImage<=") + thumb, path});
+    p.waitForFinished(60000);
+    QFile::remove(thumb);
 }
 
 // The driver's options "--pages N" and "--work folder"; the work folder is emptied and made anew.

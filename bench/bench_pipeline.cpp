@@ -1,13 +1,18 @@
 // The page pipeline on camera-like photos (baseline and progressive JPEGs of 12 to 24 megapixels, each
 // with an EXIF block and an embedded thumbnail added by exiftool):
-//   P2  the rows into one multipage TIFF through fncSaveToMultiPageFile, with one worker and with one per
-//       core, compression None, PackBits and CCITT Group 4; ImageMagick's convert on the same rows
-//   P6  the rows with a three-task basket (resize to half, sharpen, a text line) into one PDF through
-//       fncSaveToMultiPageFile, one worker and one per core; ImageMagick's mogrify with -resize, -sharpen
-//       and -draw on copies, then img2pdf on the results
-// Every run is a child process (wall clock, peak resident memory from wait4).
+//   P1  300 untouched rows into one PDF through fncSaveToMultiPageFile (one worker per core), against the
+//       floor of any durable writer: the same bytes copied into one file and fsynced; img2pdf beside them
+//   P2  30 rows into one multipage TIFF through fncSaveToMultiPageFile, compression None, PackBits and
+//       CCITT Group 4, one worker per core (one worker once, for reference); ImageMagick's convert on M rows
+//   P6  60 rows with a three-task basket (resize to half, sharpen, a text line) into one PDF through
+//       fncSaveToMultiPageFile; ImageMagick's mogrify with -resize, -sharpen and -draw on copies of M rows,
+//       then img2pdf on the results
+// Every run is a child process (wall clock, CPU time and peak resident memory from wait4); each side runs
+// against its peer in rounds, alternating, and the fastest run of each side counts. Cores busy is the
+// child's CPU time over its wall time.
 //
-//   bench_pipeline [--pages N] [--work folder] [--convert-pages M]
+//   bench_pipeline [--pages N] [--p1-pages N] [--p6-pages N] [--work folder] [--convert-pages M] [--rounds R]
+//                  [--only p1|p2|p6]
 #include "bench/BenchSupport.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
@@ -51,9 +56,33 @@ std::vector<TaskRecord> threeTasks()
                   "9", kText, "100", "100"})};
 }
 
-// child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1>
+// The floor: the rows' bytes copied into one file, then one fsync.
+int floorChild(const QStringList& a)
+{
+    const QStringList rows = readList(a.value(3));
+    QFile o(a.value(4));
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (const QString& file : rows) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return 1;
+        qint64 n;
+        while ((n = in.read(buf.data(), buf.size())) > 0)
+            if (o.write(buf.constData(), n) != n)
+                return 1;
+    }
+    o.flush();
+    ::fsync(o.handle());
+    return 0;
+}
+
+// child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1> [memory budget MB]
 int child(const QStringList& a)
 {
+    if (a.value(2) == u"floor")
+        return floorChild(a);
     const QStringList rows = readList(a.value(3));
     ImageCore work, scratch;
     NullProgress progress;
@@ -63,34 +92,23 @@ int child(const QStringList& a)
     options.ProcessEditingList = tasks ? 1 : 0;
     PipelineSettingsRecord pipeline;
     pipeline.Workers = int16_t(a.value(6).toInt());
+    if (!a.value(8).isEmpty())
+        pipeline.MemoryBudgetMB = a.value(8).toInt();
     const std::vector<TaskRecord> records = threeTasks();
     const TaskReplay replay = tasks ? pagerun::bindTaskReplay(&records, &scratch) : TaskReplay{};
+    MultiPageOutcome outcome;
     const bool ok = fncSaveToMultiPageFile(a.value(2) == u"pdf" ? 1 : 0, rows, replay, work, a.value(4), progress,
-                                           options, pipeline);
+                                           options, pipeline, &outcome);
+    // The pipeline's own figures, for the driver's report.
+    if (qEnvironmentVariableIsSet("VT_BENCH_STATS")) {
+        QFile stats(qEnvironmentVariable("VT_BENCH_STATS"));
+        if (stats.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stats.write(QByteArray::number(outcome.pipelineMostRunning) + ' '
+                        + QByteArray::number(outcome.pipelineHighWater >> 20));
+    }
     return ok ? 0 : 1;
 }
 
-// A camera-like photo: the picture, then an EXIF block with an embedded 160 x 120 thumbnail.
-void makePhoto(const QString& path, int w, int h, int seed, bool progressive)
-{
-    bench::makeCameraJpeg(path, w, h, seed);
-    if (progressive) {
-        QImage img(path);
-        QImageWriter wr(path, "jpeg");
-        wr.setQuality(90);
-        wr.setProgressiveScanWrite(true);
-        wr.write(img);
-    }
-    const QString thumb = path + QStringLiteral(".thumb.jpg");
-    QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(thumb, "JPEG", 80);
-    QProcess p;
-    p.start(QStringLiteral("exiftool"),
-            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
-             QStringLiteral("-Model=Bench One"), QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05"),
-             QStringLiteral("-ThumbnailImage<=") + thumb, path});
-    p.waitForFinished(60000);
-    QFile::remove(thumb);
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -101,15 +119,26 @@ int main(int argc, char** argv)
     if (args.value(1) == u"child")
         return child(args);
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-    int convertPages = 4;
-    for (int i = 1; i < args.size(); ++i)
+    int convertPages = 4, rounds = 3, p1Pages = 300, p6Pages = 60;
+    QString only;
+    for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--convert-pages")
             convertPages = args.value(i + 1).toInt();
+        else if (args[i] == u"--rounds")
+            rounds = std::max(1, args.value(i + 1).toInt());
+        else if (args[i] == u"--p1-pages")
+            p1Pages = args.value(i + 1).toInt();
+        else if (args[i] == u"--p6-pages")
+            p6Pages = args.value(i + 1).toInt();
+        else if (args[i] == u"--only")
+            only = args.value(i + 1);
+    }
     bench::Options o = bench::parseOptions(args, QStringLiteral("vt-bench-pipeline"));
     if (!args.contains(QStringLiteral("--pages")))
         o.pages = 30;
     const int cores = int(std::thread::hardware_concurrency());
-    printf("bench_pipeline: %d camera-like rows in %s, %d cores\n", o.pages, qPrintable(o.work), cores);
+    printf("bench_pipeline: camera-like rows in %s, %d cores, %d rounds, load average %.1f\n", qPrintable(o.work),
+           cores, rounds, bench::loadAverage());
 
     struct Kind {
         int w, h;
@@ -120,82 +149,160 @@ int main(int argc, char** argv)
     QStringList seeds;
     for (int i = 0; i < 6; ++i) {
         const QString p = o.work + QStringLiteral("/seed%1.jpg").arg(i);
-        makePhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
+        bench::makeCameraPhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
         seeds << p;
     }
-    QStringList files;
-    for (int i = 0; i < o.pages; ++i) {
-        const QString p = o.work + QStringLiteral("/row%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        QFile::copy(seeds[i % 6], p);
-        files << p;
-    }
-    const QString list = o.work + QStringLiteral("/rows.txt");
-    writeList(list, files);
-    const QStringList few = files.mid(0, convertPages);
+    // Rows round-robin over the six photos: hard links (the same files are read either way, by us and
+    // the peers alike), a copy where a link cannot be made.
+    auto rowsOf = [&](int n, const QString& name) {
+        QStringList files;
+        for (int i = 0; i < n; ++i) {
+            const QString p = o.work + QStringLiteral("/%1%2.jpg").arg(name).arg(i, 4, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(seeds[i % 6]).constData(), QFile::encodeName(p).constData()) != 0)
+                QFile::copy(seeds[i % 6], p);
+            files << p;
+        }
+        const QString list = o.work + QStringLiteral("/%1.txt").arg(name);
+        writeList(list, files);
+        return std::pair{files, list};
+    };
     const QString workers = QString::number(cores);
+    const QString statsFile = o.work + QStringLiteral("/stats.txt");
+    qputenv("VT_BENCH_STATS", QFile::encodeName(statsFile));
+    // The last run's pipeline: the most rows prepared at once and the most memory counted.
+    auto pipelineLine = [&] {
+        QFile f(statsFile);
+        const QList<QByteArray> v = f.open(QIODevice::ReadOnly) ? f.readAll().split(' ') : QList<QByteArray>();
+        printf("    pipeline of the last run: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
+               v.value(1).toInt());
+    };
+    auto ratioLine = [&](const char* what, double ours, double peer, const char* goal) {
+        printf("  %s: %.2fx (goal %s)\n", what, ours / peer, goal);
+    };
 
-    printf("P2: %d rows into one TIFF (convert on %d rows; per-row ratio)\n", o.pages, convertPages);
-    const char* names[] = {"None", "PackBits", "Group 4"};
-    const char* imNames[] = {"None", "RLE", "Group4"};
-    for (int c = 0; c < 3; ++c) {
-        const QString out = o.work + QStringLiteral("/p2.tif");
-        const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0"});
-        line(QStringLiteral("ours %1, 1 worker").arg(QLatin1String(names[c])), one);
-        const Run many = measure({self, "child", "tiff", list, out, QString::number(c), workers, "0"});
-        line(QStringLiteral("ours %1, %2 workers").arg(QLatin1String(names[c])).arg(cores), many);
-        QStringList im = few;
-        im.prepend(QStringLiteral("convert"));
-        im << QStringLiteral("-compress") << QLatin1String(imNames[c]);
-        if (c == 2)
-            im << QStringLiteral("-monochrome");
-        im << o.work + QStringLiteral("/im.tif");
-        const Run peer = measure(im);
-        line(QStringLiteral("convert %1 (%2 rows)").arg(QLatin1String(names[c])).arg(convertPages), peer);
-        const double perOurs = many.seconds / o.pages, perPeer = peer.seconds / convertPages;
-        printf("  ratio per row, %d workers / convert: %.2fx  (1 worker: %.2fx)\n", cores, perOurs / perPeer,
-               one.seconds / o.pages / perPeer);
+    if (only.isEmpty() || only == u"p1") {
+        const auto [files, list] = rowsOf(p1Pages, QStringLiteral("p1row"));
+        qint64 bytes = 0;
+        for (const QString& f : files)
+            bytes += QFileInfo(f).size();
+        printf("P1: %d untouched rows (%.0f MB of JPEG) into one PDF, load average %.1f\n", p1Pages, bytes / 1e6,
+               bench::loadAverage());
+        const QString out = o.work + QStringLiteral("/p1.pdf"), floorOut = o.work + QStringLiteral("/floor.bin");
+        const std::vector<Run> best =
+            bench::alternate(rounds,
+                             {{QStringLiteral("ours, %1 workers").arg(cores),
+                               [&] {
+                                   QFile::remove(out);
+                                   return measure({self, "child", "pdf", list, out, "0", workers, "0"});
+                               }},
+                              {QStringLiteral("floor: copy + fsync"),
+                               [&] {
+                                   QFile::remove(floorOut);
+                                   return measure({self, "child", "floor", list, floorOut});
+                               }}},
+                             60);
+        QFile::remove(floorOut);
+        pipelineLine();
+        const Run i2p = measure(
+            QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), o.work + QStringLiteral("/i2p.pdf")} + files);
+        line(QStringLiteral("img2pdf (once)"), i2p);
+        QFile::remove(o.work + QStringLiteral("/i2p.pdf"));
+        ratioLine("P1 ours / floor", best[0].seconds, best[1].seconds, "<= 1.0x");
+        ratioLine("P1 ours / img2pdf", best[0].seconds, i2p.seconds, "-");
+        QFile::remove(out);
+        for (const QString& f : files)
+            QFile::remove(f);
+    }
+
+    if (only.isEmpty() || only == u"p2") {
+        const auto [files, list] = rowsOf(o.pages, QStringLiteral("p2row"));
+        const QStringList few = files.mid(0, convertPages);
+        printf("P2: %d rows into one TIFF (convert on %d rows; per-row ratio), load average %.1f\n", o.pages,
+               convertPages, bench::loadAverage());
+        const char* names[] = {"None", "PackBits", "Group 4"};
+        const char* imNames[] = {"None", "RLE", "Group4"};
+        for (int c = 0; c < 3; ++c) {
+            const QString out = o.work + QStringLiteral("/p2.tif");
+            QStringList im = few;
+            im.prepend(QStringLiteral("convert"));
+            im << QStringLiteral("-compress") << QLatin1String(imNames[c]);
+            if (c == 2)
+                im << QStringLiteral("-monochrome");
+            im << o.work + QStringLiteral("/im.tif");
+            const std::vector<Run> best = bench::alternate(
+                rounds,
+                {{QStringLiteral("ours %1, %2 workers").arg(QLatin1String(names[c])).arg(cores),
+                  [&] {
+                      return measure({self, "child", "tiff", list, out, QString::number(c), workers, "0"});
+                  }},
+                 {QStringLiteral("convert %1 (%2 rows)").arg(QLatin1String(names[c])).arg(convertPages),
+                  [&] { return measure(im); }}},
+                60);
+            pipelineLine();
+            const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0"});
+            line(QStringLiteral("ours %1, 1 worker (once)").arg(QLatin1String(names[c])), one);
+            const double perPeer = best[1].seconds / convertPages;
+            printf("  P2 %s ratio per row, %d workers / convert: %.2fx  (1 worker: %.2fx)\n", names[c], cores,
+                   best[0].seconds / o.pages / perPeer, one.seconds / o.pages / perPeer);
+            QFile::remove(out);
+        }
+        for (const QString& f : files)
+            QFile::remove(f);
+    }
+
+    if (only.isEmpty() || only == u"p6") {
+        const auto [files, list] = rowsOf(p6Pages, QStringLiteral("p6row"));
+        printf("P6: %d rows, resize to half + sharpen + text, into one PDF, load average %.1f\n", p6Pages,
+               bench::loadAverage());
+        const QString out = o.work + QStringLiteral("/p6.pdf");
+        const QString imDir = o.work + QStringLiteral("/mogrify");
+        QStringList copies;
+        for (int i = 0; i < convertPages; ++i)
+            copies << imDir + QStringLiteral("/r%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        const QStringList mog{QStringLiteral("mogrify"),
+                              QStringLiteral("-resize"),
+                              QStringLiteral("50%"),
+                              QStringLiteral("-sharpen"),
+                              QStringLiteral("0x1"),
+                              QStringLiteral("-pointsize"),
+                              QStringLiteral("64"),
+                              QStringLiteral("-fill"),
+                              QStringLiteral("red"),
+                              QStringLiteral("-draw"),
+                              QStringLiteral("text 100,140 '%1'").arg(kText)};
+        const std::vector<Run> best = bench::alternate(
+            rounds,
+            {{QStringLiteral("ours, %1 workers").arg(cores),
+              [&] {
+                  return measure({self, "child", "pdf", list, out, "0", workers, "1"});
+              }},
+             {QStringLiteral("mogrify + img2pdf (%1 rows)").arg(convertPages),
+              [&] {
+                  QDir(imDir).removeRecursively();
+                  QDir().mkpath(imDir);
+                  for (int i = 0; i < convertPages; ++i)
+                      QFile::copy(files[i], copies[i]);
+                  const Run m = measure(mog + copies);
+                  const Run i2p = measure(
+                      QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), imDir + QStringLiteral("/im.pdf")}
+                      + copies);
+                  Run peer;
+                  peer.seconds = m.seconds + i2p.seconds;
+                  peer.cpuSeconds = m.cpuSeconds + i2p.cpuSeconds;
+                  peer.peakMb = std::max(m.peakMb, i2p.peakMb);
+                  peer.exitCode = i2p.exitCode;  // mogrify exits non-zero over the missing font of -draw
+                  return peer;
+              }}},
+            60);
+        pipelineLine();
+        const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1"});
+        line(QStringLiteral("ours, 1 worker (once)"), one);
+        const double perPeer = best[1].seconds / convertPages;
+        printf("  P6 ratio per row, %d workers / ImageMagick: %.2fx (goal <= 0.15x), cores busy %.1f of %d (goal >= "
+               "12)  (1 worker: %.2fx)\n",
+               cores, best[0].seconds / p6Pages / perPeer, best[0].coresBusy(), cores, one.seconds / p6Pages / perPeer);
         QFile::remove(out);
     }
-
-    printf("P6: %d rows, resize to half + sharpen + text, into one PDF\n", o.pages);
-    {
-        const QString out = o.work + QStringLiteral("/p6.pdf");
-        const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1"});
-        line(QStringLiteral("ours, 1 worker"), one);
-        const Run many = measure({self, "child", "pdf", list, out, "0", workers, "1"});
-        line(QStringLiteral("ours, %1 workers").arg(cores), many);
-        const QString imDir = o.work + QStringLiteral("/mogrify");
-        QDir().mkpath(imDir);
-        QStringList copies;
-        for (int i = 0; i < convertPages; ++i) {
-            const QString p = imDir + QStringLiteral("/r%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-            QFile::copy(files[i], p);
-            copies << p;
-        }
-        QElapsedTimer t;
-        t.start();
-        QStringList mog{QStringLiteral("mogrify"),
-                        QStringLiteral("-resize"),
-                        QStringLiteral("50%"),
-                        QStringLiteral("-sharpen"),
-                        QStringLiteral("0x1"),
-                        QStringLiteral("-pointsize"),
-                        QStringLiteral("64"),
-                        QStringLiteral("-fill"),
-                        QStringLiteral("red"),
-                        QStringLiteral("-draw"),
-                        QStringLiteral("text 100,140 '%1'").arg(kText)};
-        const Run m = measure(mog + copies);
-        const Run i2p = measure(
-            QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), imDir + QStringLiteral("/im.pdf")} + copies);
-        Run peer;
-        peer.seconds = m.seconds + i2p.seconds;
-        peer.peakMb = std::max(m.peakMb, i2p.peakMb);
-        peer.exitCode = m.exitCode != 0 ? m.exitCode : i2p.exitCode;
-        line(QStringLiteral("mogrify + img2pdf (%1 rows)").arg(convertPages), peer);
-        const double perPeer = peer.seconds / convertPages;
-        printf("  ratio per row, %d workers / ImageMagick: %.2fx  (1 worker: %.2fx)\n", cores,
-               many.seconds / o.pages / perPeer, one.seconds / o.pages / perPeer);
-    }
+    printf("load average at the end %.1f\n", bench::loadAverage());
     return 0;
 }

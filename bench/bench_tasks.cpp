@@ -68,6 +68,8 @@ double bestOf3(const std::function<void()>& run)
 
 int main(int argc, char** argv)
 {
+    // Runs without a display: the offscreen platform unless the caller chose one.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/bench_tasks");
     QDir().mkpath(dir);

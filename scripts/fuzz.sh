@@ -25,7 +25,7 @@ fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_COMPILER="$CLANG_CC" -DCMAKE_CXX_COMPILER="$CLANG_CXX" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
-read -r -a targets <<< "${FUZZ_TARGETS:-fuzz_header_reader fuzz_imgloadfile fuzz_loadpic fuzz_pdf_insert fuzz_tiff_insert fuzz_xiff fuzz_ffo fuzz_sane_frame fuzz_sane_options fuzz_basketfile fuzz_taskbasket}"
+read -r -a targets <<< "${FUZZ_TARGETS:-fuzz_header_reader fuzz_imgloadfile fuzz_loadpic fuzz_pdf_insert fuzz_tiff_insert fuzz_xiff fuzz_ffo fuzz_sane_frame fuzz_sane_options fuzz_basketfile fuzz_taskbasket fuzz_jpeg_turn}"
 cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-8}" --target "${targets[@]}" vt-decoder
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$OUT" "$CORPUS"

@@ -9,16 +9,16 @@ RUN_PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins qt6-tools-dev-tools
   qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
-  libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev zlib1g-dev
-  libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu libturbojpeg0-dev
+  libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev
+  libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev libdeflate-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
 )
 TEST_PKGS=(
   libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev git
   xvfb xauth x11-utils xdotool openbox fonts-dejavu-core man-db
   desktop-file-utils appstream
   libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools hyperfine webp
-  ocrmypdf
+  libjpeg-turbo-progs ocrmypdf
 )
 case "$what" in
   run) PKGS=("${RUN_PKGS[@]}") ;;

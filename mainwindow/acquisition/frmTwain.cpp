@@ -311,6 +311,8 @@ void frmTwain::cmdAcquire_Click()
             ImageBox1->ImgTwainFlag2 = true;
             ImageBox1->ImgTwainFlag3 = true;
             m_roads = std::make_unique<TwainPageRoads>(*ImageBox1);
+            // The pages are encoded for their road while the device reads on, from the first page.
+            m_roads->expect(roadChoice());
             m_scanStarted = false;
             for (QPushButton* b : {cmdSettings, cmdAcquire, cmdExit})
                 b->setEnabled(false);
@@ -341,25 +343,31 @@ void frmTwain::cmdAcquire_Click()
     }
 }
 
+TwainRoadChoice frmTwain::roadChoice() const
+{
+    TwainRoadChoice choice;
+    if (optAcquire[0]->isChecked()) {
+        choice.road = TwainRoadChoice::Basket;
+    } else if (optFile[0]->isChecked()) {
+        choice.road = TwainRoadChoice::SinglePages;
+        choice.extension = cboSinglepage->currentText().toLower();
+    } else {
+        choice.road = TwainRoadChoice::MultipageFile;
+        choice.extension = cboMultipage->currentText().toLower();
+    }
+    choice.folder = txtFolder->text();
+    choice.stem = txtFileName->text();
+    choice.overwrite = chkOverwrite->isChecked();
+    choice.ocr = picOcr->choice();
+    return choice;
+}
+
 void frmTwain::ImageBox1_OnAcquire()
 {
     repaint();
     int step = 1;
     try {
-        TwainRoadChoice choice;
-        if (optAcquire[0]->isChecked()) {
-            choice.road = TwainRoadChoice::Basket;
-        } else if (optFile[0]->isChecked()) {
-            choice.road = TwainRoadChoice::SinglePages;
-            choice.extension = cboSinglepage->currentText().toLower();
-        } else {
-            choice.road = TwainRoadChoice::MultipageFile;
-            choice.extension = cboMultipage->currentText().toLower();
-        }
-        choice.folder = txtFolder->text();
-        choice.stem = txtFileName->text();
-        choice.overwrite = chkOverwrite->isChecked();
-        choice.ocr = picOcr->choice();
+        const TwainRoadChoice choice = roadChoice();
         step = 2;
         QString path = m_roads->writePage(choice, ImageBox1->ImgTwainPageNumber);
         if (choice.road == TwainRoadChoice::Basket) {

@@ -26,6 +26,7 @@ class QGroupBox;
 class TwainPageRoads;
 class ucOcrOption;
 class ScannedPageFilter;
+struct TwainRoadChoice;
 
 class frmTwain : public QDialog {
     Q_OBJECT
@@ -90,6 +91,8 @@ private:
 
     // The end message of a scan whose settings asked for blank pages or straightening.
     void subShowScanSummary();
+    // Where the dialog sends the scanned pages now.
+    TwainRoadChoice roadChoice() const;
 
     Acquisition& m_owner;
     std::unique_ptr<TwainPageRoads> m_roads;

@@ -58,25 +58,13 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
     return placed;
 }
 
-// The prepared PDF page a row hands the writer's add, dropped again when the add is done or fails.
-struct PreparedPdfInUse {
-    ImageCore& work;
-    PreparedPdfInUse(ImageCore& w, std::shared_ptr<const PreparedPdfPage> pdf) : work(w)
-    {
-        work.usePreparedPdfPage(std::move(pdf));
-    }
-    ~PreparedPdfInUse() { work.usePreparedPdfPage(nullptr); }
-    PreparedPdfInUse(const PreparedPdfInUse&) = delete;
-    PreparedPdfInUse& operator=(const PreparedPdfInUse&) = delete;
-};
-
 // The rows of one run, in row order: prepared by the page pipeline's workers when it runs, placed here on
 // the window's thread with the same outcome, messages and recovery as the one-thread road (runRow), which
 // also takes every row a worker cannot do the same way.
 class Rows {
 public:
     Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
-         bool pdf, bool newDocument, const PipelineSettingsRecord& pipeline)
+         bool pdf, const PipelineSettingsRecord& pipeline)
         : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options), m_text(options.Ocr, pdf)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
@@ -84,34 +72,39 @@ public:
         start.paths = pages;
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
-        m_text.countIn(start, pipeline, !(pdf && options.colorFormat == 0 && !replay));
-        m_pipe = pagerun::startPagePipeline(
-            pipeline, start,
-            [pages, pdf, format = pagerun::pageFormatOf(options), newDocument,
-             text = m_text](ImageCore& box, ImageCore& scratch, int row, const std::vector<TaskRecord>* records,
-                            pagerun::PreparedPage& out) {
-                const QString& file = pages.at(row);
-                if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
-                    out.onWindowThread = true;  // LoadPic's decoders stay on the window's thread
-                    return;
-                }
-                if (!pagerun::loadPage(box, file, false))
-                    return;
-                out.loaded = true;
-                if (records)
-                    out.reports = subProcessPagesOffThread(*records, box, scratch);
-                text.recognise(box, out);
-                // Decoding is the work to spread; an untouched JPEG going into a PDF as it is needs none.
-                if (!(pdf && format.colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
-                    (void)box.pixels();
-                // A new PDF's pages are encoded here too; the writer's add takes the bytes as they are.
-                if (pdf && newDocument) {
-                    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
-                    pagerun::applyPageFormat(box, format);
-                    out.pdf = box.ImgPdfPreparePage();
-                    pagerun::applyPageFormat(box, kept);
-                }
-            });
+        start.jpegsStayUndecoded = pdf && options.colorFormat == 0;
+        m_text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !replay));
+        m_pipe = pagerun::startPagePipeline(pipeline, start,
+                                            [pages, pdf, format = pagerun::pageFormatOf(options), text = m_text](
+                                                ImageCore& box, ImageCore& scratch, int row,
+                                                const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
+                                                const QString& file = pages.at(row);
+                                                if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
+                                                    out.onWindowThread =
+                                                        true;  // LoadPic's decoders stay on the window's thread
+                                                    return;
+                                                }
+                                                if (!pagerun::loadPage(box, file, false))
+                                                    return;
+                                                out.loaded = true;
+                                                if (records)
+                                                    out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
+                                                        // What the row holds after each task replaces its estimate at
+                                                        // once.
+                                                        out.holdsNow(box, &scratch);
+                                                    });
+                                                text.recognise(box, out);
+                                                // Decoding is the work to spread; a JPEG going into a PDF as it is, or
+                                                // turned losslessly, needs none.
+                                                if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
+                                                    (void)box.pixels();
+                                                // What the row holds replaces its estimate now (a progressive decode's
+                                                // buffers are gone, and so is the recogniser's working memory).
+                                                out.holdsNow(box);
+                                                // The page is encoded here too; the writer's add takes the bytes as
+                                                // they are.
+                                                pagerun::prepareDocumentPage(box, pdf, format, out);
+                                            });
     }
 
     // Row i (1-based) loaded, replayed and handed to place(); false when it was skipped.
@@ -134,7 +127,7 @@ public:
             r.deliver();
         page.placeInto(m_work);
         const bool failed = pagerun::failedForLoadPic(recovered, [&] {
-            const PreparedPdfInUse prepared(m_work, page.pdf);
+            const pagerun::PreparedInUse prepared(m_work, page);
             pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
             m_text.place(m_work, page, fncGetFileName(file));
             place();
@@ -157,6 +150,7 @@ public:
         m_pipe.reset();
     }
     qint64 highWater() const { return m_pipe ? m_pipe->highWater() : 0; }
+    int mostRunning() const { return m_pipe ? m_pipe->mostRunning() : 0; }
 
 private:
     const QStringList& m_pages;
@@ -198,6 +192,9 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
     try {
         // Pages left in the collection by an earlier failed run must not join this document.
         work.ImgClearDocument();
+        // A PDF is written beside its target as the pages come, so the save at the end only ends it.
+        if (kind != 0)
+            work.ImgPdfStartDocument(path);
         pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
         work.ImgPageIndex = 1;
         const int rows = int(pages.size());
@@ -208,7 +205,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
         bool cancelled = false;
         {
             LongOperation run;
-            Rows source(pages, tasks, work, options, kind != 0, true, pipeline);
+            Rows source(pages, tasks, work, options, kind != 0, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
                 rowStarted(progress, file, source.recognisesText());
@@ -225,6 +222,8 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
                 added += placed ? 1 : 0;
                 progress.setValue(i);
             }
+            done.pipelineHighWater = source.highWater();
+            done.pipelineMostRunning = source.mostRunning();
         }
         done.pagesPlaced = added;
         done.cancelled = cancelled;
@@ -287,7 +286,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             progress.setValue(0);
             progress.setBarVisible(true);
             LongOperation run;
-            Rows source(pages, tasks, work, options, !isTiff, false, pipeline);
+            Rows source(pages, tasks, work, options, !isTiff, pipeline);
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);

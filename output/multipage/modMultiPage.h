@@ -37,6 +37,10 @@ struct MultiPageOutcome {
     int pagesPlaced = 0;
     int basketPages = 0;
     bool cancelled = false;
+    // The page pipeline's figures (0 on the one-thread road): the most bytes counted at once, and the
+    // most rows prepared at once.
+    qint64 pipelineHighWater = 0;
+    int pipelineMostRunning = 0;
 };
 
 // kind 0 TIFF, any other PDF. pages are the basket rows' load paths in basket order. options are the

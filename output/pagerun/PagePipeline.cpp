@@ -1,5 +1,5 @@
 #include "output/pagerun/PagePipeline.h"
-#include "foundation/imaging/EmbeddedThumbnail.h"
+#include "core/WorkPool.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include <QCoreApplication>
@@ -76,24 +76,34 @@ void PreparedPage::placeInto(ImageCore& box) const
     box.imageChanged();
 }
 
+qint64 PreparedPage::heldBytes() const
+{
+    qint64 n = image.heldBytes() + qint64(loadedPicture.sizeInBytes());
+    if (pdf)
+        n += pdf->encoded.bytes.size();
+    if (tiff)
+        for (const QByteArray& b : tiff->encoded.blocks)
+            n += b.size();
+    if (deflatedJpeg)
+        n += deflatedJpeg->encoded.bytes.size();
+    if (text)
+        n += qint64(text->wordCount()) * 96;  // a word's letters, box and line
+    return n;
+}
+
 int workerCount(int setting)
 {
+    const int pool = workpool::computeThreads();
     if (setting > 0)
-        return std::min(setting, 64);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 64u));
+        return std::min<int>(setting, pool);
+    return pool;
 }
 
 qint64 estimatedPixelBytes(const QString& path)
 {
     JpegInfo jpeg;
-    if (jpeginfo::read(path, jpeg)) {
-        // A progressive JPEG holds every coefficient while it decodes, besides the decoded pixels.
-        const QSize s(jpeg.width, jpeg.height);
-        const qint64 coefficients =
-            thumbnails::isProgressiveJpeg(path) ? thumbnails::progressiveDecodeBytes(s, jpeg.components) : 0;
-        return qint64(s.width()) * s.height() * 4 + coefficients;
-    }
+    if (jpeginfo::read(path, jpeg))
+        return qint64(jpeg.width) * jpeg.height * 4 + (jpeg.progressive ? jpeg.coefficientBytes : 0);
     QImageReader reader(path);
     const QSize s = reader.size();
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
@@ -101,26 +111,28 @@ qint64 estimatedPixelBytes(const QString& path)
 
 PagePipeline::PagePipeline(int rowCount, int workers, qint64 budgetBytes, const BoxSettings& first,
                            const BoxSettings& later, Estimate estimate, Prepare prepare)
-    : m_rows(rowCount), m_lookahead(std::max(2, 2 * workers)), m_budget(std::max<qint64>(budgetBytes, 1)),
-      m_first(first), m_later(later), m_estimate(std::move(estimate)), m_prepare(std::move(prepare)),
-      m_reserved(size_t(std::max(rowCount, 0)), 0), m_done(size_t(std::max(rowCount, 0)))
+    : m_rows(std::max(rowCount, 0)), m_workers(std::max(1, std::min(workers, workpool::computeThreads()))),
+      m_lookahead(std::max(4, 4 * m_workers)), m_budget(std::max<qint64>(budgetBytes, 1)), m_first(first),
+      m_later(later), m_estimate(std::move(estimate)), m_prepare(std::move(prepare)),
+      m_state(size_t(m_rows), Row::Waiting), m_estimates(size_t(m_rows), -1), m_reserved(size_t(m_rows), 0),
+      m_done(size_t(m_rows))
 {
     // Pages are freed on other threads than those that made them.
     imaging::mapImageBuffers();
-    const int n = std::max(1, std::min(workers, rowCount));
-    for (int i = 0; i < n; ++i)
-        m_threads.emplace_back([this] { work(); });
+    std::vector<int> start;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        start = admit();
+    }
+    launch(start);
 }
 
 PagePipeline::~PagePipeline()
 {
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& t : m_threads)
-        t.join();
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_stop = true;
+    // A job the pool has not started yet still reads this object when it starts (and ends at once).
+    m_changed.wait(lock, [&] { return m_posted == 0; });
 }
 
 qint64 PagePipeline::highWater() const
@@ -129,15 +141,83 @@ qint64 PagePipeline::highWater() const
     return m_highWater;
 }
 
+int PagePipeline::mostRunning() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_mostRunning;
+}
+
+qint64 PagePipeline::estimateOf(int row)
+{
+    qint64& e = m_estimates[size_t(row)];
+    if (e < 0) {
+        e = 0;
+        try {
+            e = std::max<qint64>(m_estimate ? m_estimate(row) : 0, 0);
+        } catch (...) {
+        }
+    }
+    return e;
+}
+
+int PagePipeline::pick()
+{
+    // Rows start in row order: a later row started while the next does not fit would hold the room that
+    // one needs, and the writer needs the next one first (measured: a large page kept waiting behind
+    // small ones until the writer waited for it made a run of camera pages half as fast again).
+    const int end = std::min(m_rows, m_taken + m_lookahead);
+    int next = m_taken;
+    while (next < end && m_state[size_t(next)] != Row::Waiting)
+        ++next;
+    if (next >= end)
+        return -1;
+    if (m_used == 0 || m_used + estimateOf(next) <= m_budget)
+        return next;
+    return -1;
+}
+
+std::vector<int> PagePipeline::admit()
+{
+    std::vector<int> start;
+    while (!m_stop && m_running < m_workers) {
+        const int row = pick();
+        if (row < 0)
+            break;
+        m_state[size_t(row)] = Row::Running;
+        m_reserved[size_t(row)] = estimateOf(row);
+        m_used += m_reserved[size_t(row)];
+        m_highWater = std::max(m_highWater, m_used);
+        ++m_running;
+        m_mostRunning = std::max(m_mostRunning, m_running);
+        start.push_back(row);
+    }
+    m_posted += int(start.size());
+    return start;
+}
+
+void PagePipeline::launch(const std::vector<int>& rows)
+{
+    for (const int row : rows)
+        workpool::post([this, row] { prepareRow(row); });
+}
+
 PreparedPage PagePipeline::take(int row)
 {
+    std::vector<int> start;
     std::unique_lock<std::mutex> lock(m_lock);
     for (; m_taken < row; ++m_taken) {
         m_used -= m_reserved[size_t(m_taken)];
         m_reserved[size_t(m_taken)] = 0;
         m_done[size_t(m_taken)].reset();
+        if (m_state[size_t(m_taken)] != Row::Running)
+            m_state[size_t(m_taken)] = Row::Released;
     }
-    m_changed.notify_all();
+    start = admit();
+    if (!start.empty()) {
+        lock.unlock();
+        launch(start);
+        lock.lock();
+    }
     const auto ready = [&] { return m_done[size_t(row)].has_value(); };
     // On the window's thread the wait lets the windows repaint (no user input: the writer's own yield
     // handles Cancel), so a slow page never leaves the main window unpainted.
@@ -152,71 +232,87 @@ PreparedPage PagePipeline::take(int row)
     }
     PreparedPage page = std::move(*m_done[size_t(row)]);
     m_done[size_t(row)].reset();
+    // The page stays counted while the writer works on it, until a later row is taken.
+    m_state[size_t(row)] = Row::Released;
     return page;
 }
 
-void PagePipeline::work()
+void PagePipeline::rowHolds(int row, qint64 bytes)
 {
-    ImageCore box;
-    ImageCore scratch;
-    for (;;) {
-        int row = 0;
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            if (m_stop || m_nextClaim >= m_rows)
-                return;
-            row = m_nextClaim++;
-        }
-        qint64 estimate = 0;
-        try {
-            estimate = std::max<qint64>(m_estimate ? m_estimate(row) : 0, 0);
-        } catch (...) {
-        }
-        {
-            // Admitted in row order, so an earlier row never waits for the budget of a later one.
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [&] {
-                return m_stop
-                       || (m_nextAdmit == row && row < m_taken + m_lookahead
-                           && (m_used == 0 || m_used + estimate <= m_budget));
-            });
-            if (m_stop)
-                return;
-            ++m_nextAdmit;
-            m_reserved[size_t(row)] = estimate;
-            m_used += estimate;
-            m_highWater = std::max(m_highWater, m_used);
-        }
-        m_changed.notify_all();
-
-        PreparedPage page;
-        page.before = row == 0 ? m_first : m_later;
-        try {
-            box.ImgClear();
-            applySettings(box, page.before);
-            m_prepare(box, scratch, row, page);
-            page.after = captureSettings(box);
-            page.image = static_cast<const ImageState&>(box);
-            page.tag = box.Tag;
-        } catch (...) {
-            page.error = std::current_exception();
-        }
-        box.ImgClear();
-        // A JPEG left pending (its bytes go into a PDF as they are) is counted as if decoded.
-        const QSize size = page.image.imageSize();
-        const qint64 real = page.image.hasImage() ? qint64(size.width()) * size.height() * 4 : 0;
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            if (real > m_reserved[size_t(row)] && row >= m_taken) {
-                m_used += real - m_reserved[size_t(row)];
-                m_reserved[size_t(row)] = real;
-                m_highWater = std::max(m_highWater, m_used);
-            }
-            if (row >= m_taken)
-                m_done[size_t(row)] = std::move(page);
-        }
-        m_changed.notify_all();
+    std::vector<int> start;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_state[size_t(row)] != Row::Running || row < m_taken)
+            return;
+        m_used += std::max<qint64>(bytes, 0) - m_reserved[size_t(row)];
+        m_reserved[size_t(row)] = std::max<qint64>(bytes, 0);
+        m_highWater = std::max(m_highWater, m_used);
+        start = admit();
     }
+    launch(start);
+}
+
+void PagePipeline::prepareRow(int row)
+{
+    std::unique_ptr<Boxes> boxes;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_stop) {
+            --m_running;
+            --m_posted;
+            m_changed.notify_all();
+            return;
+        }
+        if (!m_freeBoxes.empty()) {
+            boxes = std::move(m_freeBoxes.back());
+            m_freeBoxes.pop_back();
+        }
+    }
+    if (!boxes)
+        boxes = std::make_unique<Boxes>();
+    ImageCore& box = boxes->box;
+    PreparedPage page;
+    page.before = row == 0 ? m_first : m_later;
+    page.holding = [this, row](qint64 bytes) { rowHolds(row, bytes); };
+    try {
+        box.ImgClear();
+        applySettings(box, page.before);
+        m_prepare(box, boxes->scratch, row, page);
+        page.after = captureSettings(box);
+        page.image = static_cast<const ImageState&>(box);
+        page.tag = box.Tag;
+    } catch (...) {
+        page.error = std::current_exception();
+    }
+    page.holding = nullptr;
+    box.ImgClear();
+    boxes->scratch.ImgClear();
+    const qint64 held = page.heldBytes();
+    std::vector<int> start;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_freeBoxes.push_back(std::move(boxes));
+        --m_running;
+        if (m_state[size_t(row)] == Row::Running && row >= m_taken) {
+            // The estimate gives way to what the finished page holds.
+            m_used += held - m_reserved[size_t(row)];
+            m_reserved[size_t(row)] = held;
+            m_highWater = std::max(m_highWater, m_used);
+            m_state[size_t(row)] = Row::Done;
+            m_done[size_t(row)] = std::move(page);
+        } else {
+            m_used -= m_reserved[size_t(row)];
+            m_reserved[size_t(row)] = 0;
+            m_state[size_t(row)] = Row::Released;
+        }
+        start = admit();
+    }
+    m_changed.notify_all();
+    launch(start);
+    // The last step: after this the destructor may run.
+    const std::lock_guard<std::mutex> guard(m_lock);
+    --m_posted;
+    m_changed.notify_all();
 }
 
 }  // namespace pagerun

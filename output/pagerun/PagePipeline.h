@@ -1,14 +1,19 @@
 #pragma once
-// The bounded page pipeline of the basket runs: worker threads, each with its own imaging core and
-// scratch box, load and replay rows ahead of the writer; the window's thread takes the prepared pages
-// strictly in row order and does all the writing itself.
+// The bounded page pipeline of the basket runs: rows are loaded, replayed and encoded ahead of the writer
+// as jobs of the program's work pool (core/WorkPool), each on an imaging core and scratch box of its own;
+// the window's thread takes the prepared pages strictly in row order and does all the writing itself.
 //
 // What callers may rely on:
-// - Rows are started in row order and at most lookahead() rows ahead of the row last taken; the decoded
-//   pixels in flight stay within the budget, except that a row is always admitted when nothing else is
-//   in flight (one page bigger than the budget runs alone instead of waiting forever).
-// - A row's reservation lasts until a later row is taken (the writer is done with it) or the pipeline
-//   ends. Destroying the pipeline drops the pages in flight and joins the workers.
+// - At most `workers` rows are prepared at once, all within lookahead() rows of the next row to take. Rows
+//   start in row order, each once what it is estimated to hold fits the budget; they finish in any order,
+//   and the writer takes them in row order.
+// - The budget counts what is held now: a running row its estimate (decoded pixels, and a progressive
+//   JPEG's coefficients), a finished row what its prepared page holds (pixels and encoded bytes), which
+//   replaces its estimate the moment its job ends (and whenever prepare reports what the row holds while
+//   it runs). A row is always started when nothing is counted, so a page bigger than the budget runs alone
+//   instead of waiting for ever.
+// - A taken row stays counted until a later row is taken (the writer is done with it). Destroying the
+//   pipeline drops the pages in flight and waits for the jobs that run.
 // - Nothing of a worker reaches the user: errors and replay reports travel in the prepared page.
 #include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/state/ImageState.h"
@@ -21,7 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace pagerun {
@@ -63,12 +67,25 @@ struct PreparedPage {
     ImageState image;    // the box's image after load and replay
     QString tag;
     QImage loadedPicture;                                  // kept by prepare when the writer asks for it
-    std::shared_ptr<const PreparedPdfPage> pdf;            // the page encoded for a PDF, when prepare made it
+    std::shared_ptr<const PreparedPdfPage> pdf;            // the page made for a PDF, when prepare made it
+    std::shared_ptr<const PreparedTiffPage> tiff;          // the page's TIFF strips, when prepare coded them
     std::shared_ptr<const RecognisedText> text;            // the words on the page, when the run recognises text
     QString textError;                                     // why the recogniser failed on the page, "" when it did not
     std::shared_ptr<const DeflatedJpegPage> deflatedJpeg;  // a searchable page's JPEG file in a Flate stream
     // Puts the prepared image into the writer's box: image, settings and tag.
     void placeInto(ImageCore& box) const;
+    // The bytes the page holds: its pixels and what was encoded of it.
+    qint64 heldBytes() const;
+    // Set while prepare runs: tells the pipeline what the row holds now (once a page is decoded, say),
+    // which replaces what was counted for it, so that other rows start as soon as memory is free.
+    std::function<void(qint64 bytes)> holding;
+    // What the row's boxes hold now, told to the pipeline. A JPEG not decoded yet keeps its estimate: its
+    // decode (or lossless turn) is still to come.
+    void holdsNow(const ImageState& box, const ImageState* scratch = nullptr) const
+    {
+        if (holding && !box.isPendingJpeg())
+            holding(box.heldBytes() + (scratch ? scratch->heldBytes() : 0));
+    }
 };
 
 // The number of workers for a setting (0 one per core, 1 none: the one-thread road).
@@ -92,13 +109,26 @@ public:
     // Called on the window's thread, it handles the pending events other than user input while it waits.
     PreparedPage take(int row);
     int lookahead() const { return m_lookahead; }
-    // The most bytes ever reserved at once.
+    // The most bytes ever counted at once.
     qint64 highWater() const;
+    // The most rows ever prepared at once.
+    int mostRunning() const;
 
 private:
-    void work();
+    enum class Row : uint8_t { Waiting, Running, Done, Released };
+    struct Boxes {
+        ImageCore box, scratch;
+    };
+    // Picks the rows to start now and marks them running (the lock held).
+    std::vector<int> admit();
+    int pick();
+    qint64 estimateOf(int row);
+    void launch(const std::vector<int>& rows);
+    void prepareRow(int row);
+    void rowHolds(int row, qint64 bytes);
 
     const int m_rows;
+    const int m_workers;
     const int m_lookahead;
     const qint64 m_budget;
     const BoxSettings m_first, m_later;
@@ -108,14 +138,17 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
-    int m_nextClaim = 0;
-    int m_nextAdmit = 0;
     int m_taken = 0;  // rows before this one are released
+    int m_running = 0;
+    int m_posted = 0;  // jobs handed to the pool that have not ended
+    int m_mostRunning = 0;
     qint64 m_used = 0;
     qint64 m_highWater = 0;
+    std::vector<Row> m_state;
+    std::vector<qint64> m_estimates;  // -1 until asked
     std::vector<qint64> m_reserved;
     std::vector<std::optional<PreparedPage>> m_done;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<Boxes>> m_freeBoxes;
 };
 
 }  // namespace pagerun

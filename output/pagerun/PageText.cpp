@@ -2,6 +2,7 @@
 #include "output/pagerun/OcrPicture.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
+#include "core/WorkPool.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QCoreApplication>
 #include <algorithm>
@@ -50,7 +51,13 @@ void RunText::recognise(const ImageCore& box, PreparedPage& out) const
     if (!m_engines || !box.hasImage())
         return;
     try {
-        out.text = m_engines->recognise(ocrPictureOf(box), box.dpiX(), box.dpiY());
+        const QImage picture = ocrPictureOf(box);
+        // While the engine works the row holds its grey copy and working memory too. A JPEG not decoded
+        // yet keeps its estimate, which counts them already.
+        const qint64 grey = qint64(picture.width()) * picture.height();
+        if (out.holding && !box.isPendingJpeg())
+            out.holding(box.heldBytes() + grey + pageocr::workingBytes(grey));
+        out.text = m_engines->recognise(picture, box.dpiX(), box.dpiY());
         // Scanned text compresses: the JPEG's bytes go in a Flate stream, as OCRmyPDF stores them.
         if (out.text && out.text->wordCount() > 0)
             out.deflatedJpeg = box.ImgPdfDeflateJpeg();
@@ -87,7 +94,10 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
     const double dpiX = work.dpiX(), dpiY = work.dpiY();
     const QString jpeg = work.untouchedJpegSource();
     auto engines = m_engines;
-    std::future<void> done = std::async(std::launch::async, [&] {
+    // On a thread of the work pool, which outlives the run; this thread waits for it below.
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    workpool::post([&, engines, finished] {
         try {
             page.text = engines->recognise(picture, dpiX, dpiY);
             if (page.text && page.text->wordCount() > 0)
@@ -97,6 +107,7 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
         } catch (const std::exception& e) {
             page.textError = QString::fromLocal8Bit(e.what());
         }
+        finished->set_value();
     });
     // The window keeps drawing meanwhile; a Cancel is seen between pages, as on every run.
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)

@@ -1,5 +1,6 @@
 #include "output/pagerun/PipelineStart.h"
 #include "platform/imagebox/control/ImageCore.h"
+#include "platform/imagebox/documents/JpegInfo.h"
 #include "tasks/processor/TaskProcessor.h"
 #include <QImage>
 #include <algorithm>
@@ -37,8 +38,13 @@ std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& se
         std::max<qint64>(qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024 - run.heldByRun, 1);
     return std::make_unique<PagePipeline>(
         int(run.paths.size()), workers, budget, first, later,
-        [paths = run.paths, rowBytes = run.rowBytes](int row) {
-            return rowBytes ? rowBytes(row) : estimatedPixelBytes(paths.at(row));
+        [paths = run.paths, undecoded = run.jpegsStayUndecoded && !replay, rowBytes = run.rowBytes](int row) {
+            if (rowBytes)
+                return rowBytes(row);
+            JpegInfo jpeg;
+            if (undecoded && jpeginfo::read(paths.at(row), jpeg) && jpeg.embeddable())
+                return qint64(1) << 20;
+            return estimatedPixelBytes(paths.at(row));
         },
         [records, prepare = std::move(prepare)](ImageCore& box, ImageCore& scratch, int row, PreparedPage& out) {
             prepare(box, scratch, row, records.get(), out);

@@ -1,5 +1,6 @@
 #include "output/pagerun/RowPage.h"
 #include "core/VbError.h"
+#include "output/pagerun/PagePipeline.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/control/ImageCore.h"
@@ -52,6 +53,34 @@ void applyPageFormat(ImageCore& box, const PageFormat& format)
 {
     box.ImgColorFormat = format.colorFormat;
     box.ImgTiffCompression = format.compression;
+}
+
+void prepareDocumentPage(ImageCore& box, bool pdf, const PageFormat& format, PreparedPage& out)
+{
+    const PageFormat kept{int16_t(box.ImgColorFormat), int16_t(box.ImgTiffCompression)};
+    applyPageFormat(box, format);
+    try {
+        if (pdf)
+            out.pdf = box.ImgPdfPreparePage();
+        else if (format.compression != 0)
+            out.tiff = box.ImgTiffPreparePage();  // uncompressed strips are the pixels: nothing to code ahead
+    } catch (...) {
+        out.pdf = nullptr;
+        out.tiff = nullptr;
+    }
+    applyPageFormat(box, kept);
+}
+
+PreparedInUse::PreparedInUse(ImageCore& box, const PreparedPage& page) : m_box(box)
+{
+    m_box.usePreparedPdfPage(page.pdf);
+    m_box.usePreparedTiffPage(page.tiff);
+}
+
+PreparedInUse::~PreparedInUse()
+{
+    m_box.usePreparedPdfPage(nullptr);
+    m_box.usePreparedTiffPage(nullptr);
 }
 
 }  // namespace pagerun

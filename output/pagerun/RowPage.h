@@ -1,7 +1,8 @@
 #pragma once
 // A basket row's page as every basket run handles it: which files the imaging control loads itself, how
 // the page is loaded (and loaded again through LoadPic when the control fails on it), the format it is
-// written in, and the copy name a run writes under instead of a file it must keep.
+// written in, its document page made ahead on a worker, and the copy name a run writes under instead of
+// a file it must keep.
 #include "core/ErrorTrap.h"
 #include <QString>
 #include <cstdint>
@@ -9,6 +10,7 @@
 class ImageCore;
 
 namespace pagerun {
+struct PreparedPage;
 // The extensions (lower case) that the imaging control loads itself.
 bool isDirectLoadExtension(const QString& lowerExt);
 // Loads the page into the box: the control itself for its own formats (unless viaLoadPic), else
@@ -34,6 +36,25 @@ template <class Options> PageFormat pageFormatOf(const Options& options)
 }
 // The one place where a run sets the core's colour format and TIFF compression.
 void applyPageFormat(ImageCore& box, const PageFormat& format);
+
+// On a worker: the row's page made in the document's form with the run's format (a PDF page, encoded or
+// its JPEG file checked, or the coded TIFF strips; uncompressed strips are left to the writer, as
+// holding them beside the pixels would only double what the row holds), the box's own format kept. A failure leaves it
+// to the writer, which then meets the same error at the same place as the one-thread road.
+void prepareDocumentPage(ImageCore& box, bool pdf, const PageFormat& format, PreparedPage& out);
+
+// On the window's thread: the prepared page a row hands the writer's add (or save), dropped again when
+// that is done or fails.
+class PreparedInUse {
+public:
+    PreparedInUse(ImageCore& box, const PreparedPage& page);
+    ~PreparedInUse();
+    PreparedInUse(const PreparedInUse&) = delete;
+    PreparedInUse& operator=(const PreparedInUse&) = delete;
+
+private:
+    ImageCore& m_box;
+};
 
 // The one LoadPic try of a row the control fails on (0x8000FFFF): runs body; true when it raised that
 // error while used was still false (used is set then, and the caller loads the row through LoadPic).

@@ -150,10 +150,11 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
         start.paths << row.loadPath;
     start.writerBox = &workBox;
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
-    text.countIn(start, pipeline, !(s.FileType != 0 && s.colorFormat == 0 && !start.replay));
     const bool pdf = s.FileType != 0;
+    start.jpegsStayUndecoded = pdf && s.colorFormat == 0;
+    text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !start.replay));
     return pagerun::startPagePipeline(pipeline, start,
-                                      [paths = start.paths, pdf, colorFormat = s.colorFormat,
+                                      [paths = start.paths, pdf, format = pagerun::pageFormatOf(s),
                                        text](ImageCore& box, ImageCore& scratch, int row,
                                              const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                           const QString& file = paths.at(row);
@@ -170,10 +171,18 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
                                           out.failedStep = 27;
                                           if (records)
-                                              out.reports = subProcessPagesOffThread(*records, box, scratch);
+                                              out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
+                                                  // What the row holds after each task replaces its estimate at once.
+                                                  out.holdsNow(box, &scratch);
+                                              });
                                           text.recognise(box, out);
-                                          if (!(pdf && colorFormat == 0 && !box.untouchedJpegSource().isEmpty()))
+                                          if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
+                                          // What the row holds replaces its estimate now.
+                                          out.holdsNow(box);
+                                          // The file's page is encoded here too; the writer's save takes the bytes
+                                          // as they are.
+                                          pagerun::prepareDocumentPage(box, pdf, format, out);
                                       });
 }
 
@@ -203,7 +212,10 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
         r.deliver();
     page.placeInto(workBox);
     st.text.place(workBox, page, row.title);
-    if (passOverErrors({vb::errUnexpected}, [&] { finishRow(row, i, workBox, st, t); })) {
+    if (passOverErrors({vb::errUnexpected}, [&] {
+            const pagerun::PreparedInUse prepared(workBox, page);
+            finishRow(row, i, workBox, st, t);
+        })) {
         pagerun::applySettings(workBox, before);
         writeRowWithFallback(row, i, tasks, workBox, picTiff, st, true, t);
     }

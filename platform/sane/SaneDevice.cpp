@@ -3,10 +3,72 @@
 #include "platform/sane/SaneOptionAccess.h"
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <QDir>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace sane {
+
+namespace {
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The ids of the process's threads now.
+std::vector<qint64> threadIds()
+{
+    std::vector<qint64> ids;
+    const QStringList names = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& n : names)
+        ids.push_back(n.toLongLong());
+    return ids;
+}
+
+// Backends that read in a thread of their own (sanei_thread) cancel that thread asynchronously in the
+// sane_read that hands over a frame's last bytes (and in sane_start and sane_cancel), while the thread may
+// still be leaving: freeing its buffer under the allocator's lock, or loading the unwinder under the
+// dynamic loader's. A thread cancelled there leaves the lock held for ever, and the process's next
+// allocation in that heap, thread start or dlopen waits on it (scanimage freezes the same way). So the
+// last byte of a frame is asked for only once the threads its sane_start made are gone; they end as
+// soon as the rest is in the pipe.
+void waitForReaders(const std::vector<qint64>& before)
+{
+    std::vector<qint64> started;
+    for (const qint64 id : threadIds())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            started.push_back(id);
+    const qint64 until = nowMs() + 500;
+    for (const qint64 id : started) {
+        const QByteArray task = "/proc/self/task/" + QByteArray::number(id);
+        while (::access(task.constData(), F_OK) == 0 && nowMs() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+}  // namespace
+
+// Marks a SANE call in progress, for the watchdog of a session.
+class Device::InCall {
+public:
+    explicit InCall(std::atomic<qint64>& since) : m_since(since) { m_since = nowMs(); }
+    ~InCall() { m_since = 0; }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+
+private:
+    std::atomic<qint64>& m_since;
+};
+
+qint64 Device::msInCall() const
+{
+    const qint64 since = m_callSince.load();
+    return since == 0 ? 0 : nowMs() - since;
+}
 
 QString DeviceInfo::label() const
 {
@@ -48,20 +110,26 @@ Device::~Device() { close(); }
 QString Device::open(const QString& name)
 {
     close();
+    const InCall call(m_callSince);
     if (!initialise())
         return QStringLiteral("The scanning library could not be started.");
     SANE_Handle h = nullptr;
     const SANE_Status st = sane_open(name.toUtf8().constData(), &h);
     if (st != SANE_STATUS_GOOD)
         return statusText(st);
-    m_handle = h;
+    {
+        const std::lock_guard<std::mutex> guard(m_handleLock);
+        m_handle = h;
+    }
     rememberDefaults(name, *this);
     return {};
 }
 
 void Device::close()
 {
+    const std::lock_guard<std::mutex> guard(m_handleLock);
     if (m_handle) {
+        const InCall call(m_callSince);
         sane_close(SANE_Handle(m_handle));
         m_handle = nullptr;
     }
@@ -132,14 +200,18 @@ bool Device::selectFeeder()
 
 void Device::cancel()
 {
+    const std::lock_guard<std::mutex> guard(m_handleLock);
     if (m_handle && m_reading.load())
         sane_cancel(SANE_Handle(m_handle));
 }
 
 void Device::endScan()
 {
-    if (m_handle)
+    const std::lock_guard<std::mutex> guard(m_handleLock);
+    if (m_handle) {
+        const InCall call(m_callSince);
         sane_cancel(SANE_Handle(m_handle));
+    }
 }
 
 PageResult Device::readPage(const std::atomic<bool>& abort)
@@ -163,7 +235,10 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
     saneframe::Assembler assembler;
     std::vector<char> buf(256 * 1024);
     auto fail = [&](PageResult::Kind kind, int status, const QString& text) {
-        sane_cancel(h);
+        {
+            const InCall call(m_callSince);
+            sane_cancel(h);
+        }
         m_reading = false;
         r.kind = kind;
         r.status = status;
@@ -174,7 +249,12 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
     for (;;) {
         if (abort.load())
             return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
-        SANE_Status st = sane_start(h);
+        const std::vector<qint64> threadsBefore = threadIds();
+        SANE_Status st;
+        {
+            const InCall call(m_callSince);
+            st = sane_start(h);
+        }
         if (st != SANE_STATUS_GOOD) {
             if (st == SANE_STATUS_NO_DOCS && assembler.receivedBytes() == 0)
                 return fail(PageResult::NoMoreDocuments, st, statusText(st));
@@ -194,20 +274,46 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
         QString err = assembler.begin(p);
         if (!err.isEmpty())
             return fail(PageResult::Failed, SANE_STATUS_INVAL, err);
+        const qint64 frameBytes = assembler.expectedBytes();
+        qint64 frameGot = 0;
+        bool readersGone = false;
         for (;;) {
             if (abort.load())
                 return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
+            // Into the page itself where the frame goes straight into the picture, else through buf.
+            qint64 room = 0;
+            uchar* into = assembler.nextBytes(room);
+            if (room <= 0)
+                into = nullptr;
+            qint64 want = into ? std::min<qint64>(room, 4 << 20) : qint64(buf.size());
+            if (frameBytes > 0 && !readersGone) {
+                const qint64 left = frameBytes - frameGot;
+                if (left <= 1) {
+                    waitForReaders(threadsBefore);
+                    readersGone = true;
+                } else {
+                    want = std::min(want, left - 1);
+                }
+            }
             SANE_Int got = 0;
-            st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &got);
+            {
+                const InCall call(m_callSince);
+                st = sane_read(h, into ? into : reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(want), &got);
+            }
+            frameGot += std::max<SANE_Int>(got, 0);
             if (st == SANE_STATUS_EOF)
                 break;
             if (st != SANE_STATUS_GOOD)
                 return fail(st == SANE_STATUS_CANCELLED ? PageResult::Cancelled : PageResult::Failed, st,
                             statusText(st));
-            if (got > 0 && !assembler.append(buf.data(), size_t(got)))
+            if (into && got > 0)
+                assembler.appended(size_t(got));
+            else if (got > 0 && !assembler.append(buf.data(), size_t(got)))
                 return fail(PageResult::Failed, SANE_STATUS_INVAL,
                             QStringLiteral("The device sent more data than the page it reported."));
         }
+        if (!readersGone)
+            waitForReaders(threadsBefore);
         err = assembler.end();
         if (!err.isEmpty())
             return fail(PageResult::Failed, SANE_STATUS_INVAL, err);

@@ -1,12 +1,13 @@
 #pragma once
 // The SANE library behind the imaging control's scanning members: the device list, one open device, its
-// options by name and the reading of one page. Every call but cancel() belongs to one thread at a time
-// (the scanning worker); cancel() may come from the window's thread while a page is being read.
+// options by name and the reading of one page. Every call but cancel() and msInCall() belongs to one thread
+// at a time (the scanning job); cancel() may come from another thread while a page is being read.
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace sane {
@@ -70,10 +71,15 @@ public:
     void endScan();
     // The SANE_Handle while open (for the option access of SaneOptionAccess), else nullptr.
     void* handle() const { return m_handle; }
+    // How long the SANE call in progress (open, close or reading) has run, in ms; 0 when none runs.
+    qint64 msInCall() const;
 
 private:
+    class InCall;
     int findOption(const QString& name) const;
     void* m_handle = nullptr;  // SANE_Handle
+    std::mutex m_handleLock;   // cancel() against open and close
     std::atomic<bool> m_reading{false};
+    std::atomic<qint64> m_callSince{0};
 };
 }

@@ -1,4 +1,5 @@
 #include "platform/sane/SaneFrame.h"
+#include <sys/mman.h>
 #include <QRgba64>
 #include <cstring>
 
@@ -55,9 +56,30 @@ QString Assembler::begin(const Params& p)
     m_params = p;
     m_started = true;
     m_raw.clear();
+    m_direct = false;
+    m_directBytes = 0;
+    // A single frame of 8-bit grey or colour whose lines are exactly the picture's rows goes straight into
+    // the picture (no second copy of the page), when its reported size is within what may be reserved.
+    const int channels = p.format == Rgb ? 3 : 1;
+    const qint64 bytes = qint64(p.lines) * p.bytesPerLine;
+    if (m_frames == 0 && p.lastFrame && p.lines > 0 && p.depth == 8 && (p.format == Gray || p.format == Rgb)
+        && p.bytesPerLine == qint64(p.pixelsPerLine) * channels && p.bytesPerLine % 4 == 0
+        && bytes <= (qint64(64) << 20)) {
+        m_image = QImage(p.pixelsPerLine, p.lines, p.format == Rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+        if (!m_image.isNull() && m_image.bytesPerLine() == p.bytesPerLine) {
+            m_direct = true;
+            // Large pages on huge pages: a few faults for the page instead of one per 4 KB.
+            const auto from = (reinterpret_cast<quintptr>(m_image.bits()) + (2 << 20) - 1) & ~quintptr((2 << 20) - 1);
+            const auto to = (reinterpret_cast<quintptr>(m_image.bits()) + quintptr(bytes)) & ~quintptr((2 << 20) - 1);
+            if (to > from)
+                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+            return {};
+        }
+        m_image = QImage();
+    }
     // Memory follows the data that arrives; a reported size only reserves up to 64 MB ahead.
     if (p.lines > 0)
-        m_raw.reserve(size_t(qMin(qint64(p.lines) * p.bytesPerLine, qint64(64) << 20)));
+        m_raw.reserve(size_t(qMin(bytes, qint64(64) << 20)));
     return {};
 }
 
@@ -66,6 +88,13 @@ bool Assembler::append(const char* data, size_t n)
     if (!m_started)
         return false;
     const qint64 limit = m_params.lines > 0 ? expectedBytes() : kMaxFrameBytes;
+    if (m_direct) {
+        if (m_directBytes + qint64(n) > limit)
+            return false;
+        std::memcpy(m_image.bits() + m_directBytes, data, n);
+        m_directBytes += qint64(n);
+        return true;
+    }
     if (qint64(m_raw.size()) + qint64(n) > limit)
         return false;
     if (m_params.lines < 0 && qint64(m_raw.size() + n) / m_params.bytesPerLine * m_params.pixelsPerLine > kMaxPixels)
@@ -74,11 +103,35 @@ bool Assembler::append(const char* data, size_t n)
     return true;
 }
 
+uchar* Assembler::nextBytes(qint64& room)
+{
+    if (!m_direct || !m_started)
+        return nullptr;
+    room = expectedBytes() - m_directBytes;
+    return m_image.bits() + m_directBytes;
+}
+
 QString Assembler::end()
 {
     if (!m_started)
         return QStringLiteral("No frame was started.");
     m_started = false;
+    if (m_direct) {
+        m_direct = false;
+        const int rows = int(m_directBytes / m_params.bytesPerLine);
+        if (rows <= 0) {
+            m_image = QImage();
+            return QStringLiteral("The device sent no complete line.");
+        }
+        if (rows < m_image.height())
+            m_image = m_image.copy(0, 0, m_image.width(), rows);  // the page ended early: its complete lines
+        if (m_image.isNull())
+            return QStringLiteral("There is not enough memory for the page.");
+        ++m_frames;
+        if (m_params.lastFrame)
+            m_complete = true;
+        return {};
+    }
     int rows = int(qint64(m_raw.size()) / m_params.bytesPerLine);
     if (m_params.lines > 0 && rows > m_params.lines)
         rows = m_params.lines;
@@ -104,6 +157,7 @@ QImage Assembler::takeImage()
     m_frames = 0;
     m_complete = false;
     m_started = false;
+    m_direct = false;
     m_raw.clear();
     return out;
 }

@@ -36,6 +36,10 @@ public:
     QString begin(const Params& p);
     // Bytes of the current frame as they arrive. False when they take the frame past its size or the bound.
     bool append(const char* data, size_t n);
+    // Where the device may put the frame's next bytes itself, and how many fit there (a frame that goes
+    // straight into the picture); null otherwise. appended(n) then counts the n bytes put there.
+    uchar* nextBytes(qint64& room);
+    void appended(size_t n) { m_directBytes += qint64(n); }
     // Ends the current frame: its complete lines go into the picture. "" when they did.
     QString end();
     // True once the last frame has ended.
@@ -44,7 +48,7 @@ public:
     QImage takeImage();
     // Bytes expected for the current frame (-1 when the line count is unknown).
     qint64 expectedBytes() const;
-    qint64 receivedBytes() const { return qint64(m_raw.size()); }
+    qint64 receivedBytes() const { return m_direct ? m_directBytes : qint64(m_raw.size()); }
 
 private:
     void convertInto(const Params& p, int rows);
@@ -54,6 +58,8 @@ private:
     bool m_complete = false;
     std::vector<uchar> m_raw;
     QImage m_image;
+    bool m_direct = false;  // the frame's bytes go straight into m_image
+    qint64 m_directBytes = 0;
     int m_frames = 0;
 };
 

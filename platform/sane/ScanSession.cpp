@@ -1,105 +1,164 @@
 #include "platform/sane/ScanSession.h"
+#include "core/WorkPool.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace sane {
 
 ScanProgress::~ScanProgress() = default;
 
-ScanSession::ScanSession() = default;
-ScanSession::~ScanSession() = default;
+QString notRespondingMessage()
+{
+    return QStringLiteral("The scanner stopped responding. The pages scanned so far are kept.");
+}
 
 namespace {
-// What the worker hands to the window's thread.
-struct Mailbox {
+// A device that does not stop within this time of Cancel is left to itself.
+constexpr int kCancelGraceMs = 5000;
+
+// A page read, and what the pool made of it.
+struct Entry {
+    PageResult page;
+    std::shared_ptr<const void> prepared;
+    bool ready = false;
+};
+}  // namespace
+
+// What the device's job, the pages' jobs and the window's thread share. It outlives the session when a
+// device job is left to itself.
+struct ScanSession::State {
     std::mutex mutex;
     std::condition_variable spaceFree;
-    std::deque<PageResult> pages;
-    bool done = false;
-    bool stop = false;
+    std::deque<std::shared_ptr<Entry>> pages;  // in order: read, being prepared or ready
+    size_t capacity = 2;
+    bool done = false;  // the device's job ended
+    bool stop = false;  // the window takes no more pages
+    bool gone = false;  // the window no longer waits: nothing may reach it now
     ScanOutcome outcome;
-    static constexpr size_t kCapacity = 2;
+    std::atomic<bool> abort{false};
+    QObject* context = nullptr;
+    QEventLoop* loop = nullptr;
+
+    // Wakes the waiting event loop; a wake that comes before the loop runs is kept as an event. The lock held.
+    void wakeLocked()
+    {
+        if (gone || !context)
+            return;
+        QEventLoop* l = loop;
+        QMetaObject::invokeMethod(
+            context, [l] { l->quit(); }, Qt::QueuedConnection);
+    }
+    void wake()
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        wakeLocked();
+    }
 };
 
-// Wakes the waiting event loop from the worker; a wake that comes before the loop runs is kept as an event.
-void wake(QObject* context, QEventLoop* loop)
-{
-    QMetaObject::invokeMethod(
-        context, [loop] { loop->quit(); }, Qt::QueuedConnection);
-}
-}
+ScanSession::ScanSession() : m_device(std::make_shared<Device>()) {}
+ScanSession::~ScanSession() = default;
 
 void runOffThread(const std::function<void()>& work)
 {
     QObject context;
     QEventLoop loop;
-    std::atomic<bool> finished{false};
-    std::thread t([&] {
+    struct Done {
+        std::mutex mutex;
+        bool finished = false;
+        bool gone = false;
+    };
+    auto done = std::make_shared<Done>();
+    QObject* ctx = &context;
+    QEventLoop* l = &loop;
+    workpool::postBlocking([&work, done, ctx, l] {
         work();
-        finished = true;
-        wake(&context, &loop);
+        const std::lock_guard<std::mutex> guard(done->mutex);
+        done->finished = true;
+        QMetaObject::invokeMethod(
+            ctx, [l] { l->quit(); }, Qt::QueuedConnection);
     });
-    while (!finished.load())
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> guard(done->mutex);
+            if (done->finished)
+                break;
+        }
         loop.exec();
-    t.join();
+    }
 }
 
 void ScanSession::cancel()
 {
-    m_abort = true;
-    if (m_device)
-        m_device->cancel();
+    if (!m_state)
+        return;
+    m_state->abort = true;
+    // The window's thread never enters SANE: a device that hangs must not take the window with it.
+    workpool::postBlocking([device = m_device] { device->cancel(); });
 }
 
 ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<void(QImage, int, double)>& onPage,
                              ScanProgress* progress)
 {
-    m_abort = false;
+    // The pool's threads exist before the device opens; nothing below starts a thread.
+    workpool::start();
     m_running = true;
-    if (!m_device)
-        m_device = std::make_unique<Device>();
+    auto state = std::make_shared<State>();
+    m_state = state;
+    state->capacity = size_t(request.prepare ? std::clamp(workpool::computeThreads() / 2, 2, 6) : 2);
     if (progress)
         progress->cancel = [this] { cancel(); };
 
     QObject context;
     QEventLoop loop;
-    Mailbox box;
-    Device* dev = m_device.get();
-    const bool reuse = dev->isOpen() && m_openName == request.device;
-    std::thread worker([&, dev, reuse] {
-        auto finish = [&](ScanOutcome o) {
-            std::lock_guard<std::mutex> g(box.mutex);
-            box.outcome = o;
-            box.done = true;
+    state->context = &context;
+    state->loop = &loop;
+    const std::shared_ptr<Device> device = m_device;
+    const bool reuse = device->isOpen() && m_openName == request.device;
+    workpool::postBlocking([state, device, request, reuse] {
+        auto finish = [&](const ScanOutcome& o) {
+            const std::lock_guard<std::mutex> guard(state->mutex);
+            state->outcome = o;
+            state->done = true;
+            state->wakeLocked();
+        };
+        auto left = [&] {
+            const std::lock_guard<std::mutex> guard(state->mutex);
+            return state->gone;
         };
         ScanOutcome o;
         if (!reuse) {
-            const QString err = dev->open(request.device);
+            const QString err = device->open(request.device);
             if (!err.isEmpty()) {
                 o.kind = ScanOutcome::Failed;
                 o.message = err;
                 finish(o);
-                wake(&context, &loop);
                 return;
             }
         }
         for (const auto& [name, value] : request.options)
-            dev->setOption(name, value);  // options the device lacks are left to its defaults
-        const bool feeder = request.feeder && dev->selectFeeder();
+            device->setOption(name, value);  // options the device lacks are left to its defaults
+        const bool feeder = request.feeder && device->selectFeeder();
         for (int page = 1;; ++page) {
+            // A window that stopped waiting is not called back any more.
+            if (left()) {
+                o.kind = ScanOutcome::Cancelled;
+                break;
+            }
             if (request.maxPages > 0 && page > request.maxPages)
                 break;
             if (request.beforePage)
-                request.beforePage(*dev, page);
-            PageResult r = dev->readPage(m_abort);
+                request.beforePage(*device, page);
+            PageResult r = device->readPage(state->abort);
             if (r.kind != PageResult::Page) {
-                if (r.kind == PageResult::Cancelled || m_abort.load()) {
+                if (r.kind == PageResult::Cancelled || state->abort.load()) {
                     o.kind = ScanOutcome::Cancelled;
                 } else if (r.kind == PageResult::NoMoreDocuments && page > 1) {
                     o.kind = ScanOutcome::Finished;
@@ -115,65 +174,116 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
                     break;
                 continue;
             }
+            auto entry = std::make_shared<Entry>();
+            entry->page = std::move(r);
+            entry->ready = !request.prepare;
             {
-                std::unique_lock<std::mutex> g(box.mutex);
-                box.spaceFree.wait(g, [&] { return box.pages.size() < Mailbox::kCapacity || box.stop; });
-                if (box.stop) {
+                std::unique_lock<std::mutex> g(state->mutex);
+                state->spaceFree.wait(
+                    g, [&] { return state->pages.size() < state->capacity || state->stop || state->gone; });
+                if (state->stop || state->gone) {
                     o.kind = ScanOutcome::Cancelled;
                     break;
                 }
-                box.pages.push_back(std::move(r));
+                state->pages.push_back(entry);
+                state->wakeLocked();
             }
-            wake(&context, &loop);
+            if (request.prepare)
+                workpool::post([state, entry, prepare = request.prepare] {
+                    std::shared_ptr<const void> made;
+                    try {
+                        made = prepare(entry->page.image);
+                    } catch (...) {
+                    }
+                    const std::lock_guard<std::mutex> guard(state->mutex);
+                    entry->prepared = std::move(made);
+                    entry->ready = true;
+                    state->wakeLocked();
+                });
             if (!feeder)
                 break;
         }
-        dev->cancel();
+        device->cancel();
         if (request.release)
-            dev->close();
+            device->close();
         finish(o);
-        wake(&context, &loop);
     });
 
+    // Checks the device's job while the loop waits: a SANE call that hangs, a Cancel the device ignores.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+    watchdog.start(std::clamp(request.watchdogMs / 4, 10, 100));
+    QElapsedTimer sinceCancel;
+
     int delivered = 0;
+    bool abandoned = false;
     std::exception_ptr failure;
     if (progress)
         progress->readingPage(1);
     for (;;) {
-        std::unique_lock<std::mutex> g(box.mutex);
-        if (!box.pages.empty()) {
-            PageResult r = std::move(box.pages.front());
-            box.pages.pop_front();
+        std::unique_lock<std::mutex> g(state->mutex);
+        if (!state->pages.empty() && (state->pages.front()->ready || state->abort.load())) {
+            const std::shared_ptr<Entry> entry = std::move(state->pages.front());
+            state->pages.pop_front();
             g.unlock();
-            box.spaceFree.notify_all();
+            state->spaceFree.notify_all();
             // Pages read ahead of a cancel are dropped: after Cancel the window receives nothing more.
-            if (m_abort.load())
+            if (state->abort.load())
                 continue;
             ++delivered;
             if (!failure) {
+                m_prepared = entry->prepared;
                 try {
-                    onPage(std::move(r.image), delivered, r.dpi);
+                    onPage(std::move(entry->page.image), delivered, entry->page.dpi);
                 } catch (...) {
                     failure = std::current_exception();
                     {
-                        std::lock_guard<std::mutex> s(box.mutex);
-                        box.stop = true;
+                        const std::lock_guard<std::mutex> s(state->mutex);
+                        state->stop = true;
                     }
-                    box.spaceFree.notify_all();
+                    state->spaceFree.notify_all();
                     cancel();
                 }
+                m_prepared = nullptr;
             }
             if (progress && !failure)
                 progress->readingPage(delivered + 1);
             continue;
         }
-        if (box.done)
+        if (state->done && state->pages.empty())
             break;
+        if (state->abort.load() && !sinceCancel.isValid())
+            sinceCancel.start();
+        const bool hung = device->msInCall() > request.watchdogMs
+                          || (sinceCancel.isValid() && sinceCancel.elapsed() > kCancelGraceMs && !state->done);
+        if (hung) {
+            abandoned = true;
+            break;
+        }
         g.unlock();
         loop.exec();
     }
-    worker.join();
-    m_openName = request.release ? QString() : request.device;
+    {
+        const std::lock_guard<std::mutex> guard(state->mutex);
+        state->gone = true;
+        state->stop = true;
+        state->context = nullptr;
+        state->loop = nullptr;
+    }
+    state->spaceFree.notify_all();
+    ScanOutcome out;
+    if (abandoned) {
+        // The job keeps its device and closes it if its call ever returns; the next run opens a new one.
+        m_device = std::make_shared<Device>();
+        m_openName.clear();
+        out.kind = ScanOutcome::Failed;
+        out.message = notRespondingMessage();
+    } else {
+        const std::lock_guard<std::mutex> guard(state->mutex);
+        out = state->outcome;
+        m_openName = request.release ? QString() : request.device;
+    }
+    m_state.reset();
     if (progress) {
         progress->finished();
         progress->cancel = nullptr;
@@ -181,11 +291,10 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
     m_running = false;
     if (failure)
         std::rethrow_exception(failure);
-    ScanOutcome out = box.outcome;
     out.pages = delivered;
-    if (m_abort.load() && out.kind != ScanOutcome::Failed)
+    if (state->abort.load() && out.kind != ScanOutcome::Failed)
         out.kind = ScanOutcome::Cancelled;
     return out;
 }
 
-}
+}  // namespace sane

@@ -5,7 +5,25 @@
 #include "sources/acquisition/AcquiredFiles.h"
 #include <QFile>
 
-TwainPageRoads::TwainPageRoads(ImageCore& core) : m_view(core), m_initialCompression(core.ImgTiffCompression) {}
+TwainPageRoads::TwainPageRoads(ImageCore& core) : m_view(core), m_initialCompression(core.ImgTiffCompression)
+{
+    // Until the first page shows where pages go, nothing is made ahead.
+    m_view.setTwainPreparation({});
+}
+
+namespace {
+// What the writer of the road will need of a page, made on the work pool while the device reads on.
+TwainPreparation preparationFor(const TwainRoadChoice& choice, int32_t compression)
+{
+    TwainPreparation p;
+    const bool multipage = choice.road == TwainRoadChoice::MultipageFile;
+    p.pdf = choice.road != TwainRoadChoice::Basket && choice.extension == u"pdf";
+    p.tiff = choice.road == TwainRoadChoice::Basket || choice.extension == u"tif";
+    p.tiffCompression = compression;
+    p.bilevelGroup4 = multipage;
+    return p;
+}
+}  // namespace
 
 // Writes into a claimed name; a failed write leaves no empty file behind.
 static void saveClaimed(ImgView& view, const QString& path)
@@ -29,8 +47,16 @@ void TwainPageRoads::addText(const TwainRoadChoice& choice, const QString& pageN
     m_text->recogniseHere(m_view, pageName);
 }
 
+void TwainPageRoads::expect(const TwainRoadChoice& choice)
+{
+    const TwainPreparation ahead = preparationFor(choice, m_initialCompression);
+    if (!(m_view.twainPreparation() == ahead))
+        m_view.setTwainPreparation(ahead);
+}
+
 QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
 {
+    expect(choice);
     const bool bilevel = m_view.ImgColorFormat == 6;
     m_view.ImgTiffCompression = m_initialCompression;
     if (choice.road == TwainRoadChoice::Basket) {

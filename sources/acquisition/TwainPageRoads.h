@@ -35,6 +35,9 @@ struct TwainRoadChoice {
 class TwainPageRoads {
 public:
     explicit TwainPageRoads(ImageCore& core);
+    // The road the pages will take: from now on each page is encoded for it on the work pool while the
+    // device reads the next (writePage makes the same choice from the page it is given).
+    void expect(const TwainRoadChoice& choice);
     // Writes the current page (number pageNumber within the acquisition) along the chosen road and
     // returns the file written ("" when a later page was left out because page 1 failed). Raises what the
     // control raises (0x8000FFFF for a file that cannot be written), 5 for a refused stem.

@@ -433,7 +433,7 @@ QSize fncFitInside(QSize page, QSize bounds)
 void ReplayReport::deliver() const { reportToGlobalErrorHandler(description, number, line, routine); }
 
 std::vector<ReplayReport> subProcessPagesOffThread(const std::vector<TaskRecord>& masterList, ImageCore& workBox,
-                                                   ImageCore& scratchBox)
+                                                   ImageCore& scratchBox, const std::function<void()>& afterTask)
 {
     std::vector<ReplayReport> reports;
     if (masterList.empty())
@@ -442,8 +442,11 @@ std::vector<ReplayReport> subProcessPagesOffThread(const std::vector<TaskRecord>
     t_offThreadReports = &reports;
     Replayer replayer(workBox, scratchBox);
     try {
-        for (const TaskRecord& row : masterList)
+        for (const TaskRecord& row : masterList) {
             replayRow(replayer, row);
+            if (afterTask)
+                afterTask();
+        }
     } catch (const EndReplay&) {
     } catch (...) {
         t_offThreadReports = outer;

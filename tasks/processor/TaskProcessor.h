@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ImageCore;
@@ -64,5 +65,6 @@ struct ReplayReport {
 // The batch replay for a worker thread, on a box only that thread uses: every record in order, steps
 // skipped and ended as in subProcessPages, but no yield, busy guard, pointer or trap text; the errors it
 // would report come back in order (the replay ended at the last), for the window's thread to deliver.
+// afterTask, when given, runs after each record (the page pipeline counts what the box holds then).
 std::vector<ReplayReport> subProcessPagesOffThread(const std::vector<TaskRecord>& masterList, ImageCore& workBox,
-                                                   ImageCore& scratchBox);
+                                                   ImageCore& scratchBox, const std::function<void()>& afterTask = {});

@@ -1,4 +1,6 @@
 #include "tests/support/PeerTools.h"
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -113,6 +115,54 @@ bool exiftoolWrite(const QString& path, const QStringList& assignments)
     return run(QStringLiteral("exiftool"), QStringList{"-q", "-overwrite_original"} + assignments + QStringList{path})
                .exitCode
            == 0;
+}
+
+QList<QByteArray> pdfJpegs(const QString& pdf)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()
+        || run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, dir.filePath("i")}).exitCode != 0)
+        return {};
+    QList<QByteArray> out;
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile f(dir.filePath(name));
+        const bool jpeg = name.endsWith(QLatin1String(".jpg")) && f.open(QIODevice::ReadOnly);
+        out << (jpeg ? f.readAll() : QByteArray());
+    }
+    return out;
+}
+
+QByteArray jpegtran(const QString& path, const QStringList& args)
+{
+    const Result r =
+        run(QStringLiteral("jpegtran"), args + QStringList{QStringLiteral("-copy"), QStringLiteral("all"), path});
+    return r.exitCode == 0 ? r.stdOut : QByteArray();
+}
+
+int exifOrientation(const QByteArray& jpeg)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("o.jpg"));
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
+        return -1;
+    f.close();
+    const Result r = run(QStringLiteral("exiftool"), {"-n", "-s3", "-EXIF:Orientation", f.fileName()});
+    return r.exitCode == 0 ? r.stdOut.trimmed().toInt() : -1;
+}
+
+bool sameApartFromOneShort(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    return first < 0 || last - first <= 1;
 }
 
 QRgb meanCentre(const QImage& img)

@@ -39,6 +39,17 @@ QJsonObject exiftool(const QString& path, const QStringList& extra = {}, int* ex
 // Writes tags with exiftool (arguments such as "-EXIF:Make=Canon"); false when exiftool fails.
 bool exiftoolWrite(const QString& path, const QStringList& assignments);
 
+// The image streams of a PDF as `pdfimages -j` writes them, in order: a JPEG's bytes as they stand in the
+// file, an empty array for an image in any other encoding; empty when pdfimages fails.
+QList<QByteArray> pdfJpegs(const QString& pdf);
+// What `jpegtran <args> -copy all <path>` writes ("-perfect", "-rotate", "90", ...); empty when it fails.
+QByteArray jpegtran(const QString& path, const QStringList& args);
+// The EXIF Orientation of a JPEG stream as exiftool reads it; 0 when it has none.
+int exifOrientation(const QByteArray& jpeg);
+// a and b of the same length and equal byte for byte except within two neighbouring bytes (one EXIF
+// Orientation value); what differs is left to the caller to check with exifOrientation.
+bool sameApartFromOneShort(const QByteArray& a, const QByteArray& b);
+
 // Mean colour of the central half of an image, and colours equal within a tolerance per channel.
 QRgb meanCentre(const QImage& img);
 bool near(QRgb a, QRgb b, int tolerance);

@@ -27,6 +27,44 @@ ImgAcquire::~ImgAcquire() = default;
 
 void ImgAcquire::twainCancel() { m_scan->cancel(); }
 
+void ImgAcquire::setTwainPreparation(const TwainPreparation& preparation)
+{
+    const std::lock_guard<std::mutex> guard(m_preparation->lock);
+    m_preparation->value = preparation;
+}
+
+TwainPreparation ImgAcquire::twainPreparation() const
+{
+    const std::lock_guard<std::mutex> guard(m_preparation->lock);
+    return m_preparation->value;
+}
+
+namespace {
+// The two prepared pages, handed from the pool to the window's thread.
+struct PreparedScan {
+    std::shared_ptr<const PreparedPdfPage> pdf;
+    std::shared_ptr<const PreparedTiffPage> tiff;
+};
+}
+
+std::pair<std::shared_ptr<const PreparedPdfPage>, std::shared_ptr<const PreparedTiffPage>>
+ImgAcquire::prepareScannedPage(const QImage& page, const TwainPreparation& preparation)
+{
+    // A documents family of its own, holding the page as the scanning control will when it is written.
+    ImgDocuments documents;
+    documents.setImage(page);
+    documents.ImgColorFormat = colorFormatOf(page);
+    const bool bilevel = documents.ImgColorFormat == 6;
+    documents.ImgTiffCompression = bilevel && preparation.bilevelGroup4 ? 2 : preparation.tiffCompression;
+    std::shared_ptr<const PreparedPdfPage> pdf;
+    std::shared_ptr<const PreparedTiffPage> tiff;
+    if (preparation.pdf)
+        pdf = documents.ImgPdfPreparePage();
+    if (preparation.tiff)
+        tiff = documents.ImgTiffPreparePage();
+    return {pdf, tiff};
+}
+
 bool ImgAcquire::ImgTwainSelectSource()
 {
     std::vector<sane::DeviceInfo> devices;
@@ -87,11 +125,34 @@ void ImgAcquire::ImgTwainAcquire()
         window = std::make_unique<sane::ScanProgressWindow>(twainOwner);
 
     const bool manualDuplex = twainProfile.manualDuplex && request.feeder && !sane::isDuplexSource(source);
+    // Pages are made into what their writer needs while the device reads on; the pages of a manual duplex
+    // run wait for the pairing, and are written as they come then.
+    if (!manualDuplex)
+        request.prepare = [slot = m_preparation](const QImage& page) -> std::shared_ptr<const void> {
+            TwainPreparation preparation;
+            {
+                const std::lock_guard<std::mutex> guard(slot->lock);
+                preparation = slot->value;
+            }
+            if (!preparation.pdf && !preparation.tiff)
+                return nullptr;
+            auto [pdf, tiff] = prepareScannedPage(page, preparation);
+            return std::make_shared<const PreparedScan>(PreparedScan{std::move(pdf), std::move(tiff)});
+        };
     const sane::ScanOutcome out =
-        manualDuplex
-            ? runManualDuplex(std::move(request), window.get())
-            : m_scan->run(
-                request, [this](QImage page, int n, double) { deliverPage(std::move(page), n); }, window.get());
+        manualDuplex ? runManualDuplex(std::move(request), window.get())
+                     : m_scan->run(
+                         request,
+                         [this](QImage page, int n, double) {
+                             const auto* made = static_cast<const PreparedScan*>(m_scan->prepared().get());
+                             usePreparedScan(made ? made->pdf : nullptr, made ? made->tiff : nullptr);
+                             struct Dropped {
+                                 ImgAcquire& self;
+                                 ~Dropped() { self.usePreparedScan(nullptr, nullptr); }
+                             } dropped{*this};
+                             deliverPage(std::move(page), n);
+                         },
+                         window.get());
     if (out.kind == sane::ScanOutcome::Failed)
         vbRaise(kErrDeviceIO, out.message);
 }

@@ -14,11 +14,17 @@
 //                  flatbed gives one page, a feeder every sheet (up to twainProfile.pages);
 //   ImgTwainFlag3  the device is released when the acquisition ends (else it stays open for the next).
 // A device error (jam, busy, I/O, access denied, an empty feeder before the first page) raises VbError 57
-// with SANE's own text after the pages read before it were delivered; a cancel ends quietly.
+// with SANE's own text after the pages read before it were delivered; a cancel ends quietly. A device that
+// stops responding (a SANE call that does not return, or ignores Cancel) raises 57 with
+// sane::notRespondingMessage(), the pages delivered before it kept.
 //
 // Manual duplex (twainProfile.manualDuplex with a feeder): the fronts are read, the user is asked to turn
 // the stack, the backs are read (as many as there were fronts), and only then are the pages delivered,
 // as front 1, back 1, front 2, ... A cancel, a declined turn or a device error delivers what was read.
+//
+// While the device reads the next page, the page just read is made into what its writer will need
+// (twainPreparation: its PDF page or TIFF strips) on the work pool; the writers take it when it fits.
+#include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/state/ImageState.h"
 #include "platform/sane/ScanProfile.h"
 #include "platform/sane/ScanSession.h"
@@ -26,10 +32,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 class QWidget;
+
+// What each scanned page is made into ahead, on the work pool while the device reads on.
+struct TwainPreparation {
+    bool pdf = false;   // its PDF page
+    bool tiff = false;  // its TIFF strips with tiffCompression; CCITT Group 4 for a bilevel page when bilevelGroup4
+    int32_t tiffCompression = 0;
+    bool bilevelGroup4 = false;
+    bool operator==(const TwainPreparation&) const = default;
+};
 
 class ImgAcquire : public virtual ImageState {
 public:
@@ -72,10 +88,29 @@ public:
     bool twainRunning() const { return m_scan && m_scan->running(); }
     // Stops an acquisition in progress.
     void twainCancel();
+    // What the pages read from now on are made into ahead (the host that knows where they go sets it,
+    // also while an acquisition runs). Nothing by default.
+    void setTwainPreparation(const TwainPreparation& preparation);
+    TwainPreparation twainPreparation() const;
+    // The preparation itself, on any thread: a page's PDF page and TIFF strips as the writers would make them.
+    static std::pair<std::shared_ptr<const PreparedPdfPage>, std::shared_ptr<const PreparedTiffPage>>
+    prepareScannedPage(const QImage& page, const TwainPreparation& preparation);
+
+protected:
+    // The joined class hands a prepared page to the documents family for the next page written.
+    virtual void usePreparedScan(std::shared_ptr<const PreparedPdfPage> /*pdf*/,
+                                 std::shared_ptr<const PreparedTiffPage> /*tiff*/)
+    {}
 
 private:
     void deliverPage(QImage page, int number);
     sane::ScanOutcome runManualDuplex(sane::ScanRequest request, sane::ScanProgress* progress);
 
+    struct PreparationSlot {
+        std::mutex lock;
+        TwainPreparation value;
+    };
     std::unique_ptr<sane::ScanSession> m_scan;
+    // Shared with the pool's jobs, which may outlive an acquisition that was left to itself.
+    std::shared_ptr<PreparationSlot> m_preparation = std::make_shared<PreparationSlot>();
 };

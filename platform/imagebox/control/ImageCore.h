@@ -39,4 +39,10 @@ public:
 
 protected:
     uint32_t backColor() const override { return ImgBackColor; }
+    void usePreparedScan(std::shared_ptr<const PreparedPdfPage> pdf,
+                         std::shared_ptr<const PreparedTiffPage> tiff) override
+    {
+        usePreparedPdfPage(std::move(pdf));
+        usePreparedTiffPage(std::move(tiff));
+    }
 };

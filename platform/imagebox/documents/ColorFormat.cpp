@@ -130,12 +130,36 @@ PageRaster toRaster(const QImage& image, int colorFormat, bool bilevelPage)
     default: {
         const QImage rgb = flattenedRgb(image);
         PageRaster r;
-        r.allocate(PageRaster::Rgb, rgb.width(), rgb.height(), 8);
+        r.kind = PageRaster::Rgb;
+        r.width = rgb.width();
+        r.height = rgb.height();
+        r.bits = 8;
+        r.bytesPerRow = r.width * 3;
+        // Every byte is written below: no zero fill first.
+        r.data = QByteArray(qsizetype(r.bytesPerRow) * r.height, Qt::Uninitialized);
         for (int y = 0; y < r.height; ++y)
             memcpy(r.row(y), rgb.constScanLine(y), size_t(r.bytesPerRow));
         return r;
     }
     }
+}
+
+PageRaster rasterView(const QImage& image, int colorFormat, QImage& keep)
+{
+    if (colorFormat != 0 || image.isNull())
+        return toRaster(image, colorFormat);
+    keep = flattenedRgb(image);
+    const qsizetype rowBytes = qsizetype(keep.width()) * 3;
+    if (keep.bytesPerLine() != rowBytes)
+        return toRaster(keep, 0);
+    PageRaster r;
+    r.kind = PageRaster::Rgb;
+    r.width = keep.width();
+    r.height = keep.height();
+    r.bits = 8;
+    r.bytesPerRow = int(rowBytes);
+    r.data = QByteArray::fromRawData(reinterpret_cast<const char*>(keep.constBits()), rowBytes * keep.height());
+    return r;
 }
 
 QImage toImage(const PageRaster& r)

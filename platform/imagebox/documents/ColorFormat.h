@@ -17,6 +17,10 @@ constexpr int kFormatCount = 7;
 // Throws VbError 380 for a code outside 0..6. With bilevel set, the result is always 1-bit: formats 0 to 4
 // are thresholded as "Mono BW", format 5 keeps its dithering (CCITT Group 4 needs a 1-bit page).
 PageRaster toRaster(const QImage& image, int colorFormat, bool bilevel = false);
+// The same raster, but for "24 bit" pages whose RGB rows already lie packed in memory it refers to them
+// instead of copying them: keep holds them, and the raster is valid only while keep lives (an encoder
+// that reads it at once, never a page kept for later).
+PageRaster rasterView(const QImage& image, int colorFormat, QImage& keep);
 // The raster back as a QImage (RGB32); tests and the encoded-size estimate use it.
 QImage toImage(const PageRaster& raster);
 }

@@ -1,5 +1,6 @@
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/ColorFormat.h"
+#include "platform/imagebox/documents/JpegLosslessTurn.h"
 #include "core/FileReplace.h"
 #include "core/RollbackJournal.h"
 #include "platform/imagebox/documents/PdfInserter.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Runs a document operation; library exceptions become the control's unexpected-failure error.
@@ -96,68 +98,142 @@ PageRaster ImgDocuments::currentRaster(bool forTiff) const
     return colorformat::toRaster(pixels(), ImgColorFormat, forTiff && ImgTiffCompression == 2);
 }
 
-void ImgDocuments::addCurrentToPdf(PdfDocument& doc, const DeflatedJpegPage* deflated) const
+bool ImgDocuments::preparedPdfFits(const PreparedPdfPage& p) const
 {
+    if (!p.jpegFile.isEmpty())
+        return ImgColorFormat == 0 && p.jpegFile == untouchedJpegSource() && jpeginfo::unchanged(p.jpegFile, p.jpeg);
+    if (p.colorFormat != ImgColorFormat || p.dpiX != cleanDpi(dpiX()) || p.dpiY != cleanDpi(dpiY()))
+        return false;
+    // A JPEG turned without decoding is matched by its file and steps, so that nothing decodes it.
+    if (!p.jpegKey.isEmpty())
+        return p.jpegKey == jpegBytesKey();
+    return !isPendingJpeg() && p.imageKey == pixels().cacheKey();
+}
+
+void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
+{
+    const std::shared_ptr<const PreparedPdfPage> prepared = std::exchange(m_preparedPdf, nullptr);
+    const PageExtras extras = takePageExtras();
+    const RecognisedText* text = extras.text.get();
     if (!hasImage())
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
     const QString jpeg = untouchedJpegSource();
-    JpegInfo info;
-    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
-        && jpeginfo::isComplete(jpeg)) {
-        // The control's resolution follows the upright picture; the page wants the stored axes.
+    // The control's resolution follows the upright picture; the page wants the stored axes.
+    const auto addJpeg = [&](const JpegInfo& info) {
         const bool quarter = info.orientation >= 5;
         const double x = cleanDpi(quarter ? dpiY() : dpiX()), y = cleanDpi(quarter ? dpiX() : dpiY());
+        const DeflatedJpegPage* deflated = extras.deflated.get();
         if (deflated && deflated->path == jpeg && deflated->info.fileSize == info.fileSize
             && deflated->info.modified == info.modified && deflated->encoded.page.dpiX == x
             && deflated->encoded.page.dpiY == y) {
-            doc.addEncoded(deflated->encoded);
+            doc.addEncoded(deflated->encoded, text);
             return;
         }
-        doc.addJpeg(jpeg, info, x, y);
+        doc.addJpeg(jpeg, info, x, y, text);
+    };
+    if (prepared && preparedPdfFits(*prepared)) {
+        if (!prepared->jpegFile.isEmpty())
+            addJpeg(prepared->jpeg);
+        else
+            doc.addEncoded(prepared->encoded, text);
         return;
     }
-    doc.addRaster(currentRaster(false), cleanDpi(dpiX()), cleanDpi(dpiY()));
+    if (ImgColorFormat == 0) {
+        if (std::optional<EncodedPdfPage> turned =
+                jpegturn::losslessPdfPage(*this, cleanDpi(dpiX()), cleanDpi(dpiY()))) {
+            doc.addEncoded(*turned, text);
+            return;
+        }
+    }
+    JpegInfo info;
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable()
+        && jpeginfo::isComplete(jpeg)) {
+        addJpeg(info);
+        return;
+    }
+    QImage keep;
+    doc.addRaster(currentRasterView(keep), cleanDpi(dpiX()), cleanDpi(dpiY()), text);
+}
+
+PageRaster ImgDocuments::currentRasterView(QImage& keep) const
+{
+    if (!hasImage())
+        vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
+    if (ImgColorFormat < 0 || ImgColorFormat >= colorformat::kFormatCount)
+        vbRaise(vb::errInvalidPropertyValue);
+    return colorformat::rasterView(pixels(), ImgColorFormat, keep);
+}
+
+EncodedTiffPage ImgDocuments::takeTiffPage()
+{
+    const std::shared_ptr<const PreparedTiffPage> prepared = std::exchange(m_preparedTiff, nullptr);
+    const TiffPageOptions options = tiffOptions();
+    if (prepared && hasImage() && !isPendingJpeg() && prepared->imageKey == pixels().cacheKey()
+        && prepared->colorFormat == ImgColorFormat && prepared->compression == ImgTiffCompression) {
+        EncodedTiffPage page = prepared->encoded;
+        page.options = options;
+        return page;
+    }
+    return tiffpage::encodePage(currentRaster(true), options);
+}
+
+std::shared_ptr<const PreparedTiffPage> ImgDocuments::ImgTiffPreparePage() const
+{
+    if (!hasImage())
+        return nullptr;
+    auto p = std::make_shared<PreparedTiffPage>();
+    const TiffPageOptions options = tiffOptions();
+    p->encoded = tiffpage::encodePage(currentRaster(true), options);
+    p->imageKey = pixels().cacheKey();
+    p->colorFormat = ImgColorFormat;
+    p->compression = ImgTiffCompression;
+    return p;
 }
 
 void ImgDocuments::ImgTiffAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
-    guarded([&] { m_tiff->addPage(currentRaster(true), tiffOptions()); });
+    guarded([&] { m_tiff->addEncoded(takeTiffPage()); });
+}
+
+bool ImgDocuments::pdfPageKeepsJpeg() const
+{
+    return !untouchedJpegSource().isEmpty() || jpegturn::turnsLosslessly(*this);
 }
 
 std::shared_ptr<const PreparedPdfPage> ImgDocuments::ImgPdfPreparePage() const
 {
     if (!hasImage())
         return nullptr;
-    const QString jpeg = untouchedJpegSource();
-    JpegInfo info;
-    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, info) && info.embeddable())
-        return nullptr;
+    // The same choices, in the same order, as addCurrentToPdf.
     auto p = std::make_shared<PreparedPdfPage>();
-    p->imageKey = pixels().cacheKey();
     p->colorFormat = ImgColorFormat;
     p->dpiX = cleanDpi(dpiX());
     p->dpiY = cleanDpi(dpiY());
-    p->encoded = pdfimage::encodeRaster(currentRaster(false), p->dpiX, p->dpiY);
+    if (ImgColorFormat == 0) {
+        if (std::optional<EncodedPdfPage> turned = jpegturn::losslessPdfPage(*this, p->dpiX, p->dpiY)) {
+            p->jpegKey = jpegBytesKey();
+            p->encoded = std::move(*turned);
+            return p;
+        }
+    }
+    const QString jpeg = untouchedJpegSource();
+    if (ImgColorFormat == 0 && !jpeg.isEmpty() && jpeginfo::read(jpeg, p->jpeg) && p->jpeg.embeddable()
+        && jpeginfo::isComplete(jpeg)) {
+        // The file as it stands, read and checked here so that the writer need not.
+        p->jpegFile = jpeg;
+        return p;
+    }
+    p->imageKey = pixels().cacheKey();
+    QImage keep;
+    p->encoded = pdfimage::encodeRaster(currentRasterView(keep), p->dpiX, p->dpiY);
     return p;
 }
 
 void ImgDocuments::ImgPdfAddPage(int ordinal)
 {
     requireOrdinal(ordinal);
-    const std::shared_ptr<const PreparedPdfPage> prepared = std::move(m_preparedPdf);
-    m_preparedPdf.reset();
-    const PageExtras extras = takePageExtras();
-    guarded([&] {
-        if (prepared && hasImage() && prepared->imageKey == pixels().cacheKey()
-            && prepared->colorFormat == ImgColorFormat && prepared->dpiX == cleanDpi(dpiX())
-            && prepared->dpiY == cleanDpi(dpiY()))
-            m_pdf->addEncoded(prepared->encoded);
-        else
-            addCurrentToPdf(*m_pdf, extras.deflated.get());
-        if (extras.text)
-            m_pdf->addTextToLastPage(*extras.text);
-    });
+    guarded([&] { addCurrentToPdf(*m_pdf); });
 }
 
 ImgDocuments::PageExtras ImgDocuments::takePageExtras()
@@ -198,11 +274,17 @@ void ImgDocuments::ImgPdfSaveDocument(const QString& path)
     guarded([&] { m_pdf->save(path, producerText, producerText); });
 }
 
+void ImgDocuments::ImgPdfStartDocument(const QString& path)
+{
+    guarded([&] { m_pdf->writeAsAdded(path); });
+}
+
 void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();
     m_pageText.reset();
     m_deflatedJpeg.reset();
+    m_preparedTiff.reset();
     m_tiff->clear();
     m_pdf->clear();
 }
@@ -210,22 +292,17 @@ void ImgDocuments::ImgClearDocument()
 void ImgDocuments::ImgTiffAppendToFile(const QString& file, const QString& output, int position)
 {
     guarded([&] {
-        const PageRaster raster = currentRaster(true);
-        const TiffPageOptions options = tiffOptions();
-        insertInto(file, output,
-                   [&](const QString& target) { tiffinsert::insertPage(target, raster, options, position); });
+        const EncodedTiffPage page = takeTiffPage();
+        insertInto(file, output, [&](const QString& target) { tiffinsert::insertPage(target, page, position); });
     });
 }
 
 void ImgDocuments::ImgPdfAppendToFile(const QString& file, const QString& output, int position)
 {
-    const PageExtras extras = takePageExtras();
     guarded([&] {
         // The page's bytes go through a private one-page collection (a spool for a decoded page).
         PdfDocument one;
-        addCurrentToPdf(one, extras.deflated.get());
-        if (extras.text)
-            one.addTextToLastPage(*extras.text);
+        addCurrentToPdf(one);
         const PdfPageImage& image = one.pages().front();
         insertInto(file, output, [&](const QString& target) { pdfinsert::insertPage(target, image, position); });
     });
@@ -235,19 +312,16 @@ void ImgDocuments::writeSinglePageTiff(const QString& path)
 {
     guarded([&] {
         TiffDocument doc;
-        doc.addPage(currentRaster(true), tiffOptions());
+        doc.addEncoded(takeTiffPage());
         doc.save(path);
     });
 }
 
 void ImgDocuments::writeSinglePagePdf(const QString& path)
 {
-    const PageExtras extras = takePageExtras();
     guarded([&] {
         PdfDocument doc;
-        addCurrentToPdf(doc, extras.deflated.get());
-        if (extras.text)
-            doc.addTextToLastPage(*extras.text);
+        addCurrentToPdf(doc);
         doc.save(path, producerText, producerText);
     });
 }

@@ -18,7 +18,9 @@
 // applies to TIFF pages only. A PDF page is sized from the image's resolution (72 dpi when it has none); an
 // untouched JPEG (colour format 0, nothing changed its pixels) goes in as its own bytes, read only when the
 // document is written, upright through the page's content matrix when its EXIF Orientation says so; other
-// PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise.
+// PDF pages go in losslessly: CCITT Group 4 for 1-bit pages, Flate otherwise. A JPEG whose EXIF Orientation
+// and waiting mirrors, quarter turns and crops turn without loss (JpegLosslessTurn.h) goes in turned
+// upright without decoding, its page without a turn of its own.
 // A collected TIFF (ImgTiffAddPage ... ImgTiffSaveDocument) is a classic TIFF while it fits one (4 GB); when
 // the next page could take it past that, the collection turns into a BigTIFF (the pages so far copied as
 // they are) and is saved as one, so a big run completes. ImgTiffAppendToFile keeps a file's classic or
@@ -30,13 +32,26 @@
 #include "platform/imagebox/documents/TiffDocument.h"
 #include <memory>
 
-// The PDF page of an image encoded ahead, on any thread, for the image it was made from.
+// The PDF page of an image made ahead, on any thread, for the image it was made from: either its pixels
+// encoded, or (an untouched JPEG) the file read and checked to stand in the PDF as its own bytes.
 struct PreparedPdfPage {
     qint64 imageKey = 0;
+    QString jpegKey;  // a JPEG turned without decoding: the image's jpegBytesKey (imageKey is not used)
     int32_t colorFormat = 0;
     double dpiX = 0;
     double dpiY = 0;
     EncodedPdfPage encoded;
+    QString jpegFile;  // set for a JPEG file checked complete; its header is jpeg
+    JpegInfo jpeg;
+};
+
+// The TIFF page of an image with its strips coded ahead, on any thread, for the image it was made from
+// with that colour format and compression (the tags are set when it is written).
+struct PreparedTiffPage {
+    qint64 imageKey = 0;
+    int32_t colorFormat = 0;
+    int32_t compression = 0;
+    EncodedTiffPage encoded;
 };
 
 // An untouched JPEG's page in a Flate stream (pdfimage::deflatedJpeg), made ahead on any thread for the
@@ -60,6 +75,10 @@ public:
     void ImgTiffSaveDocument(const QString& path);
     void ImgPdfSaveDocument(const QString& path);
     void ImgClearDocument();
+    // Starts a new PDF collection that is written beside path while its pages are added, so that
+    // ImgPdfSaveDocument(path) only ends it (the same bytes as collecting first); ImgClearDocument or a
+    // failure removes what was written, and path stays as it was until the save.
+    void ImgPdfStartDocument(const QString& path);
     // Inserts the current image into file; output "" (or file itself) changes file in place, any other
     // output gets a copy of file with the page inserted and file stays as it is.
     void ImgTiffAppendToFile(const QString& file, const QString& output, int position);
@@ -73,10 +92,15 @@ public:
     void writeSinglePagePdf(const QString& path);
     // ImgSaveFile of a ".pdf" path lands here.
     bool saveAsDocument(const QString& path) override;
-    // The current image's PDF page encoded now (null when it would go in as its JPEG file's bytes).
+    // True when the current image's PDF page (colour format 0) needs no decoding: an untouched JPEG, or
+    // one whose EXIF Orientation and waiting turns and crops go in turned without loss.
+    bool pdfPageKeepsJpeg() const;
+    // The current image's PDF page made now: its pixels encoded, turned without loss, or its untouched
+    // JPEG file read and checked (null when there is no image).
     std::shared_ptr<const PreparedPdfPage> ImgPdfPreparePage() const;
-    // The next ImgPdfAddPage takes this encoding when it was made from the current image with the
-    // current colour format and resolution (else it encodes as usual); the same bytes either way.
+    // The next PDF page made of the current image (ImgPdfAddPage, ImgPdfAppendToFile, a single-page PDF)
+    // takes this one when it was made from the current image with the current colour format and
+    // resolution, or from the same unchanged JPEG file (else it is made as usual); the same bytes either way.
     void usePreparedPdfPage(std::shared_ptr<const PreparedPdfPage> page) { m_preparedPdf = std::move(page); }
     // The words recognised on the current image: the next PDF page made of it (ImgPdfAddPage,
     // ImgPdfAppendToFile, a single-page PDF) carries them as its invisible text layer. Null for none.
@@ -90,15 +114,27 @@ public:
     // The next PDF page made of the current image takes this form of its JPEG file when the page goes in
     // as that file's bytes and the file is as it was; null: the file's bytes as they stand.
     void useDeflatedJpeg(std::shared_ptr<const DeflatedJpegPage> page) { m_deflatedJpeg = std::move(page); }
+    // The current image's TIFF page with its strips coded now, with the current colour format and
+    // compression (null when there is no image).
+    std::shared_ptr<const PreparedTiffPage> ImgTiffPreparePage() const;
+    // The same rule for the next TIFF page (ImgTiffAddPage, ImgTiffAppendToFile, a single-page TIFF).
+    void usePreparedTiffPage(std::shared_ptr<const PreparedTiffPage> page) { m_preparedTiff = std::move(page); }
     // Pages collected so far (TIFF and PDF collections are separate).
     int tiffDocumentPageCount() const { return m_tiff->pageCount(); }
     int pdfDocumentPageCount() const { return m_pdf->pageCount(); }
 
 private:
     PageRaster currentRaster(bool forTiff) const;
+    // The PDF page's raster, referring to the image's rows where it can (valid while keep lives).
+    PageRaster currentRasterView(QImage& keep) const;
     TiffPageOptions tiffOptions() const;
-    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed.
-    void addCurrentToPdf(PdfDocument& doc, const DeflatedJpegPage* deflated = nullptr) const;
+    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed (in a
+    // Flate stream when useDeflatedJpeg gave one that fits); a prepared page that fits is taken; the words
+    // of usePageText go over it. What the use* calls gave is dropped either way.
+    void addCurrentToPdf(PdfDocument& doc);
+    bool preparedPdfFits(const PreparedPdfPage& page) const;
+    // The current image's TIFF page: the prepared one when it fits (dropped either way), else coded now.
+    EncodedTiffPage takeTiffPage();
 
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
@@ -111,4 +147,5 @@ private:
         std::shared_ptr<const DeflatedJpegPage> deflated;
     };
     PageExtras takePageExtras();
+    std::shared_ptr<const PreparedTiffPage> m_preparedTiff;
 };

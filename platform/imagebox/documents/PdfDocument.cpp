@@ -4,7 +4,10 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
+#include <functional>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,6 +67,12 @@ public:
     }
     qint64 pos() const { return m_pos; }
     const std::vector<qint64>& offsets() const { return m_offsets; }
+    void flush()
+    {
+        if (!m_buf.empty())
+            writeAll(m_buf.data(), m_buf.size());
+        m_buf.clear();
+    }
     void close()
     {
         flush();
@@ -80,12 +89,6 @@ private:
     [[noreturn]] static void raise(int err)
     {
         vbRaiseSystem(vb::errUnexpected, QStringLiteral("The PDF file could not be written"), err);
-    }
-    void flush()
-    {
-        if (!m_buf.empty())
-            writeAll(m_buf.data(), m_buf.size());
-        m_buf.clear();
     }
     void writeAll(const char* d, size_t n)
     {
@@ -116,17 +119,82 @@ private:
 
 }  // namespace
 
-namespace pdfdocument {
-
 // Written directly rather than through QPDFWriter, which copies every stream into a growing buffer
-// first: here each page's bytes go from its source to the file in 1 MB chunks. qpdf --check and poppler
-// read these files in the tests.
-void write(const std::vector<PdfPageImage>& pages, const QString& path, const QString& producer, const QString& creator)
-{
-    const QString tmp = filereplace::createBeside(path);
-    try {
-        Out out(tmp);
-        out.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+// first: here each page's bytes go from its source to the file in 1 MB chunks, page by page as they are
+// added when the document is written while it is collected. qpdf --check and poppler read these files in
+// the tests.
+class PdfWriter {
+public:
+    explicit PdfWriter(const QString& target)
+        : m_target(target), m_tmp(filereplace::createBeside(target)), m_out(std::make_unique<Out>(m_tmp))
+    {
+        m_out->put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    }
+    ~PdfWriter()
+    {
+        m_out.reset();
+        if (!m_committed)
+            filereplace::removeQuietly(m_tmp);
+    }
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    const QString& target() const { return m_target; }
+    const QString& file() const { return m_tmp; }
+
+    // Writes a page's objects, its image stream from data; returns where the stream's bytes start.
+    qint64 addPage(const PdfPageImage& p,
+                   const std::function<void(const std::function<void(const char*, size_t)>&)>& data)
+    {
+        Out& out = *m_out;
+        const int image = m_num++, content = m_num++, page = m_num++;
+        out.beginObject(image);
+        out.put(p.dictionaryText().toStdString() + "\nstream\n");
+        const qint64 at = out.pos();
+        data([&](const char* d, size_t n) { out.put(d, n); });
+        out.put("\nendstream\nendobj\n");
+        const QByteArray c = p.content();
+        out.beginObject(content);
+        out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString() + "endstream\nendobj\n");
+        std::string contents = std::to_string(content) + " 0 R";
+        std::string fonts;
+        if (!p.textContent.isEmpty()) {
+            // The text layers' one font: its numbers taken at the first page with text, written at the end.
+            if (m_fontFirst == 0) {
+                m_fontFirst = m_num;
+                m_num += pdftext::kFontObjects;
+            }
+            const int text = m_num++;
+            out.beginObject(text);
+            out.put(pdftext::contentObject(p.textContent) + "\nendobj\n");
+            contents = "[" + contents + " " + std::to_string(text) + " 0 R]";
+            fonts = pdftext::fontResources(m_fontFirst);
+        }
+        out.beginObject(page);
+        out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight())
+                + "] /Resources << /XObject << /Im0 " + std::to_string(image) + " 0 R >>" + fonts + " " + p.procSet()
+                + " >> /Contents " + contents + " >>\nendobj\n");
+        m_kids += " " + std::to_string(page) + " 0 R";
+        ++m_count;
+        return at;
+    }
+    // What was written so far reaches the file (for reading it back).
+    void flush() { m_out->flush(); }
+
+    // The page tree, catalogue and document information, the cross-reference table; then the file is
+    // flushed to disk and renamed over the target.
+    void finish(const QString& producer, const QString& creator)
+    {
+        Out& out = *m_out;
+        if (m_fontFirst != 0) {
+            const std::vector<std::string> font = pdftext::fontObjects(m_fontFirst);
+            for (size_t i = 0; i < font.size(); ++i) {
+                out.beginObject(m_fontFirst + int(i));
+                out.put(font[i] + "\nendobj\n");
+            }
+        }
+        out.beginObject(2);
+        out.put("<< /Type /Pages /Kids [" + m_kids + " ] /Count " + std::to_string(m_count) + " >>\nendobj\n");
         out.beginObject(1);
         out.put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
         out.beginObject(3);
@@ -136,49 +204,6 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
         if (!creator.isEmpty())
             info += " /Creator " + textString(creator);
         out.put(info + " >>\nendobj\n");
-        std::string kids;
-        int num = 4;
-        // The text layers' one font follows the pages.
-        int fontFirst = num;
-        bool anyText = false;
-        for (const PdfPageImage& p : pages) {
-            fontFirst += p.textContent.isEmpty() ? 3 : 4;
-            anyText = anyText || !p.textContent.isEmpty();
-        }
-        for (const PdfPageImage& p : pages) {
-            const int image = num++, content = num++, page = num++;
-            const int text = p.textContent.isEmpty() ? 0 : num++;
-            out.beginObject(image);
-            out.put(p.dictionaryText().toStdString() + "\nstream\n");
-            p.readData([&](const char* d, size_t n) { out.put(d, n); });
-            out.put("\nendstream\nendobj\n");
-            const QByteArray c = p.content();
-            out.beginObject(content);
-            out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString()
-                    + "endstream\nendobj\n");
-            std::string contents = std::to_string(content) + " 0 R";
-            std::string fonts;
-            if (text) {
-                out.beginObject(text);
-                out.put(pdftext::contentObject(p.textContent) + "\nendobj\n");
-                contents = "[" + contents + " " + std::to_string(text) + " 0 R]";
-                fonts = pdftext::fontResources(fontFirst);
-            }
-            out.beginObject(page);
-            out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight())
-                    + "] /Resources << /XObject << /Im0 " + std::to_string(image) + " 0 R >>" + fonts + " "
-                    + p.procSet() + " >> /Contents " + contents + " >>\nendobj\n");
-            kids += " " + std::to_string(page) + " 0 R";
-        }
-        if (anyText) {
-            const std::vector<std::string> font = pdftext::fontObjects(fontFirst);
-            for (size_t i = 0; i < font.size(); ++i) {
-                out.beginObject(fontFirst + int(i));
-                out.put(font[i] + "\nendobj\n");
-            }
-        }
-        out.beginObject(2);
-        out.put("<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(pages.size()) + " >>\nendobj\n");
         const qint64 xref = out.pos();
         const size_t size = out.offsets().size();
         std::string table = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f\r\n";
@@ -192,29 +217,78 @@ void write(const std::vector<PdfPageImage>& pages, const QString& path, const QS
                  + ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         out.put(table);
         out.close();
-        filereplace::commit(tmp, path);
-    } catch (...) {
-        filereplace::removeQuietly(tmp);
-        throw;
+        filereplace::commit(m_tmp, m_target);
+        m_committed = true;
     }
+
+private:
+    QString m_target;
+    QString m_tmp;
+    std::unique_ptr<Out> m_out;
+    int m_num = 4;
+    int m_fontFirst = 0;  // 0 until a page has text
+    int m_count = 0;
+    std::string m_kids;
+    bool m_committed = false;
+};
+
+namespace pdfdocument {
+
+void write(const std::vector<PdfPageImage>& pages, const QString& path, const QString& producer, const QString& creator)
+{
+    PdfWriter w(path);
+    for (const PdfPageImage& p : pages)
+        w.addPage(p, [&](const std::function<void(const char*, size_t)>& sink) { p.readData(sink); });
+    w.finish(producer, creator);
 }
 
 }  // namespace pdfdocument
 
+PdfDocument::PdfDocument() = default;
 PdfDocument::~PdfDocument() { clear(); }
 
-void PdfDocument::addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
+void PdfDocument::writeAsAdded(const QString& target)
 {
-    m_pages.push_back(pdfimage::fromJpeg(path, info, dpiX, dpiY));
+    clear();
+    m_writer = std::make_unique<PdfWriter>(target);
 }
 
-void PdfDocument::addRaster(const PageRaster& raster, double dpiX, double dpiY)
+namespace {
+// The words go with the page, laid over it as its invisible text layer.
+void setText(PdfPageImage& p, const RecognisedText* text)
 {
-    addEncoded(pdfimage::encodeRaster(raster, dpiX, dpiY));
+    p.textContent = text ? pdftext::encodeOperators(*text, p.pageWidth(), p.pageHeight()) : QByteArray();
+}
+}  // namespace
+
+void PdfDocument::addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY,
+                          const RecognisedText* text)
+{
+    PdfPageImage p = pdfimage::fromJpeg(path, info, dpiX, dpiY);
+    setText(p, text);
+    if (m_writer)
+        m_writer->addPage(p, [&](const std::function<void(const char*, size_t)>& sink) { p.readData(sink); });
+    m_pages.push_back(p);
 }
 
-void PdfDocument::addEncoded(const EncodedPdfPage& page)
+void PdfDocument::addRaster(const PageRaster& raster, double dpiX, double dpiY, const RecognisedText* text)
 {
+    addEncoded(pdfimage::encodeRaster(raster, dpiX, dpiY), text);
+}
+
+void PdfDocument::addEncoded(const EncodedPdfPage& page, const RecognisedText* text)
+{
+    if (m_writer) {
+        PdfPageImage p = page.page;
+        p.length = page.bytes.size();
+        setText(p, text);
+        p.offset = m_writer->addPage(p, [&](const std::function<void(const char*, size_t)>& sink) {
+            sink(page.bytes.constData(), size_t(page.bytes.size()));
+        });
+        p.dataFile = m_writer->file();
+        m_pages.push_back(p);
+        return;
+    }
     if (!m_spool) {
         m_spoolPath = tempfolder::createUnique(QStringLiteral("pdfpages"), QStringLiteral(".bin"));
         m_spool = fopen(QFile::encodeName(m_spoolPath).constData(), "r+b");
@@ -222,15 +296,8 @@ void PdfDocument::addEncoded(const EncodedPdfPage& page)
             filereplace::raiseErrno(errno, m_spoolPath);
     }
     m_pages.push_back(pdfimage::appendEncoded(page, m_spool, m_spoolPath));
-}
-
-void PdfDocument::addTextToLastPage(const RecognisedText& text)
-{
-    if (m_pages.empty())
-        return;
     // Kept compressed in memory: a few kilobytes a page, so the collection stays small.
-    PdfPageImage& page = m_pages.back();
-    page.textContent = pdftext::encodeOperators(text, page.pageWidth(), page.pageHeight());
+    setText(m_pages.back(), text);
 }
 
 void PdfDocument::save(const QString& path, const QString& producer, const QString& creator)
@@ -240,7 +307,22 @@ void PdfDocument::save(const QString& path, const QString& producer, const QStri
     if (m_spool)
         fflush(m_spool);
     try {
-        pdfdocument::write(m_pages, path, producer, creator);
+        if (m_writer && m_writer->target() == path) {
+            // The pages are in the file already; a JPEG changed since it was added fails the save as it
+            // would have failed when its bytes were read now.
+            for (const PdfPageImage& p : m_pages)
+                if (p.dataModified.isValid()) {
+                    const QFileInfo fi(p.dataFile);
+                    if (fi.size() != p.offset + p.length || fi.lastModified() != p.dataModified)
+                        vbRaise(vb::errUnexpected,
+                                QStringLiteral("A page's source changed after the page was added: ") + p.dataFile);
+                }
+            m_writer->finish(producer, creator);
+        } else {
+            if (m_writer)
+                m_writer->flush();
+            pdfdocument::write(m_pages, path, producer, creator);
+        }
     } catch (...) {
         clear();
         throw;
@@ -251,6 +333,7 @@ void PdfDocument::save(const QString& path, const QString& producer, const QStri
 void PdfDocument::clear()
 {
     m_pages.clear();
+    m_writer.reset();
     if (m_spool)
         fclose(m_spool);
     m_spool = nullptr;

@@ -3,18 +3,10 @@
 #include "core/VbError.h"
 #include <QFile>
 #include <QFileInfo>
-#include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
-#include <qpdf/Pl_StdioFile.hh>
-#include <zlib.h>
+#include <libdeflate.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -122,78 +114,37 @@ void PdfPageImage::readData(const std::function<void(const char*, size_t)>& sink
 
 namespace pdfimage {
 namespace {
-// A large page is deflated in bands on several threads: each band is a raw deflate stream that ends on a
-// byte boundary (a sync flush), so the bands joined behind one zlib header, with the Adler-32 of the
-// whole, are one valid zlib stream. The ratio is a little below one stream's; the time is divided by
-// the number of bands. Small pages take the single stream. False when the page is small (or zlib fails): one stream
-// then.
-bool flateInBands(const PageRaster& r, QByteArray& result)
+// Measured on the benchmark pages (bench/README.md): level 4 is 1.6 to 2.8 times zlib's default speed, and
+// its streams are as small as zlib's on camera pages, 1-2% larger on smooth ones, 12% smaller on scans.
+constexpr int kFlateLevel = 4;
+
+// One compressor per thread, made at its first page and kept: the pool's threads live as long as the
+// program, and a compressor is made in a fraction of a page's time but holds its tables.
+libdeflate_compressor* threadCompressor()
 {
-    const qint64 bytes = qint64(r.bytesPerRow) * r.height;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = int(std::min<qint64>(std::min(cores, 8), bytes / (4 << 20)));
-    if (bands < 2)
-        return false;
-    std::vector<std::string> out(static_cast<size_t>(bands));
-    std::vector<uLong> sums(static_cast<size_t>(bands));
-    std::vector<qint64> lengths(static_cast<size_t>(bands));
-    std::vector<int> ok(static_cast<size_t>(bands), 0);
-    if (bytes / bands > qint64(UINT32_MAX / 2))
-        return false;
-    // Every buffer and every stream is made here, on the calling thread, so the band threads allocate
-    // nothing and no memory stays behind in their allocator arenas from page to page.
-    std::vector<z_stream> streams(static_cast<size_t>(bands));
-    for (int b = 0; b < bands; ++b) {
-        z_stream& z = streams[size_t(b)];
-        z = z_stream{};
-        if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            for (int k = 0; k < b; ++k)
-                deflateEnd(&streams[size_t(k)]);
-            return false;
-        }
-        const int y0 = int(qint64(r.height) * b / bands);
-        const int y1 = int(qint64(r.height) * (b + 1) / bands);
-        lengths[size_t(b)] = qint64(r.bytesPerRow) * (y1 - y0);
-        out[size_t(b)].resize(size_t(deflateBound(&z, uLong(lengths[size_t(b)]))) + 64);
-        z.next_in = const_cast<Bytef*>(r.row(y0));
-        z.avail_in = uInt(lengths[size_t(b)]);
-        z.next_out = reinterpret_cast<Bytef*>(out[size_t(b)].data());
-        z.avail_out = uInt(out[size_t(b)].size());
-    }
-    auto work = [&](int b) {
-        z_stream& z = streams[size_t(b)];
-        sums[size_t(b)] = adler32_z(1, z.next_in, size_t(lengths[size_t(b)]));
-        const int rc = deflate(&z, b == bands - 1 ? Z_FINISH : Z_SYNC_FLUSH);
-        ok[size_t(b)] = (b == bands - 1 ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0)) ? 1 : 0;
+    struct Owner {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(kFlateLevel);
+        ~Owner() { libdeflate_free_compressor(c); }
     };
-    std::vector<std::thread> threads;
-    for (int b = 1; b < bands; ++b)
-        threads.emplace_back(work, b);
-    work(0);
-    for (std::thread& t : threads)
-        t.join();
-    for (int b = 0; b < bands; ++b) {
-        out[size_t(b)].resize(out[size_t(b)].size() - streams[size_t(b)].avail_out);
-        deflateEnd(&streams[size_t(b)]);
-    }
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
-        return false;
-    uLong adler = sums[0];
-    for (int b = 1; b < bands; ++b)
-        adler = adler32_combine(adler, sums[size_t(b)], z_off_t(lengths[size_t(b)]));
-    const unsigned char header[2] = {0x78, 0x9C};
-    const unsigned char trailer[4] = {uchar(adler >> 24), uchar(adler >> 16), uchar(adler >> 8), uchar(adler)};
-    qsizetype total = 6;
-    for (const std::string& o : out)
-        total += qsizetype(o.size());
-    result.clear();
-    result.reserve(total);
-    result.append(reinterpret_cast<const char*>(header), 2);
-    for (const std::string& o : out)
-        result.append(o.data(), qsizetype(o.size()));
-    result.append(reinterpret_cast<const char*>(trailer), 4);
-    return true;
+    thread_local Owner owner;
+    return owner.c;
 }
+}  // namespace
+
+QByteArray flate(const uchar* data, size_t size)
+{
+    libdeflate_compressor* c = threadCompressor();
+    if (!c)
+        vbRaise(vb::errOutOfMemory);
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(c, size)), Qt::Uninitialized);
+    const size_t n = libdeflate_zlib_compress(c, data, size, out.data(), size_t(out.size()));
+    if (n == 0)
+        vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: compressing the page failed"));
+    out.resize(qsizetype(n));
+    // A page waits in memory until the writer takes it: give back what the bound reserved beyond it.
+    if (out.capacity() - out.size() > out.size() / 8)
+        out.squeeze();
+    return out;
 }
 
 PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
@@ -224,14 +175,9 @@ EncodedPdfPage deflatedJpeg(const QString& path, const JpegInfo& info, double dp
     if (!in.open(QIODevice::ReadOnly) || in.size() != info.fileSize)
         return e;
     const QByteArray jpeg = in.readAll();
-    uLongf size = compressBound(uLong(jpeg.size()));
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(jpeg.constData()),
-                  uLong(jpeg.size()), 6)
-            != Z_OK
-        || qint64(size) > jpeg.size() * 98 / 100)
+    QByteArray packed = flate(reinterpret_cast<const uchar*>(jpeg.constData()), size_t(jpeg.size()));
+    if (qint64(packed.size()) > jpeg.size() * 98 / 100)
         return e;
-    packed.resize(qsizetype(size));
     e.page = fromJpeg(path, info, dpiX, dpiY);
     e.page.filter = "[/FlateDecode /DCTDecode]";
     e.page.dataFile.clear();
@@ -313,22 +259,7 @@ EncodedPdfPage encodeRaster(const PageRaster& r, double dpiX, double dpiY)
                         + " /BlackIs1 false >>";
     } else {
         p.filter = "/FlateDecode";
-        if (flateInBands(r, e.bytes)) {
-            // deflated in bands
-        } else
-            try {
-                Pl_Buffer buffer("page");
-                Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
-                for (int y = 0; y < r.height; ++y)
-                    flate.write(r.row(y), size_t(r.bytesPerRow));
-                flate.finish();
-                const std::unique_ptr<Buffer> out(buffer.getBuffer());
-                e.bytes = QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
-            } catch (const std::exception& ex) {
-                const QString why = QString::fromLocal8Bit(ex.what()).trimmed();
-                vbRaise(vb::errUnexpected, QStringLiteral("The page could not be encoded: ")
-                                               + (why.isEmpty() ? QStringLiteral("compressing the page failed") : why));
-            }
+        e.bytes = flate(r.row(0), size_t(r.bytesPerRow) * size_t(r.height));
     }
     return e;
 }

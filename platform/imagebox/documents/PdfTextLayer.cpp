@@ -1,9 +1,9 @@
 #include "platform/imagebox/documents/PdfTextLayer.h"
 #include "platform/imagebox/documents/PdfGlyphlessFont.h"
+#include "platform/imagebox/documents/PdfPageImage.h"
 #include "core/VbError.h"
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <zlib.h>
 #include <algorithm>
 #include <cmath>
 
@@ -19,14 +19,7 @@ namespace pdftext {
 namespace {
 QByteArray flate(const QByteArray& raw)
 {
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-                  uLong(raw.size()), Z_BEST_COMPRESSION)
-        != Z_OK)
-        vbRaise(vb::errOutOfMemory, QStringLiteral("The text layer could not be compressed."));
-    out.resize(qsizetype(size));
-    return out;
+    return pdfimage::flate(reinterpret_cast<const uchar*>(raw.constData()), size_t(raw.size()));
 }
 
 QByteArray num(double v, int decimals = 2)

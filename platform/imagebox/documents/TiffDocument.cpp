@@ -3,6 +3,7 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QFile>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -82,6 +83,7 @@ void TiffDocument::open(bool bigTiff)
                 QStringLiteral("The TIFF document could not be started. ") + tiffpage::takeLastError());
     }
     m_bigTiff = bigTiff;
+    m_writeBackStarted = 0;
 }
 
 qint64 TiffDocument::spoolSize() const
@@ -137,14 +139,31 @@ void TiffDocument::switchToBigTiff()
 
 void TiffDocument::addPage(const PageRaster& raster, const TiffPageOptions& options)
 {
+    addEncoded(tiffpage::encodePage(raster, options));
+}
+
+void TiffDocument::addEncoded(const EncodedTiffPage& page)
+{
     tiffpage::installHandlers();
-    const qint64 worst = tiffpage::worstCaseBytes(raster, options.compression);
+    const qint64 worst = tiffpage::worstCaseBytes(page);
     if (!m_tif)
         open(worst + 16 > tiffdocument::classicLimit());
     else if (!m_bigTiff && spoolSize() + worst > tiffdocument::classicLimit())
         switchToBigTiff();
-    tiffpage::writePage(m_tif, raster, options);
+    tiffpage::writeEncoded(m_tif, page);
     ++m_pages;
+    startWriteBack();
+}
+
+void TiffDocument::startWriteBack()
+{
+    static constexpr qint64 kWriteBehind = 8 << 20;
+    const qint64 size = spoolSize();
+    if (size - m_writeBackStarted < kWriteBehind)
+        return;
+    // Only a hint: the flush before the rename is what makes the file durable.
+    ::sync_file_range(TIFFFileno(m_tif), m_writeBackStarted, size - m_writeBackStarted, SYNC_FILE_RANGE_WRITE);
+    m_writeBackStarted = size;
 }
 
 void TiffDocument::save(const QString& path)

@@ -1,7 +1,9 @@
 #pragma once
 // A multipage TIFF being collected: every page is written at once to a spool file in the program's private
 // temporary folder, so memory does not grow with the page count; saving moves the finished file over the
-// target in one rename (or a copy beside it and a rename when the target is on another file system).
+// target in one rename (or a copy beside it and a rename when the target is on another file system). The
+// disk is asked to write the spool every few MB while pages are added, so the one flush of the save waits
+// only for the last part.
 //
 // A collection is a classic TIFF, which every reader knows, as long as it fits one (4 GB). When the next
 // page could take it past that, the pages so far are copied once into a BigTIFF spool (their strips as
@@ -21,6 +23,8 @@ public:
     bool isBigTiff() const { return m_bigTiff; }
     // Appends the page; a failing page leaves the pages before it.
     void addPage(const PageRaster& raster, const TiffPageOptions& options);
+    // Appends a page whose strips were coded ahead (tiffpage::encodePage, on any thread).
+    void addEncoded(const EncodedTiffPage& page);
     // Writes the collected pages to path, replacing a file of that name, and empties the collection.
     // With no page, raises VbError 0x8000FFFF and leaves path alone.
     void save(const QString& path);
@@ -30,11 +34,13 @@ private:
     void open(bool bigTiff);
     void switchToBigTiff();
     qint64 spoolSize() const;
+    void startWriteBack();
 
     TIFF* m_tif = nullptr;
     QString m_spool;
     int m_pages = 0;
     bool m_bigTiff = false;
+    qint64 m_writeBackStarted = 0;  // the spool's bytes before this were handed to the disk
 };
 
 namespace tiffdocument {

@@ -272,6 +272,13 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
 {
     if (position < 0)
         vbRaise(vb::errInvalidProcedureCall, QStringLiteral("The page position cannot be negative."));
+    insertPage(path, tiffpage::encodePage(raster, options), position);
+}
+
+void insertPage(const QString& path, const EncodedTiffPage& page, int position)
+{
+    if (position < 0)
+        vbRaise(vb::errInvalidProcedureCall, QStringLiteral("The page position cannot be negative."));
     tiffpage::installHandlers();
     AppendTransaction tx(path);
     const qint64 originalSize = tx.originalSize();
@@ -279,7 +286,7 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
     const TiffFileLayout layout = layoutOf(io, path, originalSize);
     const int count = int(layout.directories.size());
     checkReadable(path, count);
-    if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(raster, options.compression) > 0xFFFFFFFFLL)
+    if (!io.bigTiff && originalSize + tiffpage::worstCaseBytes(page) > 0xFFFFFFFFLL)
         vbRaise(vb::errUnexpected, QStringLiteral("The page cannot be added: %1 would grow past the 4 GB "
                                                   "that a classic TIFF file can hold.")
                                        .arg(path));
@@ -293,7 +300,7 @@ void insertPage(const QString& path, const PageRaster& raster, const TiffPageOpt
         vbRaise(vb::errUnexpected,
                 QStringLiteral("The TIFF file could not be opened for appending. ") + tiffpage::takeLastError());
     try {
-        tiffpage::writePage(tif, raster, options);
+        tiffpage::writeEncoded(tif, page);
     } catch (...) {
         TIFFClose(tif);
         if (handle.writeError)

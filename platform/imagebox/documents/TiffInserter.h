@@ -23,6 +23,8 @@ TiffFileLayout readLayout(const QString& path);
 // position 0, or beyond the page count: after the last page; n >= 1: the page becomes page n.
 // Negative positions raise VbError 5.
 void insertPage(const QString& path, const PageRaster& raster, const TiffPageOptions& options, int position);
+// The same for a page whose strips were coded ahead (tiffpage::encodePage).
+void insertPage(const QString& path, const EncodedTiffPage& page, int position);
 // Test seam: called at each stage of an insertion (1 before anything is written, 2 after the page is
 // appended, 3 just before the linking write, 4 after it, before the result is checked); it may throw or
 // end the process.

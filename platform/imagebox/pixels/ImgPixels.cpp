@@ -19,13 +19,7 @@ void checkSize(int64_t width, int64_t height)
         vbRaise(vb::errOutOfMemory);
 }
 
-void widenTo32(QImage& img)
-{
-    const auto f = img.format();
-    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32)
-        return;
-    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
+void widenTo32(QImage& img) { pendingturn::widenTo32(img); }
 }
 
 namespace {
@@ -183,6 +177,11 @@ QImage& ImgPixels::work()
 
 void ImgPixels::ImgFlip(int direction)
 {
+    // A JPEG not decoded yet keeps its blocks: the mirror waits with it (see PendingTurn.h).
+    if (deferTurnStep(PendingTurnStep::mirror(direction == 0))) {
+        imageChanged();
+        return;
+    }
     QImage& img = work();
     img.mirror(direction == 0, direction != 0);
     imageChanged();
@@ -190,10 +189,15 @@ void ImgPixels::ImgFlip(int direction)
 
 void ImgPixels::ImgRotate(float degrees)
 {
-    QImage& img = work();
     const double a = std::fmod(double(degrees), 360.0);
     const double quarter = a / 90.0;
-    if (std::fabs(quarter - std::round(quarter)) < 1e-9) {
+    const bool exact = std::fabs(quarter - std::round(quarter)) < 1e-9;
+    if (exact && deferTurnStep(PendingTurnStep::turn(int(std::lround(quarter))))) {
+        imageChanged();
+        return;
+    }
+    QImage& img = work();
+    if (exact) {
         const int k = ((int(std::lround(quarter)) % 4) + 4) % 4;
         if (k != 0)
             img = img.transformed(QTransform().rotate(-90.0 * k));
@@ -329,9 +333,13 @@ void ImgPixels::ImgCropRect(int32_t left, int32_t top, int32_t right, int32_t bo
     const int64_t w = int64_t(right) - left;
     const int64_t h = int64_t(bottom) - top;
     imgpixels::checkSize(w, h);
+    const QRect target(QPoint(left, top), QSize(int(w), int(h)));
+    if (deferTurnStep(PendingTurnStep::crop(target))) {
+        imageChanged();
+        return;
+    }
     QImage& img = work();
     QImage out = blankLike(img, int(w), int(h), backColor());
-    const QRect target(QPoint(left, top), QSize(int(w), int(h)));
     const QRect common = target & img.rect();
     if (!common.isEmpty()) {
         const size_t bytes = size_t(common.width()) * 4;
@@ -374,6 +382,15 @@ void ImgPixels::ImgCropToSelection()
 {
     if (m_selShape == NoSelection || m_sel.isEmpty())
         vbRaise(vb::errInvalidProcedureCall, QStringLiteral("No region is marked"));
+    if (m_selShape == RectangleSelection) {
+        const QRect kept = m_sel & QRect(QPoint(0, 0), imageSize());
+        if (!kept.isEmpty() && deferTurnStep(PendingTurnStep::crop(kept))) {
+            m_sel = QRect();
+            m_selShape = NoSelection;
+            imageChanged();
+            return;
+        }
+    }
     QImage& img = work();
     const QRect r = m_sel & img.rect();
     if (r.isEmpty())

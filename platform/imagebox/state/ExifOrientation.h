@@ -1,7 +1,8 @@
 #pragma once
 // The one rule for EXIF Orientation: wherever a picture is decoded for the program (the control's load,
 // picture loading, thumbnails), its pixels are turned upright here, so every road shows and writes the
-// same picture. An untouched JPEG embedded in a PDF keeps its bytes and is turned by the page instead.
+// same picture. An untouched JPEG embedded in a PDF is turned without decoding where that loses no edge
+// block (documents/JpegLosslessTurn.h), else it keeps its bytes and is turned by the page.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

@@ -6,8 +6,10 @@
 // A JPEG may be loaded "pending": its file and header are kept and its pixels are decoded only when
 // something needs them. Until then (and until something changes the pixels) the document writers can
 // embed the file's own bytes. Read pixels through pixels(), change them through mutablePixels() or
-// setImage(); both decode a pending JPEG first.
+// setImage(); both decode a pending JPEG first. Mirrors, quarter turns and crops wait on a pending JPEG
+// (deferTurnStep) and are played on its pixels when they are decoded (PendingTurn.h).
 #include "platform/imagebox/state/ImageMetadata.h"
+#include "platform/imagebox/state/PendingTurn.h"
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,6 +22,10 @@ public:
     bool hasImage() const { return !m_image.isNull() || m_pending; }
     // Upright: a pending JPEG reports the size its pixels will have once turned by its EXIF Orientation.
     QSize imageSize() const { return m_pending ? m_pendingSize : m_image.size(); }
+    // The bytes the decoded pixels take now (0 for a pending JPEG, whose pixels are not decoded yet).
+    qint64 heldBytes() const { return m_pending ? 0 : qint64(m_image.sizeInBytes()); }
+    // True while the image is a JPEG whose pixels are not decoded yet.
+    bool isPendingJpeg() const { return m_pending; }
 
     // The pixels (decodes a pending JPEG). Null image when the control holds none.
     const QImage& pixels() const;
@@ -41,6 +47,15 @@ public:
     // or did not come from a JPEG file untouched).
     QString untouchedJpegSource() const { return m_untouchedJpeg; }
     void setUntouchedJpegSource(const QString& path) { m_untouchedJpeg = path; }
+    // A mirror, quarter turn or crop inside the picture of a pending JPEG waits with it (the image stops
+    // being its file's bytes); false when the pixels are decoded already and the caller changes them.
+    bool deferTurnStep(const PendingTurnStep& step);
+    // The JPEG file the current image still is up to the steps waiting on it ("" when neither pending nor
+    // untouched), and those steps (none once decoded).
+    QString jpegBytesSource() const { return m_pending ? m_pendingPath : m_untouchedJpeg; }
+    const std::vector<PendingTurnStep>& pendingTurnSteps() const { return m_steps; }
+    // Tells the current JPEG and its waiting steps apart from any other image ("" when there is none).
+    QString jpegBytesKey() const;
 
     // Resolution of the current image in dots per inch (0 when unknown).
     double dpiX() const;
@@ -75,10 +90,12 @@ private:
 
     mutable QImage m_image;
     mutable bool m_pending = false;
+    mutable bool m_densityUnknown = false;  // decoded from a pending JPEG that gave no resolution, unchanged
     QSize m_pendingSize;
     double m_pendingDpiX = 0;
     double m_pendingDpiY = 0;
     int m_pendingOrientation = 1;
+    mutable std::vector<PendingTurnStep> m_steps;
     bool m_turned = false;
     QString m_pendingPath;
     QString m_untouchedJpeg;

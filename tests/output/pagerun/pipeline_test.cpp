@@ -18,9 +18,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -278,6 +282,77 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
     }
 }
 
+// A JPEG that gives no resolution keeps none when a worker decoded it first: the files of one worker and
+// of eight are the same (TIFF tags, a PDF page's size), and a TIFF page carries no resolution tags.
+TEST_F(PipelineFixture, JpegsWithoutAResolutionWriteTheSameFilesWithAnyNumberOfWorkers)
+{
+    // JFIF density units 0 with an aspect ratio of 1:1: no resolution.
+    const auto withoutDensity = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll();
+        EXPECT_TRUE(b.mid(6, 5) == QByteArray("JFIF\0", 5));
+        b[13] = 0;
+        b[14] = 0;
+        b[15] = 1;
+        b[16] = 0;
+        b[17] = 1;
+        f.seek(0);
+        f.write(b);
+        return path;
+    };
+    QStringList rows;
+    rows << withoutDensity(save(photo(200, 150, 1), dir + "/a.jpg"));
+    rows << withoutDensity(save(photo(160, 120, 2), dir + "/b.jpg", true));
+    rows << save(photo(90, 60, 3), dir + "/c.png");
+    rows << withoutDensity(save(photo(120, 100, 4), dir + "/d.jpg"));
+    struct Case {
+        const char* name;
+        bool pdf;
+        int16_t colorFormat, compression;
+        bool single;
+    } cases[] = {{"tiff-none", false, 0, 0, false},
+                 {"tiff-packbits", false, 0, 1, false},
+                 {"pdf-grey", true, 2, 0, false},
+                 {"single-tiff", false, 0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> files[2];
+        for (int r = 0; r < 2; ++r) {
+            const QString out = dir + QStringLiteral("/%1-%2").arg(QLatin1String(c.name)).arg(r);
+            QDir().mkpath(out);
+            ImageCore work;
+            RowsShown progress;
+            if (c.single) {
+                SaveSingleSettingsRecord s = singlePageInto(out);
+                s.compression = c.compression;
+                s.ProcessEditingList = 0;
+                ASSERT_TRUE(
+                    fncSaveSinglePage(entriesOf(rows), {}, work, progress, nullptr, s, workers(r == 0 ? 1 : 8)));
+                for (const QString& f : QDir(out).entryList(QDir::Files, QDir::Name))
+                    files[r] << bytesOf(out + u'/' + f);
+            } else {
+                SaveSettingsRecord o;
+                o.colorFormat = c.colorFormat;
+                o.compression = c.compression;
+                const QString target = out + (c.pdf ? QStringLiteral("/doc.pdf") : QStringLiteral("/doc.tif"));
+                ASSERT_TRUE(fncSaveToMultiPageFile(c.pdf ? 1 : 0, rows, {}, work, target, progress, o,
+                                                   workers(r == 0 ? 1 : 8)));
+                files[r] << comparable(bytesOf(target));
+                if (!c.pdf && r == 1) {
+                    const Tool info = run(QStringLiteral("tiffinfo"), {target});
+                    EXPECT_EQ(info.out.count("Resolution"), 1) << info.out.constData();  // the PNG's page only
+                }
+            }
+        }
+        ASSERT_EQ(files[0].size(), files[1].size());
+        ASSERT_FALSE(files[0].isEmpty());
+        for (int k = 0; k < files[0].size(); ++k)
+            EXPECT_TRUE(files[0][k] == files[1][k]) << "file " << k;
+    }
+    EXPECT_TRUE(takeShown().isEmpty());
+}
+
 // Cancel asked while row 3 of 20 starts, with 8 workers: the document holds rows 1 and 2; single pages
 // stop after row 2's file.
 TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
@@ -408,6 +483,57 @@ TEST(PagePipeline, BudgetHoldsWithEightWorkersOnSixtyMegapixelPages)
         EXPECT_GE(pipe.highWater(), pageBytes);
         EXPECT_LE(pipe.highWater(), std::max(budget, pageBytes));
     }
+}
+
+// A finished row counts what its page holds, not its estimate: with estimates that fit two at a time,
+// every row is prepared before the writer takes the first one, since the finished pages are small.
+TEST(PagePipeline, FinishedRowsGiveBackTheirEstimateAtOnce)
+{
+    const qint64 mb = qint64(1) << 20;
+    const pagerun::BoxSettings none;
+    std::atomic<int> done{0};
+    pagerun::PagePipeline pipe(
+        12, 4, 250 * mb, none, none, [&](int) { return 100 * mb; },
+        [&](ImageCore& box, ImageCore&, int row, pagerun::PreparedPage& out) {
+            QImage img(64, 64, QImage::Format_RGB32);
+            img.fill(qRgb(row * 20, 0, 0));
+            box.ImgBitmapHandle(img);
+            out.loaded = true;
+            ++done;
+        });
+    for (int wait = 0; wait < 1000 && done.load() < 12; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(done.load(), 12);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(pipe.take(row).image.pixels().pixel(0, 0), qRgb(row * 20, 0, 0));
+    EXPECT_LE(pipe.highWater(), 250 * mb);
+}
+
+// A row whose estimate does not fit yet is not overtaken by later rows that would: it starts as soon as
+// the rows before it give their memory back, and the budget holds.
+TEST(PagePipeline, ALargeRowStartsBeforeTheSmallRowsAfterIt)
+{
+    const qint64 mb = qint64(1) << 20;
+    const pagerun::BoxSettings none;
+    std::mutex lock;
+    std::vector<int> started;
+    pagerun::PagePipeline pipe(
+        8, 4, 100 * mb, none, none, [&](int row) { return row == 1 ? 95 * mb : 10 * mb; },
+        [&](ImageCore& box, ImageCore&, int row, pagerun::PreparedPage& out) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                started.push_back(row);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QImage img(32, 32, QImage::Format_RGB32);
+            img.fill(qRgb(0, row * 30, 0));
+            box.ImgBitmapHandle(img);
+            out.loaded = true;
+        });
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(pipe.take(row).image.pixels().pixel(0, 0), qRgb(0, row * 30, 0));
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_LE(pipe.highWater(), 100 * mb);
 }
 
 // While the window's thread waits for a slow page it keeps handling events (a repaint, a timer), so the

@@ -6,6 +6,7 @@
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/box/ImageBox.h"
 #include "sources/builders/modScreensaver.h"
+#include "tests/support/PeerTools.h"
 #include "tests/support/TestEnv.h"
 #include <QFile>
 #include <QImageReader>
@@ -114,7 +115,9 @@ TEST_P(Orientation, EveryRoadShowsAndWritesThePictureUpright)
     pages.ImgTiffSaveDocument(dir + QStringLiteral("/doc.tif"));
     EXPECT_TRUE(same(colours(raw(dir + QStringLiteral("/doc.tif"))), want)) << "TIFF page";
 
-    // A PDF page: the untouched JPEG keeps its bytes and is turned by the page; a changed one is decoded.
+    // A PDF page: the untouched JPEG goes in turned upright by jpegtran's rules (its Orientation then says
+    // 1) where that turn is perfect for its size, else it keeps its bytes and is turned by the page; a
+    // changed one is decoded.
     ImageBox pdf;
     pdf.ImgLoadFile(jpeg);
     pdf.ImgPdfAddPage(1);
@@ -123,11 +126,28 @@ TEST_P(Orientation, EveryRoadShowsAndWritesThePictureUpright)
     pdf.ImgPdfAddPage(2);
     const QString doc = dir + QStringLiteral("/doc.pdf");
     pdf.ImgPdfSaveDocument(doc);
-    run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), QStringLiteral("-f"), QStringLiteral("1"),
-                                      QStringLiteral("-l"), QStringLiteral("1"), doc, dir + QStringLiteral("/x")});
-    QFile embedded(dir + QStringLiteral("/x-000.jpg")), source(jpeg);
-    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
-    EXPECT_EQ(embedded.readAll(), source.readAll());
+    const QList<QByteArray> embedded = peer::pdfJpegs(doc);
+    ASSERT_EQ(embedded.size(), 2);
+    static const QStringList turn[9] = {{},
+                                        {},
+                                        {"-flip", "horizontal"},
+                                        {"-rotate", "180"},
+                                        {"-flip", "vertical"},
+                                        {"-transpose"},
+                                        {"-rotate", "90"},
+                                        {"-transverse"},
+                                        {"-rotate", "270"}};
+    const QByteArray turned = GetParam() == 1
+                                  ? QByteArray()
+                                  : peer::jpegtran(jpeg, QStringList{QStringLiteral("-perfect")} + turn[GetParam()]);
+    if (turned.isEmpty()) {
+        QFile source(jpeg);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(embedded[0], source.readAll());
+    } else {
+        EXPECT_TRUE(peer::sameApartFromOneShort(embedded[0], turned));
+        EXPECT_EQ(peer::exifOrientation(embedded[0]), 1);
+    }
     run(QStringLiteral("pdfseparate"), {doc, dir + QStringLiteral("/page%d.pdf")});
     for (int n : {1, 2}) {
         const QImage page = pdfPage(dir + QStringLiteral("/page%1.pdf").arg(n), dir + QStringLiteral("/page%1").arg(n));

@@ -164,6 +164,35 @@ TEST(JpegPages, OnlyACompleteJpegPassesThrough)
     }
 }
 
+// The markers inside and between scans, walked at memory speed: stuffed bytes, restart markers and fill
+// bytes stay in the scan; a table between two scans and the end-of-image marker end it.
+TEST(JpegPages, CompletenessFollowsEveryMarkerInAndAfterAScan)
+{
+    const QByteArray soi("\xFF\xD8", 2), eoi("\xFF\xD9", 2);
+    const QByteArray app("\xFF\xE0\x00\x04\x01\x02", 6);
+    const QByteArray sos("\xFF\xDA\x00\x04\x01\x00", 6);
+    const QByteArray dht("\xFF\xC4\x00\x03\x00", 5);
+    const QByteArray data(5000, '\x11');
+    const QByteArray stuffed("\x12\xFF\x00\x13", 4), restart("\xFF\xD3", 2), fill("\xFF\xFF", 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool complete;
+    } cases[] = {
+        {"one scan", soi + app + sos + data + eoi, true},
+        {"stuffed, restart and fill bytes", soi + sos + data + stuffed + restart + data + fill + eoi, true},
+        {"two scans with a table between", soi + sos + data + dht + sos + data + eoi, true},
+        {"no scan before the end", soi + app + eoi, false},
+        {"cut in the scan", soi + sos + data, false},
+        {"cut after 0xFF", soi + sos + data + QByteArray("\xFF", 1), false},
+        {"a marker not allowed between segments", soi + sos + data + QByteArray("\xFF\xD8", 2) + eoi, false},
+        {"not a JPEG", app + sos + data + eoi, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jpeginfo::isComplete(reinterpret_cast<const uchar*>(c.bytes.constData()), c.bytes.size()), c.complete)
+            << c.name;
+}
+
 class Orientation : public ::testing::TestWithParam<int> {};
 
 TEST_P(Orientation, PageShowsTheJpegUpright)

@@ -45,8 +45,7 @@ QString pageWith(const RecognisedText& text, const QString& name)
     raster.bytesPerRow = int(white.bytesPerLine());
     raster.data = QByteArray(reinterpret_cast<const char*>(white.constBits()), int(white.sizeInBytes()));
     PdfDocument doc;
-    doc.addRaster(raster, 150, 150);
-    doc.addTextToLastPage(text);
+    doc.addRaster(raster, 150, 150, &text);
     const QString path = testenv::freshDir(name) + QStringLiteral("/page.pdf");
     doc.save(path, QStringLiteral("test"), QStringLiteral("test"));
     return path;
