@@ -1,4 +1,5 @@
 #include "core/FileReplace.h"
+#include "core/FullWrite.h"
 #include "core/UnfinishedFiles.h"
 #include "core/VbError.h"
 #include <QDir>
@@ -79,23 +80,6 @@ bool inGroup(gid_t gid)
     return false;
 }
 
-bool writeAll(int fd, const char* data, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return false;
-        if (w == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 }  // namespace
 
 namespace filereplace {
@@ -231,7 +215,7 @@ void copyContent(const QString& from, const QString& to, const QString& shownAs)
                 if (r <= 0)
                     break;
                 // A short write is followed by one that says why (no space, ...).
-                if (!writeAll(out, buf, size_t(r))) {
+                if (!fullwrite::writeAll(out, buf, size_t(r))) {
                     err = lastError();
                     break;
                 }

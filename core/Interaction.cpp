@@ -146,10 +146,13 @@ int QtInteraction::messageBox(QWidget* owner, const QString& prompt, int style, 
     return escapeAnswer(style);
 }
 
-FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& r)
+FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& r) { return runFileDialog(r, false); }
+
+FileDialogResult QtInteraction::runFileDialog(const FileDialogRequest& r, bool native)
 {
     QFileDialog dlg(r.owner, r.title);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, !native || r.extensionPanel);
+    // The program asks before replacing a file itself, in its own words.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -170,7 +173,9 @@ FileDialogResult QtInteraction::fileDialog(const FileDialogRequest& r)
     res.filterIndex = r.filterIndex;
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
         res.fileName = dlg.selectedFiles().first();
-        res.filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        const int chosen = int(filters.indexOf(dlg.selectedNameFilter()));
+        if (chosen >= 0)
+            res.filterIndex = chosen + 1;
     }
     if (r.extensionPanel)
         r.extensionPanel->setParent(nullptr);

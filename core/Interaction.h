@@ -85,6 +85,11 @@ public:
     int execModal(QDialog& dialog) override;
     QAction* popupMenu(QMenu& menu, const QPoint& globalPos) override;
     bool openUrl(const QUrl& url) override;
+
+protected:
+    // Shows a file dialog for the request: Qt's own, or the desktop's where native is true (never with an
+    // embedded panel, which only Qt's dialog can hold).
+    static FileDialogResult runFileDialog(const FileDialogRequest& request, bool native);
 };
 
 // The seam in use. Never null: QtInteraction until another one is installed.

@@ -1,4 +1,5 @@
 #include "core/RollbackJournal.h"
+#include "core/FullWrite.h"
 #include "core/UnfinishedFiles.h"
 #include "core/VbError.h"
 #include <QFile>
@@ -65,25 +66,6 @@ quint64 getLE(const char* p, int n)
     return v;
 }
 void putCrc(QByteArray& b) { putU32(b, crc32(b.constData(), size_t(b.size()))); }
-
-bool writeAllAt(int fd, const char* data, size_t n, qint64 pos)
-{
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, data, n, pos);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return false;
-        if (w == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += w;
-        n -= size_t(w);
-        pos += w;
-    }
-    return true;
-}
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
@@ -182,7 +164,7 @@ Recovery playBack(const QString& journal, int jfd)
     }
     int err = 0;
     for (auto it = p.ranges.rbegin(); it != p.ranges.rend() && !err; ++it)
-        if (!writeAllAt(dfd, it->second.constData(), size_t(it->second.size()), it->first))
+        if (!fullwrite::writeAllAt(dfd, it->second.constData(), size_t(it->second.size()), it->first))
             err = errno;
     if (!err && ds.st_size > p.length && ::ftruncate(dfd, p.length) != 0)
         err = errno;
@@ -333,7 +315,7 @@ void Journal::start(const QString& document, int fd, qint64 originalSize)
     putU64(h, quint64(originalSize));
     h += name;
     putCrc(h);
-    if (!writeAllAt(m_fd, h.constData(), size_t(h.size()), 0) || ::fsync(m_fd) != 0 || !syncFolder(m_path)) {
+    if (!fullwrite::writeAllAt(m_fd, h.constData(), size_t(h.size()), 0) || ::fsync(m_fd) != 0 || !syncFolder(m_path)) {
         const int err = errno ? errno : EIO;
         ::unlink(enc.constData());
         ::close(m_fd);
@@ -352,7 +334,7 @@ void Journal::keep(qint64 pos, const QByteArray& original)
     putU32(r, quint32(original.size()));
     r += original;
     putCrc(r);
-    if (!writeAllAt(m_fd, r.constData(), size_t(r.size()), m_end) || ::fsync(m_fd) != 0)
+    if (!fullwrite::writeAllAt(m_fd, r.constData(), size_t(r.size()), m_end) || ::fsync(m_fd) != 0)
         fail(errno ? errno : EIO);
     m_end += r.size();
     step(2);

@@ -1,4 +1,5 @@
 #include "output/basketfiles/clsFile.h"
+#include "core/FullWrite.h"
 #include "foundation/quotedfields/QuotedFields.h"
 #include "core/VbError.h"
 #include "core/OutsideFile.h"
@@ -16,26 +17,6 @@ clsFile::clsFile() = default;
 
 namespace {
 thread_local std::exception_ptr g_lastWriteFailure;
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    size_t n = size_t(bytes.size());
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return false;
-        if (w == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 }  // namespace
 
 clsFile::~clsFile() { discardWrite(); }
@@ -56,7 +37,7 @@ void clsFile::flushOut()
 {
     if (m_outBuffer.isEmpty())
         return;
-    const bool ok = writeAll(m_outFd, m_outBuffer);
+    const bool ok = fullwrite::writeAll(m_outFd, m_outBuffer.constData(), size_t(m_outBuffer.size()));
     const int err = errno;
     m_outBuffer.clear();
     if (!ok) {

@@ -38,9 +38,9 @@ template <class Options> PageFormat pageFormatOf(const Options& options)
 void applyPageFormat(ImageCore& box, const PageFormat& format);
 
 // On a worker: the row's page made in the document's form with the run's format (a PDF page, encoded or
-// its JPEG file checked, or the coded TIFF strips; uncompressed strips are left to the writer, as
-// holding them beside the pixels would only double what the row holds), the box's own format kept. A failure leaves it
-// to the writer, which then meets the same error at the same place as the one-thread road.
+// its JPEG file checked, or the coded TIFF strips; uncompressed strips are left to the writer, as holding
+// them beside the pixels would only double what the row holds), the box's own format kept. A failure
+// leaves it to the writer, which then meets the same error at the same place as the one-thread road.
 void prepareDocumentPage(ImageCore& box, bool pdf, const PageFormat& format, PreparedPage& out);
 
 // On the window's thread: the prepared page a row hands the writer's add (or save), dropped again when

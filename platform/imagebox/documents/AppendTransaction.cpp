@@ -1,5 +1,6 @@
 #include "platform/imagebox/documents/AppendTransaction.h"
 #include "core/FileReplace.h"
+#include "core/FullWrite.h"
 #include "core/VbError.h"
 #include <QFile>
 #include <cerrno>
@@ -7,27 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-bool writeAll(int fd, const char* data, size_t n, qint64 pos)
-{
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, data, n, pos);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return false;
-        if (w == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += w;
-        n -= size_t(w);
-        pos += w;
-    }
-    return true;
-}
-}  // namespace
 
 AppendTransaction::AppendTransaction(const QString& path) : m_path(path)
 {
@@ -73,7 +53,7 @@ void AppendTransaction::append(qint64 pos, const char* data, size_t n)
     begin();
     if (pos < m_originalSize)
         vbRaise(vb::errUnexpected, QStringLiteral("An insertion tried to write into the existing part of the file."));
-    if (!writeAll(m_fd, data, n, pos))
+    if (!fullwrite::writeAllAt(m_fd, data, n, pos))
         writeFailed(errno);
 }
 
@@ -86,7 +66,7 @@ void AppendTransaction::overwrite(qint64 pos, const QByteArray& bytes)
         writeFailed(errno ? errno : EIO);
     m_journal.keep(pos, old);
     m_overwritten.emplace_back(pos, old);
-    if (!writeAll(m_fd, bytes.constData(), size_t(bytes.size()), pos))
+    if (!fullwrite::writeAllAt(m_fd, bytes.constData(), size_t(bytes.size()), pos))
         writeFailed(errno);
 }
 
@@ -102,7 +82,8 @@ void AppendTransaction::rollback() noexcept
         return;
     bool restored = true;
     for (auto it = m_overwritten.rbegin(); it != m_overwritten.rend(); ++it)
-        restored = writeAll(m_fd, it->second.constData(), size_t(it->second.size()), it->first) && restored;
+        restored =
+            fullwrite::writeAllAt(m_fd, it->second.constData(), size_t(it->second.size()), it->first) && restored;
     restored = ::ftruncate(m_fd, m_originalSize) == 0 && restored;
     restored = ::fsync(m_fd) == 0 && restored;
     m_overwritten.clear();
