@@ -21,6 +21,18 @@ QString fncMultiPageFilter(int32_t filter)
 }
 
 namespace {
+// Asks for the document with the options panel under the file list (open 0: a new file, -1: an existing one
+// to insert into, with the panel's insertion group); the panel's choices come back in options.
+QString askWithOptions(int32_t Filter, const QString& title, int16_t open, SaveSettingsRecord& options)
+{
+    auto panel = std::make_unique<frmDialogExtension>();
+    int32_t index = 0;
+    const QString path =
+        fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index, title, open, panel.get(), open);
+    options = panel->chosen();
+    return path;
+}
+
 // The status window of one run: shown modeless over the main window, closed when the run ends.
 std::unique_ptr<frmStatus> showStatus(QWidget* owner)
 {
@@ -38,15 +50,8 @@ bool fncSaveToFileDialog(int32_t& Filter, const BasketRun& run)
         t.step(1);
         TrappingString = QStringLiteral("saving pages to a single new file");
         t.step(2);
-        QString path;
         SaveSettingsRecord options;
-        {
-            auto panel = std::make_unique<frmDialogExtension>();
-            int32_t index = 0;
-            path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
-                                       QStringLiteral("Save to a multipage format"), 0, panel.get(), 0);
-            options = panel->chosen();
-        }
+        const QString path = askWithOptions(Filter, QStringLiteral("Save to a multipage format"), 0, options);
         t.step(3);
         const QString ext = QFileInfo(path).suffix().toLower();
         if (ext == u"tif" || ext == u"tiff")
@@ -72,15 +77,9 @@ bool fncAppendToFileDialog(int32_t Filter, const BasketRun& run)
         t.step(1);
         TrappingString = QStringLiteral("Saving pages to existing file!");
         t.step(2);
-        QString path;
         SaveSettingsRecord options;
-        {
-            auto panel = std::make_unique<frmDialogExtension>();
-            int32_t index = 0;
-            path = fncShowFileDialogEx(QString(), fncMultiPageFilter(Filter), index,
-                                       QStringLiteral("Select a multipage image or document"), -1, panel.get(), -1);
-            options = panel->chosen();
-        }
+        const QString path =
+            askWithOptions(Filter, QStringLiteral("Select a multipage image or document"), -1, options);
         t.step(3);
         if (path.isEmpty())
             return false;

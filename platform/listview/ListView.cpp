@@ -594,27 +594,17 @@ void ListView::setView(lvw::View v)
         activeView()->setFocus();
 }
 
-void ListView::setIcons(ImageList* list)
-{
-    if (m_icons)
-        disconnect(m_icons, nullptr, this, nullptr);
-    m_icons = list;
-    if (m_icons)
-        connect(m_icons, &ImageList::changed, this, [this] {
-            applyIconSizes();
-            m_model->allChanged();
-        });
-    applyIconSizes();
-    m_model->allChanged();
-}
+void ListView::setIcons(ImageList* list) { bindIconList(m_icons, list); }
 
-void ListView::setSmallIcons(ImageList* list)
+void ListView::setSmallIcons(ImageList* list) { bindIconList(m_smallIcons, list); }
+
+void ListView::bindIconList(ImageList*& slot, ImageList* list)
 {
-    if (m_smallIcons)
-        disconnect(m_smallIcons, nullptr, this, nullptr);
-    m_smallIcons = list;
-    if (m_smallIcons)
-        connect(m_smallIcons, &ImageList::changed, this, [this] {
+    if (slot)
+        disconnect(slot, nullptr, this, nullptr);
+    slot = list;
+    if (slot)
+        connect(slot, &ImageList::changed, this, [this] {
             applyIconSizes();
             m_model->allChanged();
         });

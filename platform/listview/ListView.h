@@ -256,6 +256,8 @@ private:
     void itemChanged(ListItem* item, int column0);
     void placeSorted(ListItem* item);
     void applyIconSizes();
+    // Puts list in slot (large or small icons), following its changes instead of the old one's.
+    void bindIconList(ImageList*& slot, ImageList* list);
     void applyExtendedStyle();
     bool acceptsFiles(const QMimeData* mime) const;
     QPoint toView(const QPoint& pos) const;
