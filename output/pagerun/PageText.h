@@ -30,7 +30,7 @@ public:
     // On the window's thread, before a prepared page is added: its words go with it; a failure is told.
     void place(ImageCore& work, const PreparedPage& page, const QString& pageName) const;
     // On the window's thread for a page of the one-thread road: recognises work's image on a thread of
-    // its own while the window keeps answering, then as place().
+    // the work pool while the window keeps answering, then as place().
     void recogniseHere(ImageCore& work, const QString& pageName) const;
     // The run stops: recognitions under way end at once (call before the pipeline is dropped).
     void stop() const;

@@ -247,3 +247,33 @@ TEST(Searchable, AMissingLanguageIsToldAndThePagesAreWrittenWithoutText)
     EXPECT_EQ(pageocr::missingLanguage(QStringLiteral("eng+xyz")), QStringLiteral("xyz"));
     EXPECT_EQ(pageocr::missingLanguage(QStringLiteral("eng+deu")), QString());
 }
+
+// The recognisers are counted in the pipeline's budget: a budget with room for one engine and one page
+// being recognised runs one page at a time, every row counting the engine's working memory while it is
+// recognised (an untouched JPEG alone would count only the buffer its check reads through).
+TEST(Searchable, TheRecognisersMemoryIsCountedInThePipelinesBudget)
+{
+    QTemporaryDir dir;
+    ScriptedInteraction ui;
+    std::vector<Scanned> pages;
+    for (int i = 0; i < 4; ++i)
+        pages.push_back(scanned(dir.path(), i, true));
+    const QString out = dir.filePath(QStringLiteral("budget.pdf"));
+    ImageCore work;
+    NullProgress progress;
+    PipelineSettingsRecord pipeline;
+    pipeline.Workers = 0;  // one per core
+    pipeline.MemoryBudgetMB = 24;
+    MultiPageOutcome outcome;
+    ASSERT_TRUE(fncSaveToMultiPageFile(1, pagesOf(pages), {}, work, out, progress, withText(), pipeline, &outcome));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messagePrompts().join(u'\n').toStdString();
+    const QImage first(pages[0].page);
+    const qint64 pixels = qint64(first.width()) * first.height();
+    const qint64 budget = qint64(24) * 1024 * 1024 - pageocr::engineBytes(QStringLiteral("eng"));
+    EXPECT_EQ(outcome.pipelineMostRunning, 1);
+    EXPECT_GE(outcome.pipelineHighWater, pageocr::workingBytes(pixels));
+    EXPECT_LE(outcome.pipelineHighWater, budget);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(textfx::accuracy(textfx::words(pages[size_t(i)].source, 1), textfx::words(out, i + 1)), 0.95)
+            << "page " << i + 1;
+}
