@@ -532,6 +532,12 @@ TEST(PagePipeline, ALargeRowStartsBeforeTheSmallRowsAfterIt)
         });
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(pipe.take(row).image.pixels().pixel(0, 0), qRgb(0, row * 30, 0));
+    // Rows 2 to 7 fit together once row 1 is done: they are started at once, and the pool's threads may
+    // begin them in any order.
+    ASSERT_EQ(started.size(), 8u);
+    EXPECT_EQ(started[0], 0);
+    EXPECT_EQ(started[1], 1);
+    std::sort(started.begin() + 2, started.end());
     EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_LE(pipe.highWater(), 100 * mb);
 }
