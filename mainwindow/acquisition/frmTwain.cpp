@@ -251,12 +251,15 @@ void frmTwain::subShowOcrOption()
 {
     const QComboBox* format = bytSaveType == 0 ? cboSinglepage : cboMultipage;
     picOcr->setVisible(format->currentText() == u"PDF");
+    // The window takes the height of what it shows now, instead of squeezing the rows.
+    adjustSize();
 }
 
 void frmTwain::optAcquire_Click(int Index)
 {
     bytAcquireType = uint8_t(Index);
     picSave->setVisible(Index == 1);
+    adjustSize();
 }
 
 void frmTwain::optFile_Click(int Index)

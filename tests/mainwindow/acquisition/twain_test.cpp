@@ -213,6 +213,16 @@ private Q_SLOTS:
         QVERIFY(r.dlg->picSave->isHidden());
         r.dlg->optAcquire[1]->click();
         QVERIFY(!r.dlg->picSave->isHidden());
+        // The window grows for the panel: its rows keep their height (picked as a PDF road, so the
+        // searchable-text row shows too).
+        r.dlg->optFile[0]->click();
+        r.dlg->cboSinglepage->setCurrentText(QStringLiteral("PDF"));
+        QCoreApplication::processEvents();
+        for (QWidget* w : std::initializer_list<QWidget*>{r.dlg->txtFileName, r.dlg->txtFolder, r.dlg->picOcr})
+            QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                                                           .arg(w->objectName())
+                                                                           .arg(w->height())
+                                                                           .arg(w->sizeHint().height())));
         // A user's pictures folder is shown whole in "Saved in".
         const QString folder = QStringLiteral("/home/margaret.robinson/Pictures/Acquired/");
         r.dlg->txtFolder->setText(folder);
