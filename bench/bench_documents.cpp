@@ -4,9 +4,10 @@
 //       at 30 and at N pages
 //   P3  one page inserted at the beginning and at the end of a 1,000-page TIFF and PDF: ours against tiffcp
 //       and qpdf --pages, which rewrite the file
-// Every run is a child process, timed by wall clock with its peak resident memory from wait4().
+// Every run is a child process, timed by wall clock with its peak resident memory from wait4(); P1's
+// sides alternate (ours, img2pdf, the floor) for R rounds, the fastest of each counting.
 //
-//   bench_documents [--pages N] [--work folder]
+//   bench_documents [--pages N] [--work folder] [--rounds R] [--only p1]
 //   bench_documents child <p1|p2|p3...> ...   (used by the driver itself)
 #include "bench/BenchSupport.h"
 #include "platform/imagebox/control/ImageCore.h"
@@ -143,12 +144,21 @@ int main(int argc, char** argv)
     }
 
     const bench::Options options = bench::parseOptions(args, QStringLiteral("vt-bench-documents"));
+    int rounds = 1;
+    QString only;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--rounds")
+            rounds = std::max(1, args.value(i + 1).toInt());
+        else if (args[i] == u"--only")
+            only = args.value(i + 1);
+    }
     const int pages = options.pages;
     const QString work = options.work;
     const int small = std::min(30, pages);
     // Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) holds about 8 decoded pages of this size.
     const int imPages = std::min(8, pages);
-    printf("bench_documents: %d pages of 3000 x 2000 in %s\n", pages, qPrintable(work));
+    printf("bench_documents: %d pages of 3000 x 2000 in %s, load average %.1f\n", pages, qPrintable(work),
+           bench::loadAverage());
 
     // Inputs: a few distinct camera-like JPEGs, copied to the page count.
     const QStringList files = pageFiles(work, pages);
@@ -166,24 +176,39 @@ int main(int argc, char** argv)
     // ---- P1 ----
     printf("P1: %d JPEG pages into one PDF\n", pages);
     const QString phases = work + QStringLiteral("/phases.txt");
-    const Run ours1 =
-        measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
-                 work + QStringLiteral("/all.txt"), work + QStringLiteral("/ours.pdf"), QStringLiteral("0"), phases});
-    line("ours (ImgLoadFile + ImgPdfAddPage)", ours1);
+    const std::vector<Run> best1 =
+        bench::alternate(rounds,
+                         {{QStringLiteral("ours (ImgLoadFile + ImgPdfAddPage)"),
+                           [&] {
+                               return measure({self, QStringLiteral("child"), QStringLiteral("doc"),
+                                               QStringLiteral("pdf"), work + QStringLiteral("/all.txt"),
+                                               work + QStringLiteral("/ours.pdf"), QStringLiteral("0"), phases});
+                           }},
+                          {QStringLiteral("img2pdf"),
+                           [&] {
+                               return measure(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"),
+                                                          work + QStringLiteral("/img2pdf.pdf")}
+                                              + files);
+                           }},
+                          {QStringLiteral("floor: the JPEG bytes into one file + fsync"),
+                           [&] {
+                               Run r;
+                               r.seconds = durableCopy(files, work + QStringLiteral("/floor.bin"));
+                               r.exitCode = r.seconds < 0 ? 1 : 0;
+                               return r;
+                           }}},
+                         44);
+    const Run ours1 = best1[0], img2pdf = best1[1];
+    const double floor1 = best1[2].seconds;
     QFile pf(phases);
     const QList<QByteArray> split = pf.open(QIODevice::ReadOnly) ? pf.readAll().split(' ') : QList<QByteArray>();
     printf("    of which: loading and adding %.2f s, saving (written, fsync, rename) %.2f s, process %.2f s\n",
            split.value(0).toDouble(), split.value(1).toDouble(),
            ours1.seconds - split.value(0).toDouble() - split.value(1).toDouble());
-    const double floor1 = durableCopy(files, work + QStringLiteral("/floor.bin"));
-    printf("  %-44s %8.2f s\n", "floor: the JPEG bytes into one file + fsync", floor1);
     const Run oursSmall1 =
         measure({self, QStringLiteral("child"), QStringLiteral("doc"), QStringLiteral("pdf"),
                  work + QStringLiteral("/small.txt"), work + QStringLiteral("/ours30.pdf"), QStringLiteral("0")});
     line(qPrintable(QStringLiteral("ours, %1 pages (memory check)").arg(small)), oursSmall1);
-    const Run img2pdf = measure(
-        QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), work + QStringLiteral("/img2pdf.pdf")} + files);
-    line("img2pdf", img2pdf);
     const Run convert1 = measure(QStringList{QStringLiteral("convert")} + files.mid(0, imPages)
                                  + QStringList{work + QStringLiteral("/convert.pdf")});
     line(qPrintable(QStringLiteral("convert, %1 pages (decodes every page)").arg(imPages)), convert1);
@@ -197,6 +222,12 @@ int main(int argc, char** argv)
         identical += sameBytes(ex + QStringLiteral("/x-%1.jpg").arg(i, 3, 10, QLatin1Char('0')), files[i]);
     printf("  JPEG streams byte-identical to their files: %d of %d\n", identical, pages);
     QDir(ex).removeRecursively();
+    if (only == u"p1") {
+        printf("\nP1 ours / img2pdf %.2fx, ours / floor %.2fx (goal <= 1.0x)\n", ours1.seconds / img2pdf.seconds,
+               ours1.seconds / floor1);
+        QDir(work).removeRecursively();
+        return identical == pages ? 0 : 1;
+    }
 
     // ---- P2 ----
     printf("\nP2: %d pages into a multipage TIFF\n", pages);

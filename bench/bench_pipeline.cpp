@@ -14,6 +14,7 @@
 //   bench_pipeline [--pages N] [--p1-pages N] [--p6-pages N] [--work folder] [--convert-pages M] [--rounds R]
 //                  [--only p1|p2|p6]
 #include "bench/BenchSupport.h"
+#include "core/Interaction.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "output/multipage/modMultiPage.h"
@@ -78,9 +79,24 @@ int floorChild(const QStringList& a)
     return 0;
 }
 
+// A child has no one to answer a message box: the message goes to the stats file's ".messages" beside
+// it, for the driver to show, and the run ends as it would after OK instead of waiting for ever.
+class MessageLog : public QtInteraction {
+public:
+    int messageBox(QWidget*, const QString& prompt, int, const QString&) override
+    {
+        QFile log(qEnvironmentVariable("VT_BENCH_STATS") + QStringLiteral(".messages"));
+        if (log.open(QIODevice::Append))
+            log.write(prompt.simplified().toUtf8() + '\n');
+        return 1;
+    }
+};
+
 // child <tiff|pdf> <list> <out> <compression> <workers> <tasks 0|1> [memory budget MB]
 int child(const QStringList& a)
 {
+    static MessageLog answer;
+    setInteraction(&answer);
     if (a.value(2) == u"floor")
         return floorChild(a);
     const QStringList rows = readList(a.value(3));
@@ -169,12 +185,20 @@ int main(int argc, char** argv)
     const QString workers = QString::number(cores);
     const QString statsFile = o.work + QStringLiteral("/stats.txt");
     qputenv("VT_BENCH_STATS", QFile::encodeName(statsFile));
+    // What the runs so far showed in message boxes (a failure's message).
+    auto messagesLine = [&] {
+        QFile log(statsFile + QStringLiteral(".messages"));
+        if (log.open(QIODevice::ReadOnly))
+            printf("    messages of the runs so far: %s", log.readAll().constData());
+        log.remove();
+    };
     // The last run's pipeline: the most rows prepared at once and the most memory counted.
     auto pipelineLine = [&] {
         QFile f(statsFile);
         const QList<QByteArray> v = f.open(QIODevice::ReadOnly) ? f.readAll().split(' ') : QList<QByteArray>();
         printf("    pipeline of the last run: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
                v.value(1).toInt());
+        messagesLine();
     };
     auto ratioLine = [&](const char* what, double ours, double peer, const char* goal) {
         printf("  %s: %.2fx (goal %s)\n", what, ours / peer, goal);
@@ -241,6 +265,7 @@ int main(int argc, char** argv)
             pipelineLine();
             const Run one = measure({self, "child", "tiff", list, out, QString::number(c), "1", "0"});
             line(QStringLiteral("ours %1, 1 worker (once)").arg(QLatin1String(names[c])), one);
+            messagesLine();
             const double perPeer = best[1].seconds / convertPages;
             printf("  P2 %s ratio per row, %d workers / convert: %.2fx  (1 worker: %.2fx)\n", names[c], cores,
                    best[0].seconds / o.pages / perPeer, one.seconds / o.pages / perPeer);
@@ -297,6 +322,7 @@ int main(int argc, char** argv)
         pipelineLine();
         const Run one = measure({self, "child", "pdf", list, out, "0", "1", "1"});
         line(QStringLiteral("ours, 1 worker (once)"), one);
+        messagesLine();
         const double perPeer = best[1].seconds / convertPages;
         printf("  P6 ratio per row, %d workers / ImageMagick: %.2fx (goal <= 0.15x), cores busy %.1f of %d (goal >= "
                "12)  (1 worker: %.2fx)\n",
