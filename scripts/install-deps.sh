@@ -11,13 +11,14 @@ RUN_PKGS=(
   qt6-gtk-platformtheme qt6-xdgdesktopportal-platformtheme
   libfreeimage-dev libdevil-dev libtiff-dev libqpdf-dev libexiv2-dev libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev
   libsane-dev sane-utils libseccomp-dev libxcb1-dev libleptonica-dev libdeflate-dev libheif-dev libraw-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
 )
 TEST_PKGS=(
   libgtest-dev libgmock-dev clang-format clang-14 libclang-rt-14-dev git
   xvfb xauth x11-utils xdotool openbox fonts-dejavu-core man-db
   desktop-file-utils appstream
   libtiff-tools poppler-utils qpdf libimage-exiftool-perl img2pdf imagemagick libvips-tools hyperfine webp
-  libjpeg-turbo-progs libheif-examples heif-thumbnailer
+  libjpeg-turbo-progs libheif-examples heif-thumbnailer ocrmypdf
 )
 case "$what" in
   run) PKGS=("${RUN_PKGS[@]}") ;;

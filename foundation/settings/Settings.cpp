@@ -98,6 +98,8 @@ std::vector<Entry> table()
         {"Twain", "Overwrite", T::Byte, &TwainSettings.Overwrite, "0"},
         {"Twain", "folderPath", T::String, &TwainSettings.folderPath, captureDefault, P::TwainFolder},
         {"Twain", "singleIndex", T::Integer, &TwainSettings.singleIndex, "0"},
+        {"Twain", "Ocr.AddText", T::Byte, &TwainSettings.Ocr.AddText, "0"},
+        {"Twain", "Ocr.Languages", T::String, &TwainSettings.Ocr.Languages, "eng"},
 
         {"Screensaver", "ProcessTaskBasket", T::Byte, &ScreensaverSettings.ProcessTaskBasket, "1"},
         {"Screensaver", "Quality", T::Integer, &ScreensaverSettings.Quality, "80"},
@@ -181,6 +183,8 @@ std::vector<Entry> table()
         {"SaveSingle", "ImportIPTC", T::Byte, &SS.ImportIPTC, "0"},
         {"SaveSingle", "Separator1", T::String, &SS.Separator1, "_"},
         {"SaveSingle", "Separator2", T::String, &SS.Separator2, "_"},
+        {"SaveSingle", "Ocr.AddText", T::Byte, &SS.Ocr.AddText, "0"},
+        {"SaveSingle", "Ocr.Languages", T::String, &SS.Ocr.Languages, "eng"},
 
         {"General", "allowTip", T::Byte, &AllowTip, "1"},
         {"Window", "Width", T::Long, &WindowSettings.Width, width},
@@ -228,6 +232,8 @@ std::vector<Entry> table()
         {"Save", "colorFormat", T::Integer, &SaveSettings.colorFormat, "0"},
         {"Save", "OutputMode", T::Byte, &SaveSettings.OutputMode, "0"},
         {"Save", "ProcessEditingList", T::Byte, &SaveSettings.ProcessEditingList, "1"},
+        {"Save", "Ocr.AddText", T::Byte, &SaveSettings.Ocr.AddText, "0"},
+        {"Save", "Ocr.Languages", T::String, &SaveSettings.Ocr.Languages, "eng"},
         {"Pipeline", "Workers", T::Integer, &PipelineSettings.Workers, "0"},
         {"Pipeline", "MemoryBudgetMB", T::Long, &PipelineSettings.MemoryBudgetMB, "512"},
         {"Desktop", "WriteThumbnailCache", T::Boolean, &DesktopSettings.WriteThumbnailCache, "True"},

@@ -7,6 +7,14 @@
 #include <variant>
 #include <vector>
 
+// The searchable-text choice of a place that makes PDFs, in sections "Save", "SaveSingle" and "Twain" as
+// keys "Ocr.AddText" and "Ocr.Languages": off by default; the languages as the recogniser names its data
+// ("eng", several at once as "eng+deu").
+struct OcrSettingsRecord {
+    uint8_t AddText = 0;
+    QString Languages = QStringLiteral("eng");
+};
+
 // Section "Print".
 struct PrintSettingsRecord {
     int32_t PrinterIndex = 0;
@@ -37,6 +45,7 @@ struct TwainSettingsRecord {
     int16_t MultipageIndex = 0;
     uint8_t Overwrite = 0;
     QString folderPath;
+    OcrSettingsRecord Ocr;
 };
 
 // Sections "Screensaver" and "Greeting".
@@ -167,6 +176,7 @@ struct SaveSingleSettingsRecord {
     QString IPTCFile;
     QString EXIFFile;
     uint8_t ProcessEditingList = 0;
+    OcrSettingsRecord Ocr;
 };
 
 // Section "Window": loaded and saved, used by nothing else. Width and Height are in twips.
@@ -237,6 +247,7 @@ struct SaveSettingsRecord {
     uint8_t AppendMode = 0;
     uint8_t OutputMode = 0;
     uint8_t ProcessEditingList = 0;
+    OcrSettingsRecord Ocr;
 };
 
 // Section "Pipeline": how basket runs spread page work over the cores. Workers 0 means one per core,

@@ -1,4 +1,6 @@
 #include "mainwindow/acquisition/frmTwain.h"
+#include "controls/ocroption/ucOcrOption.h"
+#include "output/pagerun/PageOcr.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
 #include "foundation/errors/ErrorReport.h"
@@ -119,6 +121,10 @@ frmTwain::frmTwain(Acquisition& owner) : QDialog(nullptr, Qt::Tool | Qt::MSWindo
     chkOverwrite = new QCheckBox(QStringLiteral("Overwrite if file exists"), picSave);
     chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
     saveLayout->addWidget(chkOverwrite);
+    picOcr = new ucOcrOption(picSave);
+    saveLayout->addWidget(picOcr);
+    connect(cboSinglepage, &QComboBox::currentIndexChanged, this, [this] { subShowOcrOption(); });
+    connect(cboMultipage, &QComboBox::currentIndexChanged, this, [this] { subShowOcrOption(); });
     fl->addWidget(picSave);
     left->addWidget(FrameTwain);
     left->addStretch(1);
@@ -219,6 +225,9 @@ void frmTwain::subSetupOptions()
     optAcquire_Click(acquire);
     optFile[size_t(save)]->setChecked(true);
     optFile_Click(save);
+    picOcr->setInstalledLanguages(pageocr::installedLanguages());
+    picOcr->setChoice(TwainSettings.Ocr);
+    subShowOcrOption();
     txtFileName->setText(TwainSettings.GenericName);
     QString folder = TwainSettings.folderPath;
     if (!folder.trimmed().isEmpty() && !folder.trimmed().endsWith(u'/'))
@@ -235,12 +244,22 @@ void frmTwain::saveSetupOptions()
     TwainSettings.OptionSaveType = bytSaveType;
     TwainSettings.GenericName = txtFileName->text();
     TwainSettings.folderPath = txtFolder->text();
+    TwainSettings.Ocr = picOcr->choice();
+}
+
+void frmTwain::subShowOcrOption()
+{
+    const QComboBox* format = bytSaveType == 0 ? cboSinglepage : cboMultipage;
+    picOcr->setVisible(format->currentText() == u"PDF");
+    // The window takes the height of what it shows now, instead of squeezing the rows.
+    adjustSize();
 }
 
 void frmTwain::optAcquire_Click(int Index)
 {
     bytAcquireType = uint8_t(Index);
     picSave->setVisible(Index == 1);
+    adjustSize();
 }
 
 void frmTwain::optFile_Click(int Index)
@@ -248,6 +267,7 @@ void frmTwain::optFile_Click(int Index)
     bytSaveType = uint8_t(Index);
     cboMultipage->setVisible(Index != 0);
     cboSinglepage->setVisible(Index == 0);
+    subShowOcrOption();
 }
 
 void frmTwain::cmdBrowse_Click()
@@ -341,6 +361,7 @@ TwainRoadChoice frmTwain::roadChoice() const
     choice.folder = txtFolder->text();
     choice.stem = txtFileName->text();
     choice.overwrite = chkOverwrite->isChecked();
+    choice.ocr = picOcr->choice();
     return choice;
 }
 

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QGroupBox;
 class TwainPageRoads;
+class ucOcrOption;
 class ScannedPageFilter;
 struct TwainRoadChoice;
 
@@ -63,6 +64,7 @@ public:
     QLineEdit* txtFolder = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QCheckBox* chkOverwrite = nullptr;
+    ucOcrOption* picOcr = nullptr;  // searchable text, for PDF files
     ImageBox* ImageBox1 = nullptr;
     QLabel* lblSize = nullptr;
     QPushButton* cmdfit = nullptr;
@@ -84,6 +86,8 @@ private:
     void Form_Unload();
     void subSetupOptions();
     void saveSetupOptions();
+    // The searchable-text row shows while the pages go into PDF files.
+    void subShowOcrOption();
 
     // The end message of a scan whose settings asked for blank pages or straightening.
     void subShowScanSummary();

@@ -2,6 +2,8 @@
 #include "foundation/settings/Settings.h"
 #include "core/Twips.h"
 #include "core/VbError.h"
+#include "controls/ocroption/ucOcrOption.h"
+#include "output/pagerun/PageOcr.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -66,7 +68,7 @@ QString frmDialogExtension::helpInitial()
 frmDialogExtension::frmDialogExtension(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmDialogExtension"));
-    const QSize client(twips::toPixels(6240), twips::toPixels(2010));
+    const QSize client(twips::toPixels(6240), twips::toPixels(2430));
     setFixedSize(client);
 
     lblColorFormat = placed(label(this, "lblColorFormat", QStringLiteral("Color Format:")), 120, 45, 1455, 255);
@@ -89,10 +91,14 @@ frmDialogExtension::frmDialogExtension(QWidget* parent) : QWidget(parent)
     Label3 = placed(label(picAppendMode, "Label3", QStringLiteral("Output mode:")), 120, 420, 1455, 255);
     cboOutputMode = placed(dropDown(picAppendMode, "cboOutputMode"), 1200, 420, 1695, 315);
 
-    Image1 = placed(new QLabel(this), 120, 1200, 270, 270);
+    picOcr = placed(new ucOcrOption(this), 1200, 1200, 4920, 315);
+    picOcr->resize(std::max(picOcr->width(), picOcr->sizeHint().width()),
+                   std::max(picOcr->height(), picOcr->sizeHint().height()));
+
+    Image1 = placed(new QLabel(this), 120, 1620, 270, 270);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(18, 18));
-    lblMessage = placed(new QLabel(helpInitial(), this), 480, 1200, 5655, 615);
+    lblMessage = placed(new QLabel(helpInitial(), this), 480, 1620, 5655, 615);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setWordWrap(true);
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -107,12 +113,16 @@ frmDialogExtension::frmDialogExtension(QWidget* parent) : QWidget(parent)
     watchHelp(Label2, helpAppendMode());
     watchHelp(cboOutputMode, helpOutputMode());
     watchHelp(Label3, helpOutputMode());
+    watchHelp(picOcr->chkOcr, ucOcrOption::helpOcr());
+    watchHelp(picOcr->cboOcrLanguage, ucOcrOption::helpLanguage());
+    watchHelp(picOcr->lblOcrLanguage, ucOcrOption::helpLanguage());
 
     connect(cboTIFFCompression, &QComboBox::currentIndexChanged, this, [this] { cboTIFFCompression_Click(); });
     connect(cboColorFormat, &QComboBox::currentIndexChanged, this, [this] { cboColorFormat_Click(); });
     connect(cboAppendMode, &QComboBox::currentIndexChanged, this, [this] { cboAppendMode_Click(); });
     connect(cboOutputMode, &QComboBox::currentIndexChanged, this, [this] { cboOutputMode_Click(); });
     connect(chkProcessEditingList, &QCheckBox::stateChanged, this, [this] { chkProcessEditingList_Click(); });
+    connect(picOcr, &ucOcrOption::changed, this, [this] { picOcr_Change(); });
 }
 
 void frmDialogExtension::fitLabels()
@@ -127,7 +137,7 @@ void frmDialogExtension::fitLabels()
     };
     const int left = room({lblColorFormat, Label1}, cboColorFormat);
     for (QWidget* w : {static_cast<QWidget*>(cboColorFormat), static_cast<QWidget*>(cboTIFFCompression),
-                       static_cast<QWidget*>(chkProcessEditingList), picAppendMode})
+                       static_cast<QWidget*>(chkProcessEditingList), picAppendMode, static_cast<QWidget*>(picOcr)})
         w->move(w->x() + left, w->y());
     for (QLabel* l : {lblColorFormat, Label1})
         l->resize(l->width() + left, l->height());
@@ -138,7 +148,7 @@ void frmDialogExtension::fitLabels()
     for (QLabel* l : {Label2, Label3})
         l->resize(l->width() + right, l->height());
     picAppendMode->resize(picAppendMode->width() + right, picAppendMode->height());
-    const int width = std::max(this->width(), picAppendMode->geometry().right() + 8);
+    const int width = std::max({this->width(), picAppendMode->geometry().right() + 8, picOcr->geometry().right() + 8});
     lblMessage->resize(width - lblMessage->x() - 8, lblMessage->height());
     setFixedSize(width, height());
 }
@@ -189,6 +199,8 @@ void frmDialogExtension::subSetUp()
     case 1: chkProcessEditingList->setCheckState(Qt::Checked); break;
     default: vbRaise(vb::errInvalidPropertyValue);
     }
+    picOcr->setInstalledLanguages(pageocr::installedLanguages());
+    picOcr->setChoice(wanted.Ocr);
     m_chosen = wanted;
     remember();
     fitLists();
@@ -247,4 +259,13 @@ void frmDialogExtension::chkProcessEditingList_Click()
 {
     m_chosen.ProcessEditingList = chkProcessEditingList->isChecked() ? 1 : 0;
     remember();
+}
+
+void frmDialogExtension::picOcr_Change()
+{
+    m_chosen.Ocr = picOcr->choice();
+    remember();
+    const QString problem = picOcr->languageProblem();
+    if (!problem.isEmpty())
+        lblMessage->setText(problem);
 }

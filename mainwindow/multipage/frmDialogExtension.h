@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class ucOcrOption;
 
 class frmDialogExtension : public QWidget {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     QComboBox* cboAppendMode;
     QLabel* Label3;
     QComboBox* cboOutputMode;
+    ucOcrOption* picOcr;  // the searchable-text row (PDF only)
     QLabel* Image1;
     QLabel* lblMessage;
 
@@ -40,6 +42,7 @@ public:
     void cboAppendMode_Click();
     void cboOutputMode_Click();
     void chkProcessEditingList_Click();
+    void picOcr_Change();
 
     static QString helpCompression();
     static QString helpColorFormat();

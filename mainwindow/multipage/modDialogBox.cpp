@@ -1,4 +1,5 @@
 #include "mainwindow/multipage/modDialogBox.h"
+#include "controls/ocroption/ucOcrOption.h"
 #include "foundation/files/FileHelpers.h"
 #include "core/Interaction.h"
 #include "mainwindow/multipage/frmDialogExtension.h"
@@ -175,8 +176,11 @@ void OutputFileDialog::onTypeChange()
     QLineEdit* name = nameBox();
     const QString typed = stripTypedExtension(name ? name->text() : QString());
     const QString pattern = fncCurrentFilterPattern(m_prepared, currentTypeIndex());
-    if (m_panel)
+    if (m_panel) {
         m_panel->PicTiff->setVisible(pattern.compare(QLatin1String("*.tif"), Qt::CaseInsensitive) == 0);
+        // Only PDF pages carry searchable text.
+        m_panel->picOcr->setVisible(pattern.compare(QLatin1String("*.tif"), Qt::CaseInsensitive) != 0);
+    }
     if (pattern.size() > 2)
         setDefaultSuffix(defaultExtensionOf(pattern));
     if (name)

@@ -1,4 +1,6 @@
 #include "mainwindow/singlepage/frmSaveSinglePage.h"
+#include "controls/ocroption/ucOcrOption.h"
+#include "output/pagerun/PageOcr.h"
 #include "foundation/dialogs/CommonDialogs.h"
 #include "core/Conversions.h"
 #include "foundation/files/FileHelpers.h"
@@ -81,6 +83,12 @@ QWidget* frmSaveSinglePage::buildFormat()
     fg->addWidget(cboTIFFCompression, 1, 1);
     fg->addWidget(new QLabel(QStringLiteral("Color Format:"), formatBox), 2, 0);
     fg->addWidget(cboColorFormat, 2, 1);
+    picOcr = named(new ucOcrOption(formatBox), "picOcr");
+    // Shown for PDF only; its row keeps its place, so the window does not change size with the format.
+    QSizePolicy keep = picOcr->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    picOcr->setSizePolicy(keep);
+    fg->addWidget(picOcr, 3, 0, 1, 2);
     return formatBox;
 }
 
@@ -220,6 +228,9 @@ void frmSaveSinglePage::subSetUp()
     cboFormat->addItems({QStringLiteral("TIFF"), QStringLiteral("PDF")});
     cboFormat->setCurrentIndex(s.FileType);
     frameMetadata->setVisible(s.FileType == 0);
+    picOcr->setInstalledLanguages(pageocr::installedLanguages());
+    picOcr->setChoice(s.Ocr);
+    picOcr->setVisible(s.FileType == 1);
 
     cboTIFFCompression->clear();
     cboTIFFCompression->addItems(
@@ -268,7 +279,11 @@ void frmSaveSinglePage::subSetUp()
     txtImportIPTC->setText(s.IPTCFile);
 }
 
-void frmSaveSinglePage::cboFormat_Click() { frameMetadata->setVisible(cboFormat->currentIndex() == 0); }
+void frmSaveSinglePage::cboFormat_Click()
+{
+    frameMetadata->setVisible(cboFormat->currentIndex() == 0);
+    picOcr->setVisible(cboFormat->currentIndex() == 1);
+}
 
 void frmSaveSinglePage::subEnableNaming()
 {
@@ -367,6 +382,11 @@ void frmSaveSinglePage::cmdStarConversion_Click()
         MsgBox(QStringLiteral("Count should be numeric!"), vbmsg::vbInformation, {}, this);
         return;
     }
+    if (s.FileType == 1 && picOcr->choice().AddText != 0 && !picOcr->languageProblem().isEmpty()) {
+        MsgBox(picOcr->languageProblem(), vbmsg::vbInformation, {}, this);
+        return;
+    }
+    s.Ocr = picOcr->choice();
     QString folder = txtDestinationFolder->text();
     s.DestinationFolderPath = fncAddBackslash(folder);
     s.EXIFFile = txtImportEXIF->text();

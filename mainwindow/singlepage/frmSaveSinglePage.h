@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class ucOcrOption;
 
 class frmSaveSinglePage : public QDialog {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     QComboBox* cboFormat;
     QComboBox* cboTIFFCompression;
     QComboBox* cboColorFormat;
+    ucOcrOption* picOcr;  // searchable text, for PDF files
     QGroupBox* frameMetadata;
     QCheckBox* chkImportEXIF;
     QPushButton* cmdImportEXIF;

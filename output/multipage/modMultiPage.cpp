@@ -6,6 +6,7 @@
 #include "core/VbError.h"
 #include "foundation/files/FileHelpers.h"
 #include "output/pagerun/PipelineStart.h"
+#include "output/pagerun/PageText.h"
 #include "output/pagerun/RowPage.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QFile>
@@ -36,7 +37,7 @@ using pagerun::PageFormat;
 // Returns false when the row was skipped.
 template <class Place>
 bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const SaveSettingsRecord& options,
-            bool& recovered, Place&& place, bool viaLoadPic = false)
+            const pagerun::RunText& text, bool& recovered, Place&& place, bool viaLoadPic = false)
 {
     bool placed = false;
     const auto attempt = [&] {
@@ -46,6 +47,7 @@ bool runRow(ImageCore& work, const QString& file, const TaskReplay& tasks, const
         if (options.ProcessEditingList == 1 && tasks)
             tasks(work);
         pagerun::applyPageFormat(work, pagerun::pageFormatOf(options));
+        text.recogniseHere(work, fncGetFileName(file));
         place();
         placed = true;
     };
@@ -63,7 +65,7 @@ class Rows {
 public:
     Rows(const QStringList& pages, const TaskReplay& tasks, ImageCore& work, const SaveSettingsRecord& options,
          bool pdf, const PipelineSettingsRecord& pipeline)
-        : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options)
+        : m_pages(pages), m_tasks(tasks), m_work(work), m_options(options), m_text(options.Ocr, pdf)
     {
         const bool replay = options.ProcessEditingList == 1 && tasks;
         pagerun::PipelineStart start;
@@ -71,8 +73,9 @@ public:
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
         start.jpegsStayUndecoded = pdf && options.colorFormat == 0;
+        m_text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !replay));
         m_pipe = pagerun::startPagePipeline(pipeline, start,
-                                            [pages, pdf, format = pagerun::pageFormatOf(options)](
+                                            [pages, pdf, format = pagerun::pageFormatOf(options), text = m_text](
                                                 ImageCore& box, ImageCore& scratch, int row,
                                                 const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                                 const QString& file = pages.at(row);
@@ -90,12 +93,13 @@ public:
                                                         // once.
                                                         out.holdsNow(box, &scratch);
                                                     });
+                                                text.recognise(box, out);
                                                 // Decoding is the work to spread; a JPEG going into a PDF as it is, or
                                                 // turned losslessly, needs none.
                                                 if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                                     (void)box.pixels();
                                                 // What the row holds replaces its estimate now (a progressive decode's
-                                                // buffers are gone).
+                                                // buffers are gone, and so is the recogniser's working memory).
                                                 out.holdsNow(box);
                                                 // The page is encoded here too; the writer's add takes the bytes as
                                                 // they are.
@@ -108,14 +112,14 @@ public:
     {
         const QString& file = m_pages.at(i - 1);
         if (!m_pipe)
-            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place);
         pagerun::PreparedPage page = m_pipe->take(i - 1);
         const pagerun::BoxSettings before = pagerun::captureSettings(m_work);
         if (page.onWindowThread || page.before != before)
-            return runRow(m_work, file, m_tasks, m_options, recovered, place);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place);
         if (page.error) {
             pagerun::failedForLoadPic(recovered, [&] { std::rethrow_exception(page.error); });
-            return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+            return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place, true);
         }
         if (!page.loaded)
             return false;
@@ -125,16 +129,26 @@ public:
         const bool failed = pagerun::failedForLoadPic(recovered, [&] {
             const pagerun::PreparedInUse prepared(m_work, page);
             pagerun::applyPageFormat(m_work, pagerun::pageFormatOf(m_options));
+            m_text.place(m_work, page, fncGetFileName(file));
             place();
         });
         if (!failed)
             return true;
         pagerun::applySettings(m_work, before);
-        return runRow(m_work, file, m_tasks, m_options, recovered, place, true);
+        return runRow(m_work, file, m_tasks, m_options, m_text, recovered, place, true);
     }
+    // True when the run adds searchable text to its pages.
+    bool recognisesText() const { return bool(m_text); }
 
-    // Drops the pages in flight (a cancel or the end of the run).
-    void stop() { m_pipe.reset(); }
+    ~Rows() { stop(); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    // Drops the pages in flight (a cancel or the end of the run); their recognition ends at once.
+    void stop()
+    {
+        m_text.stop();
+        m_pipe.reset();
+    }
     qint64 highWater() const { return m_pipe ? m_pipe->highWater() : 0; }
     int mostRunning() const { return m_pipe ? m_pipe->mostRunning() : 0; }
 
@@ -143,14 +157,15 @@ private:
     const TaskReplay& m_tasks;
     ImageCore& m_work;
     const SaveSettingsRecord& m_options;
+    const pagerun::RunText m_text;
     std::unique_ptr<pagerun::PagePipeline> m_pipe;
 };
 
-void rowStarted(ProgressSink& progress, const QString& file)
+void rowStarted(ProgressSink& progress, const QString& file, bool recognising)
 {
     const QString name = fncGetFileName(file);
     TrappingString = QStringLiteral("File - '") + name + QLatin1Char('\'');
-    progress.setMessage(name);
+    progress.setMessage(recognising ? pageocr::progressText(name) : name);
 }
 
 bool sameSizeCopy(const QString& from, const QString& copy)
@@ -193,7 +208,7 @@ bool fncSaveToMultiPageFile(uint8_t kind, const QStringList& pages, const TaskRe
             Rows source(pages, tasks, work, options, kind != 0, pipeline);
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
-                rowStarted(progress, file);
+                rowStarted(progress, file, source.recognisesText());
                 if (run.yieldAndCheckCancel()) {
                     cancelled = true;
                     break;
@@ -275,7 +290,7 @@ bool fncAppendToMultiPageFile(const QStringList& pages, const TaskReplay& tasks,
             int inserted = 0;
             for (int i = 1; i <= rows; ++i) {
                 const QString& file = pages.at(i - 1);
-                rowStarted(progress, file);
+                rowStarted(progress, file, source.recognisesText());
                 if (run.yieldAndCheckCancel()) {
                     done.cancelled = true;
                     break;

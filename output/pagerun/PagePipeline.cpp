@@ -86,6 +86,10 @@ qint64 PreparedPage::heldBytes() const
     if (tiff)
         for (const QByteArray& b : tiff->encoded.blocks)
             n += b.size();
+    if (deflatedJpeg)
+        n += deflatedJpeg->encoded.bytes.size();
+    if (text)
+        n += qint64(text->wordCount()) * 96;  // a word's letters, box and line
     return n;
 }
 

@@ -66,9 +66,12 @@ struct PreparedPage {
     BoxSettings after;   // and those it left
     ImageState image;    // the box's image after load and replay
     QString tag;
-    QImage loadedPicture;                          // kept by prepare when the writer asks for it
-    std::shared_ptr<const PreparedPdfPage> pdf;    // the page made for a PDF, when prepare made it
-    std::shared_ptr<const PreparedTiffPage> tiff;  // the page's TIFF strips, when prepare coded them
+    QImage loadedPicture;                                  // kept by prepare when the writer asks for it
+    std::shared_ptr<const PreparedPdfPage> pdf;            // the page made for a PDF, when prepare made it
+    std::shared_ptr<const PreparedTiffPage> tiff;          // the page's TIFF strips, when prepare coded them
+    std::shared_ptr<const RecognisedText> text;            // the words on the page, when the run recognises text
+    QString textError;                                     // why the recogniser failed on the page, "" when it did not
+    std::shared_ptr<const DeflatedJpegPage> deflatedJpeg;  // a searchable page's JPEG file in a Flate stream
     // Puts the prepared image into the writer's box: image, settings and tag.
     void placeInto(ImageCore& box) const;
     // The bytes the page holds: its pixels and what was encoded of it.

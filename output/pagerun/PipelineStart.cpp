@@ -34,10 +34,13 @@ std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& se
     const std::shared_ptr<const std::vector<TaskRecord>> records =
         replay ? std::make_shared<const std::vector<TaskRecord>>(*run.replay->records()) : nullptr;
     const BoxSettings later = records ? primedSettings(first, *records) : first;
-    const qint64 budget = qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024;
+    const qint64 budget =
+        std::max<qint64>(qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024 - run.heldByRun, 1);
     return std::make_unique<PagePipeline>(
         int(run.paths.size()), workers, budget, first, later,
-        [paths = run.paths, undecoded = run.jpegsStayUndecoded && !replay](int row) {
+        [paths = run.paths, undecoded = run.jpegsStayUndecoded && !replay, rowBytes = run.rowBytes](int row) {
+            if (rowBytes)
+                return rowBytes(row);
             JpegInfo jpeg;
             if (undecoded && jpeginfo::read(paths.at(row), jpeg) && jpeg.embeddable())
                 return qint64(1) << 20;

@@ -24,6 +24,10 @@ struct PipelineStart {
     // JPEG rows go into the document as their own bytes, never decoded (a PDF run of colour format 0 that
     // replays no tasks): such a row is counted as the buffer its check reads through, not as pixels.
     bool jpegsStayUndecoded = false;
+    // The memory a row takes, when the run knows it better than the estimates above (a row that is also
+    // recognised); and memory the run holds while it lasts (the recognisers), taken off the budget.
+    std::function<qint64(int row)> rowBytes;
+    qint64 heldByRun = 0;
 };
 
 // One row on a worker: its box (the row's settings applied) and scratch box, the row (0-based), the run's

@@ -8,9 +8,11 @@
 #include "core/VbError.h"
 #include "metadata/xiff/modMetadataXiff.h"
 #include "output/naming/modSaveBatch.h"
+#include "output/pagerun/PageText.h"
 #include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/RowPage.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -56,6 +58,7 @@ struct RunState {
     const QString ext;
     QSet<QString> protectedPaths;  // the basket's files and what this run wrote
     QStringList* written;
+    pagerun::RunText text;  // the searchable text of PDF pages, when asked for
 };
 
 void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, ErrorTrap& t);
@@ -78,6 +81,7 @@ bool writeRow(const BasketEntry& row, int16_t i, const TaskReplay& tasks, ImageC
     t.step(27);
     if (s.ProcessEditingList == 1 && tasks)
         tasks(box);
+    st.text.recogniseHere(box, row.title);
     finishRow(row, i, box, st, t);
     return true;
 }
@@ -121,6 +125,7 @@ void finishRow(const BasketEntry& row, int16_t i, ImageCore& box, RunState& st, 
         if (st.written)
             st.written->append(name);
     }
+    box.usePageText(nullptr);  // the words were this row's only
 }
 
 // One row on the window's thread, the one-thread road: the control failing on it (a file it cannot
@@ -137,7 +142,8 @@ void writeRowWithFallback(const BasketEntry& row, int16_t i, const TaskReplay& t
 // itself; everything that writes stays here.
 std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEntry>& rows, const TaskReplay& tasks,
                                                      const ImageCore& workBox, const SaveSingleSettingsRecord& s,
-                                                     const PipelineSettingsRecord& pipeline)
+                                                     const PipelineSettingsRecord& pipeline,
+                                                     const pagerun::RunText& text)
 {
     pagerun::PipelineStart start;
     for (const BasketEntry& row : rows)
@@ -146,10 +152,11 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
     start.jpegsStayUndecoded = pdf && s.colorFormat == 0;
+    text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !start.replay));
     return pagerun::startPagePipeline(pipeline, start,
-                                      [paths = start.paths, pdf, format = pagerun::pageFormatOf(s)](
-                                          ImageCore& box, ImageCore& scratch, int row,
-                                          const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
+                                      [paths = start.paths, pdf, format = pagerun::pageFormatOf(s),
+                                       text](ImageCore& box, ImageCore& scratch, int row,
+                                             const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                           const QString& file = paths.at(row);
                                           if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
                                               out.onWindowThread =
@@ -168,6 +175,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                                   // What the row holds after each task replaces its estimate at once.
                                                   out.holdsNow(box, &scratch);
                                               });
+                                          text.recognise(box, out);
                                           if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
                                               (void)box.pixels();
                                           // What the row holds replaces its estimate now.
@@ -203,6 +211,7 @@ void placePrepared(pagerun::PreparedPage page, const BasketEntry& row, int16_t i
     for (const ReplayReport& r : page.reports)
         r.deliver();
     page.placeInto(workBox);
+    st.text.place(workBox, page, row.title);
     if (passOverErrors({vb::errUnexpected}, [&] {
             const pagerun::PreparedInUse prepared(workBox, page);
             finishRow(row, i, workBox, st, t);
@@ -228,18 +237,26 @@ bool fncSaveSinglePage(const std::vector<BasketEntry>& rows, const TaskReplay& t
         }
         t.step(2);
         pagerun::applyPageFormat(workBox, pagerun::pageFormatOf(settings));
-        RunState st{settings, settings.FileType == 0 ? QStringLiteral("tif") : QStringLiteral("pdf"), {}, written};
+        RunState st{settings,
+                    settings.FileType == 0 ? QStringLiteral("tif") : QStringLiteral("pdf"),
+                    {},
+                    written,
+                    pagerun::RunText(settings.Ocr, settings.FileType != 0)};
         for (const BasketEntry& row : rows) {
             st.protectedPaths.insert(pagerun::comparablePath(row.loadPath));
             if (!row.source.isEmpty())
                 st.protectedPaths.insert(pagerun::comparablePath(row.source));
         }
         pagerun::RowRun run(progress, int(rows.size()));
-        std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline);
+        std::unique_ptr<pagerun::PagePipeline> pipe = startPipeline(rows, tasks, workBox, settings, pipeline, st.text);
+        // A stopped run does not wait for the recognition of the pages in flight.
+        const auto stopText = qScopeGuard([&] { st.text.stop(); });
         for (int idx = 0; idx < int(rows.size()); ++idx) {
             const int16_t i = int16_t(idx + 1);
             const BasketEntry& row = rows[size_t(idx)];
             t.step(21);
+            if (st.text)
+                progress.setMessage(pageocr::progressText(row.title));
             if (!run.nextRow())
                 break;
             if (pipe)

@@ -36,6 +36,17 @@ static void saveClaimed(ImgView& view, const QString& path)
     }
 }
 
+void TwainPageRoads::addText(const TwainRoadChoice& choice, const QString& pageName)
+{
+    if (choice.extension != u"pdf" || choice.ocr.AddText == 0)
+        return;
+    if (!m_text || m_textLanguages != choice.ocr.Languages) {
+        m_text.emplace(choice.ocr, true);
+        m_textLanguages = choice.ocr.Languages;
+    }
+    m_text->recogniseHere(m_view, pageName);
+}
+
 void TwainPageRoads::expect(const TwainRoadChoice& choice)
 {
     const TwainPreparation ahead = preparationFor(choice, m_initialCompression);
@@ -60,6 +71,7 @@ QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
     fncAddBackslash(folder);
     if (choice.road == TwainRoadChoice::SinglePages) {
         const QString path = folder + choice.stem + QString::number(pageNumber) + u'.' + choice.extension;
+        addText(choice, fncGetFileName(path));
         if (choice.overwrite) {
             m_view.ImgSaveFile(path);
             return path;
@@ -71,6 +83,8 @@ QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
     if (bilevel)
         m_view.ImgTiffCompression = 2;  // "CCITT Group 4"
     const QString path = folder + choice.stem + u'.' + choice.extension;
+    if (pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed) || !m_document.isEmpty())
+        addText(choice, QStringLiteral("%1 (page %2)").arg(fncGetFileName(path)).arg(pageNumber));
     if (pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed)) {
         m_document.clear();
         m_firstPageFailed = true;  // until the page is written

@@ -10,11 +10,16 @@
 //    Ticked: the file is replaced once the new one is complete.
 //  - Later pages go only into the document that this acquisition created; when page 1 could not be
 //    written, later pages are not put into an older file of that name.
+//  - With searchable text asked for, every PDF page (single-page or into the multipage PDF) carries the
+//    words recognised on it; the recogniser starts with the first such page of the acquisition.
 //  - CCITT Group 4 is used for bilevel pages of a multipage file only; every other page is written with
 //    the compression the control had when the acquisition began, so a later grey or colour page keeps
 //    its colours.
+#include "foundation/settings/Settings.h"
+#include "output/pagerun/PageText.h"
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class ImageCore;
 
@@ -24,6 +29,7 @@ struct TwainRoadChoice {
     QString stem;       // txtFileName
     QString extension;  // "bmp", "jpg", "tif", "pdf", "psd", "gif" (single) or "tif", "pdf" (multipage)
     bool overwrite = false;
+    OcrSettingsRecord ocr;  // searchable text for PDF pages
 };
 
 class TwainPageRoads {
@@ -44,4 +50,9 @@ private:
     int32_t m_initialCompression;
     QString m_document;
     bool m_firstPageFailed = false;
+    // The recogniser of this acquisition's PDF pages, made with the first of them, and its languages.
+    std::optional<pagerun::RunText> m_text;
+    QString m_textLanguages;
+    // Recognises the current page for a PDF of the road, when asked for.
+    void addText(const TwainRoadChoice& choice, const QString& pageName);
 };

@@ -113,25 +113,35 @@ bool ImgDocuments::preparedPdfFits(const PreparedPdfPage& p) const
 void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
 {
     const std::shared_ptr<const PreparedPdfPage> prepared = std::exchange(m_preparedPdf, nullptr);
+    const PageExtras extras = takePageExtras();
+    const RecognisedText* text = extras.text.get();
     if (!hasImage())
         vbRaise(vb::errUnexpected, QStringLiteral("The control holds no image."));
     const QString jpeg = untouchedJpegSource();
     // The control's resolution follows the upright picture; the page wants the stored axes.
     const auto addJpeg = [&](const JpegInfo& info) {
         const bool quarter = info.orientation >= 5;
-        doc.addJpeg(jpeg, info, cleanDpi(quarter ? dpiY() : dpiX()), cleanDpi(quarter ? dpiX() : dpiY()));
+        const double x = cleanDpi(quarter ? dpiY() : dpiX()), y = cleanDpi(quarter ? dpiX() : dpiY());
+        const DeflatedJpegPage* deflated = extras.deflated.get();
+        if (deflated && deflated->path == jpeg && deflated->info.fileSize == info.fileSize
+            && deflated->info.modified == info.modified && deflated->encoded.page.dpiX == x
+            && deflated->encoded.page.dpiY == y) {
+            doc.addEncoded(deflated->encoded, text);
+            return;
+        }
+        doc.addJpeg(jpeg, info, x, y, text);
     };
     if (prepared && preparedPdfFits(*prepared)) {
         if (!prepared->jpegFile.isEmpty())
             addJpeg(prepared->jpeg);
         else
-            doc.addEncoded(prepared->encoded);
+            doc.addEncoded(prepared->encoded, text);
         return;
     }
     if (ImgColorFormat == 0) {
         if (std::optional<EncodedPdfPage> turned =
                 jpegturn::losslessPdfPage(*this, cleanDpi(dpiX()), cleanDpi(dpiY()))) {
-            doc.addEncoded(*turned);
+            doc.addEncoded(*turned, text);
             return;
         }
     }
@@ -142,7 +152,7 @@ void ImgDocuments::addCurrentToPdf(PdfDocument& doc)
         return;
     }
     QImage keep;
-    doc.addRaster(currentRasterView(keep), cleanDpi(dpiX()), cleanDpi(dpiY()));
+    doc.addRaster(currentRasterView(keep), cleanDpi(dpiX()), cleanDpi(dpiY()), text);
 }
 
 PageRaster ImgDocuments::currentRasterView(QImage& keep) const
@@ -226,6 +236,34 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
     guarded([&] { addCurrentToPdf(*m_pdf); });
 }
 
+ImgDocuments::PageExtras ImgDocuments::takePageExtras()
+{
+    PageExtras e{std::move(m_pageText), std::move(m_deflatedJpeg)};
+    m_pageText.reset();
+    m_deflatedJpeg.reset();
+    return e;
+}
+
+std::shared_ptr<const DeflatedJpegPage> ImgDocuments::ImgPdfDeflateJpeg() const
+{
+    return hasImage() ? deflateJpegFile(untouchedJpegSource(), dpiX(), dpiY()) : nullptr;
+}
+
+std::shared_ptr<const DeflatedJpegPage> ImgDocuments::deflateJpegFile(const QString& jpeg, double dpiX, double dpiY)
+{
+    JpegInfo info;
+    if (jpeg.isEmpty() || !jpeginfo::read(jpeg, info) || !info.embeddable() || !jpeginfo::isComplete(jpeg))
+        return nullptr;
+    const bool quarter = info.orientation >= 5;
+    auto p = std::make_shared<DeflatedJpegPage>();
+    p->path = jpeg;
+    p->info = info;
+    p->encoded = pdfimage::deflatedJpeg(jpeg, info, cleanDpi(quarter ? dpiY : dpiX), cleanDpi(quarter ? dpiX : dpiY));
+    if (p->encoded.bytes.isEmpty())
+        return nullptr;
+    return p;
+}
+
 void ImgDocuments::ImgTiffSaveDocument(const QString& path)
 {
     guarded([&] { m_tiff->save(path); });
@@ -244,6 +282,8 @@ void ImgDocuments::ImgPdfStartDocument(const QString& path)
 void ImgDocuments::ImgClearDocument()
 {
     m_preparedPdf.reset();
+    m_pageText.reset();
+    m_deflatedJpeg.reset();
     m_preparedTiff.reset();
     m_tiff->clear();
     m_pdf->clear();

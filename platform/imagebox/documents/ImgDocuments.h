@@ -54,6 +54,14 @@ struct PreparedTiffPage {
     EncodedTiffPage encoded;
 };
 
+// An untouched JPEG's page in a Flate stream (pdfimage::deflatedJpeg), made ahead on any thread for the
+// file as it was then.
+struct DeflatedJpegPage {
+    QString path;
+    JpegInfo info;
+    EncodedPdfPage encoded;
+};
+
 class ImgDocuments : public virtual ImageState {
 public:
     ImgDocuments();
@@ -94,6 +102,18 @@ public:
     // takes this one when it was made from the current image with the current colour format and
     // resolution, or from the same unchanged JPEG file (else it is made as usual); the same bytes either way.
     void usePreparedPdfPage(std::shared_ptr<const PreparedPdfPage> page) { m_preparedPdf = std::move(page); }
+    // The words recognised on the current image: the next PDF page made of it (ImgPdfAddPage,
+    // ImgPdfAppendToFile, a single-page PDF) carries them as its invisible text layer. Null for none.
+    void usePageText(std::shared_ptr<const RecognisedText> text) { m_pageText = std::move(text); }
+    // The current image's JPEG file in a Flate stream, for a searchable PDF (null when the image is not an
+    // untouched JPEG that goes in as its bytes, or Flate saves too little). Any thread.
+    std::shared_ptr<const DeflatedJpegPage> ImgPdfDeflateJpeg() const;
+    // The same for a JPEG file shown upright at that resolution (what untouchedJpegSource() and the
+    // control's resolution give), without the control.
+    static std::shared_ptr<const DeflatedJpegPage> deflateJpegFile(const QString& jpeg, double dpiX, double dpiY);
+    // The next PDF page made of the current image takes this form of its JPEG file when the page goes in
+    // as that file's bytes and the file is as it was; null: the file's bytes as they stand.
+    void useDeflatedJpeg(std::shared_ptr<const DeflatedJpegPage> page) { m_deflatedJpeg = std::move(page); }
     // The current image's TIFF page with its strips coded now, with the current colour format and
     // compression (null when there is no image).
     std::shared_ptr<const PreparedTiffPage> ImgTiffPreparePage() const;
@@ -108,8 +128,9 @@ private:
     // The PDF page's raster, referring to the image's rows where it can (valid while keep lives).
     PageRaster currentRasterView(QImage& keep) const;
     TiffPageOptions tiffOptions() const;
-    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed; a
-    // prepared page that fits is taken (and dropped either way).
+    // Adds the current image to a PDF collection: the JPEG file as it stands when that is allowed (in a
+    // Flate stream when useDeflatedJpeg gave one that fits); a prepared page that fits is taken; the words
+    // of usePageText go over it. What the use* calls gave is dropped either way.
     void addCurrentToPdf(PdfDocument& doc);
     bool preparedPdfFits(const PreparedPdfPage& page) const;
     // The current image's TIFF page: the prepared one when it fits (dropped either way), else coded now.
@@ -118,5 +139,13 @@ private:
     std::unique_ptr<TiffDocument> m_tiff;
     std::unique_ptr<PdfDocument> m_pdf;
     std::shared_ptr<const PreparedPdfPage> m_preparedPdf;
+    std::shared_ptr<const RecognisedText> m_pageText;
+    std::shared_ptr<const DeflatedJpegPage> m_deflatedJpeg;
+    // What usePageText and useDeflatedJpeg gave, forgotten here: it belongs to one page only.
+    struct PageExtras {
+        std::shared_ptr<const RecognisedText> text;
+        std::shared_ptr<const DeflatedJpegPage> deflated;
+    };
+    PageExtras takePageExtras();
     std::shared_ptr<const PreparedTiffPage> m_preparedTiff;
 };

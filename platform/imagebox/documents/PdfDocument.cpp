@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/PdfDocument.h"
+#include "platform/imagebox/documents/PdfTextLayer.h"
 #include "core/FileReplace.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
@@ -155,11 +156,24 @@ public:
         const QByteArray c = p.content();
         out.beginObject(content);
         out.put("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c.toStdString() + "endstream\nendobj\n");
+        std::string contents = std::to_string(content) + " 0 R";
+        std::string fonts;
+        if (!p.textContent.isEmpty()) {
+            // The text layers' one font: its numbers taken at the first page with text, written at the end.
+            if (m_fontFirst == 0) {
+                m_fontFirst = m_num;
+                m_num += pdftext::kFontObjects;
+            }
+            const int text = m_num++;
+            out.beginObject(text);
+            out.put(pdftext::contentObject(p.textContent) + "\nendobj\n");
+            contents = "[" + contents + " " + std::to_string(text) + " 0 R]";
+            fonts = pdftext::fontResources(m_fontFirst);
+        }
         out.beginObject(page);
         out.put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + real(p.pageWidth()) + " " + real(p.pageHeight())
-                + "] /Resources << /XObject << /Im0 " + std::to_string(image)
-                + " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(content)
-                + " 0 R >>\nendobj\n");
+                + "] /Resources << /XObject << /Im0 " + std::to_string(image) + " 0 R >>" + fonts + " " + p.procSet()
+                + " >> /Contents " + contents + " >>\nendobj\n");
         m_kids += " " + std::to_string(page) + " 0 R";
         ++m_count;
         return at;
@@ -172,6 +186,13 @@ public:
     void finish(const QString& producer, const QString& creator)
     {
         Out& out = *m_out;
+        if (m_fontFirst != 0) {
+            const std::vector<std::string> font = pdftext::fontObjects(m_fontFirst);
+            for (size_t i = 0; i < font.size(); ++i) {
+                out.beginObject(m_fontFirst + int(i));
+                out.put(font[i] + "\nendobj\n");
+            }
+        }
         out.beginObject(2);
         out.put("<< /Type /Pages /Kids [" + m_kids + " ] /Count " + std::to_string(m_count) + " >>\nendobj\n");
         out.beginObject(1);
@@ -205,6 +226,7 @@ private:
     QString m_tmp;
     std::unique_ptr<Out> m_out;
     int m_num = 4;
+    int m_fontFirst = 0;  // 0 until a page has text
     int m_count = 0;
     std::string m_kids;
     bool m_committed = false;
@@ -231,24 +253,35 @@ void PdfDocument::writeAsAdded(const QString& target)
     m_writer = std::make_unique<PdfWriter>(target);
 }
 
-void PdfDocument::addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
+namespace {
+// The words go with the page, laid over it as its invisible text layer.
+void setText(PdfPageImage& p, const RecognisedText* text)
+{
+    p.textContent = text ? pdftext::encodeOperators(*text, p.pageWidth(), p.pageHeight()) : QByteArray();
+}
+}  // namespace
+
+void PdfDocument::addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY,
+                          const RecognisedText* text)
 {
     PdfPageImage p = pdfimage::fromJpeg(path, info, dpiX, dpiY);
+    setText(p, text);
     if (m_writer)
         m_writer->addPage(p, [&](const std::function<void(const char*, size_t)>& sink) { p.readData(sink); });
     m_pages.push_back(p);
 }
 
-void PdfDocument::addRaster(const PageRaster& raster, double dpiX, double dpiY)
+void PdfDocument::addRaster(const PageRaster& raster, double dpiX, double dpiY, const RecognisedText* text)
 {
-    addEncoded(pdfimage::encodeRaster(raster, dpiX, dpiY));
+    addEncoded(pdfimage::encodeRaster(raster, dpiX, dpiY), text);
 }
 
-void PdfDocument::addEncoded(const EncodedPdfPage& page)
+void PdfDocument::addEncoded(const EncodedPdfPage& page, const RecognisedText* text)
 {
     if (m_writer) {
         PdfPageImage p = page.page;
         p.length = page.bytes.size();
+        setText(p, text);
         p.offset = m_writer->addPage(p, [&](const std::function<void(const char*, size_t)>& sink) {
             sink(page.bytes.constData(), size_t(page.bytes.size()));
         });
@@ -263,6 +296,8 @@ void PdfDocument::addEncoded(const EncodedPdfPage& page)
             filereplace::raiseErrno(errno, m_spoolPath);
     }
     m_pages.push_back(pdfimage::appendEncoded(page, m_spool, m_spoolPath));
+    // Kept compressed in memory: a few kilobytes a page, so the collection stays small.
+    setText(m_pages.back(), text);
 }
 
 void PdfDocument::save(const QString& path, const QString& producer, const QString& creator)

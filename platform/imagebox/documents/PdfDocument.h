@@ -6,6 +6,7 @@
 // (writeAsAdded) writes each page into that temporary file as it is added, so that saving only ends the
 // file; it is written the same byte for byte either way.
 #include "platform/imagebox/documents/PdfPageImage.h"
+#include "platform/imagebox/documents/PdfTextLayer.h"
 #include <QString>
 #include <memory>
 #include <vector>
@@ -24,9 +25,11 @@ public:
     // Empties the collection and writes the pages added from now on beside target as they come; save(target)
     // finishes that file, clear() (or a failure) removes it.
     void writeAsAdded(const QString& target);
-    void addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
-    void addRaster(const PageRaster& raster, double dpiX, double dpiY);
-    void addEncoded(const EncodedPdfPage& page);
+    // Each add lays text's words (when given) over the page as its invisible text layer.
+    void addJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY,
+                 const RecognisedText* text = nullptr);
+    void addRaster(const PageRaster& raster, double dpiX, double dpiY, const RecognisedText* text = nullptr);
+    void addEncoded(const EncodedPdfPage& page, const RecognisedText* text = nullptr);
     // Writes the pages to path (replacing it) with the given document information ("" leaves a key out)
     // and empties the collection. With no page, raises VbError 0x8000FFFF and leaves path alone.
     void save(const QString& path, const QString& producer, const QString& creator);

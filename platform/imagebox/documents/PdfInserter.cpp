@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/PdfInserter.h"
+#include "platform/imagebox/documents/PdfTextLayer.h"
 #include "core/FileReplace.h"
 #include "core/VbError.h"
 #include "platform/imagebox/documents/AppendTransaction.h"
@@ -339,14 +340,29 @@ void writeObjects(Writer& w, const PdfPageImage& image, int imageNum, const std:
     w.put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content.toStdString()
           + "endstream\nendobj\n");
 
+    // A text layer: its content stream and the font, numbered after the page.
+    std::string contents = std::to_string(contentNum) + " 0 R";
+    std::string fonts;
+    if (!image.textContent.isEmpty()) {
+        const int textNum = imageNum + 3, fontFirst = imageNum + 4;
+        begin(textNum);
+        w.put(pdftext::contentObject(image.textContent) + "\nendobj\n");
+        const std::vector<std::string> font = pdftext::fontObjects(fontFirst);
+        for (size_t i = 0; i < font.size(); ++i) {
+            begin(fontFirst + int(i));
+            w.put(font[i] + "\nendobj\n");
+        }
+        contents = "[" + contents + " " + std::to_string(textNum) + " 0 R]";
+        fonts = pdftext::fontResources(fontFirst);
+    }
+
     auto real = [](double v) { return QByteArray::number(v, 'f', 4).toStdString(); };
     const std::string mediaBox = "[0 0 " + real(image.pageWidth()) + " " + real(image.pageHeight()) + "]";
     begin(pageNum);
     // Own boxes, rotation and resources, so nothing is inherited from the tree above the page.
     w.put("<< /Type /Page /Parent " + parentRef + " /MediaBox " + mediaBox + " /CropBox " + mediaBox
-          + " /Rotate 0 /Resources << /XObject << /Im0 " + std::to_string(imageNum)
-          + " 0 R >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> /Contents " + std::to_string(contentNum)
-          + " 0 R >>\nendobj\n");
+          + " /Rotate 0 /Resources << /XObject << /Im0 " + std::to_string(imageNum) + " 0 R >>" + fonts + " "
+          + image.procSet() + " >> /Contents " + contents + " >>\nendobj\n");
 }
 
 // The parent's new /Kids, then /Count + 1 on the parent and every ancestor.
@@ -595,11 +611,19 @@ void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, 
         QPDFObjectHandle contentStream = QPDFObjectHandle::newStream(&pdf, content.toStdString());
         auto real = [](double v) { return QByteArray::number(v, 'f', 4).toStdString(); };
         const std::string mediaBox = "[0 0 " + real(image.pageWidth()) + " " + real(image.pageHeight()) + "]";
-        QPDFObjectHandle page = QPDFObjectHandle::parse(
-            "<< /Type /Page /MediaBox " + mediaBox + " /CropBox " + mediaBox
-            + " /Rotate 0 /Resources << /XObject << >> /ProcSet [/PDF /ImageB /ImageC /ImageI] >> >>");
+        QPDFObjectHandle page =
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox " + mediaBox + " /CropBox " + mediaBox
+                                    + " /Rotate 0 /Resources << /XObject << >> " + image.procSet() + " >> >>");
         page.getKey("/Resources").getKey("/XObject").replaceKey("/Im0", picture);
         page.replaceKey("/Contents", contentStream);
+        if (!image.textContent.isEmpty()) {
+            QPDFObjectHandle text = QPDFObjectHandle::newStream(&pdf, image.textContent.toStdString());
+            text.replaceDict(QPDFObjectHandle::parse("<< /Filter /FlateDecode >>"));
+            page.replaceKey("/Contents", QPDFObjectHandle::newArray({contentStream, text}));
+            QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+            fonts.replaceKey(pdftext::kFontResource, pdftext::fontIn(pdf));
+            page.getKey("/Resources").replaceKey("/Font", fonts);
+        }
         page = pdf.makeIndirectObject(page);
 
         const long long count = static_cast<long long>(old.size());

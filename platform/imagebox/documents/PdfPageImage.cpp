@@ -72,6 +72,12 @@ QByteArray PdfPageImage::content() const
     return "q " + num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' + num(f) + " cm /Im0 Do Q\n";
 }
 
+std::string PdfPageImage::procSet() const
+{
+    return textContent.isEmpty() ? "/ProcSet [/PDF /ImageB /ImageC /ImageI]"
+                                 : "/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]";
+}
+
 QByteArray PdfPageImage::dictionaryText() const
 {
     QByteArray t = "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height "
@@ -160,6 +166,25 @@ PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, do
     p.dpiX = dpiX > 0 ? dpiX : info.dpiX > 0 ? info.dpiX : 72;
     p.dpiY = dpiY > 0 ? dpiY : info.dpiY > 0 ? info.dpiY : p.dpiX;
     return p;
+}
+
+EncodedPdfPage deflatedJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY)
+{
+    EncodedPdfPage e;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() != info.fileSize)
+        return e;
+    const QByteArray jpeg = in.readAll();
+    QByteArray packed = flate(reinterpret_cast<const uchar*>(jpeg.constData()), size_t(jpeg.size()));
+    if (qint64(packed.size()) > jpeg.size() * 98 / 100)
+        return e;
+    e.page = fromJpeg(path, info, dpiX, dpiY);
+    e.page.filter = "[/FlateDecode /DCTDecode]";
+    e.page.dataFile.clear();
+    e.page.dataModified = QDateTime();  // the bytes go into the spool, not read from the file again
+    e.page.length = packed.size();
+    e.bytes = std::move(packed);
+    return e;
 }
 
 QByteArray encodeG4(const PageRaster& r)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 struct PdfPageImage {
     int width = 0;
@@ -25,12 +26,15 @@ struct PdfPageImage {
     int orientation = 1;     // EXIF orientation shown through the page's content matrix
     double dpiX = 72;
     double dpiY = 72;
+    QByteArray textContent;  // the invisible text layer's operators (pdftext::encodeOperators), "" for none
 
     // The page size in points (upright).
     double pageWidth() const;
     double pageHeight() const;
     // The page content: draws /Im0 upright over the whole page.
     QByteArray content() const;
+    // The /ProcSet of the page's resources (with /Text when it has a text layer).
+    std::string procSet() const;
     // The image stream's dictionary (with /Length) for writing it ourselves.
     QByteArray dictionaryText() const;
     // Hands the stream bytes to sink in chunks; throws VbError when the source is gone or changed.
@@ -46,6 +50,10 @@ struct EncodedPdfPage {
 namespace pdfimage {
 // The page for an untouched JPEG file; dpi <= 0 falls back to the file's JFIF density, then 72.
 PdfPageImage fromJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
+// An untouched JPEG's page with the file's bytes in a Flate stream over the JPEG data (/Filter
+// [/FlateDecode /DCTDecode], as OCRmyPDF stores them): readers decode the very same JPEG, and a scanned
+// text page takes some 15% less room. Empty bytes when Flate saves less than 2%. Any thread.
+EncodedPdfPage deflatedJpeg(const QString& path, const JpegInfo& info, double dpiX, double dpiY);
 // Encodes a raster (Flate, or CCITT Group 4 for bilevel pages); any thread may do this.
 EncodedPdfPage encodeRaster(const PageRaster& raster, double dpiX, double dpiY);
 // Writes an encoded page to the end of spool (open for writing) and describes it there.

@@ -49,7 +49,7 @@ protected:
 TEST_F(SettingsStore, TableHasEveryKeyOnce)
 {
     const auto t = settingsstore::table();
-    EXPECT_EQ(t.size(), 145u);
+    EXPECT_EQ(t.size(), 151u);  // 145, and the searchable-text choice of three sections
     QSet<QString> seen;
     QStringList sections;
     for (const auto& e : t) {
@@ -89,6 +89,10 @@ TEST_F(SettingsStore, FirstStartGivesEveryDefault)
     EXPECT_EQ(SaveSettings.ProcessEditingList, 1);
     EXPECT_EQ(PipelineSettings.Workers, 0);
     EXPECT_EQ(PipelineSettings.MemoryBudgetMB, 512);
+    for (const OcrSettingsRecord* ocr : {&SaveSettings.Ocr, &SaveSingleSettings.Ocr, &TwainSettings.Ocr}) {
+        EXPECT_EQ(ocr->AddText, 0);  // searchable text is off until asked for
+        EXPECT_EQ(ocr->Languages, QStringLiteral("eng"));
+    }
     EXPECT_EQ(AllowTip, 1);
     EXPECT_EQ(DividerSettings.mainContainer, 70);
     // Every field equals the conversion of its default text.
@@ -153,7 +157,7 @@ TEST_F(SettingsStore, RoundTripKeepsTrickyValues)
 
     // The file holds every key, each as text; the colour written in decimal.
     QSettings ini(iniPath(), QSettings::IniFormat);
-    EXPECT_EQ(ini.allKeys().size(), 145);
+    EXPECT_EQ(ini.allKeys().size(), 151);
     EXPECT_EQ(ini.value(QStringLiteral("Edit/Text.FontColor")).toString(), QStringLiteral("-2147483640"));
     EXPECT_EQ(ini.value(QStringLiteral("Print/PrintFit")).toString(), QStringLiteral("True"));
 }

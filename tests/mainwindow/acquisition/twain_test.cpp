@@ -2,6 +2,7 @@
 // bilevel pages, a jam in the middle of the feeder, refused names; files checked by pdfinfo, qpdf and
 // tiffinfo.
 #include "tests/mainwindow/acquisition/acquisition_fixture.h"
+#include "controls/ocroption/ucOcrOption.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -212,6 +213,16 @@ private Q_SLOTS:
         QVERIFY(r.dlg->picSave->isHidden());
         r.dlg->optAcquire[1]->click();
         QVERIFY(!r.dlg->picSave->isHidden());
+        // The window grows for the panel: its rows keep their height (picked as a PDF road, so the
+        // searchable-text row shows too).
+        r.dlg->optFile[0]->click();
+        r.dlg->cboSinglepage->setCurrentText(QStringLiteral("PDF"));
+        QCoreApplication::processEvents();
+        for (QWidget* w : std::initializer_list<QWidget*>{r.dlg->txtFileName, r.dlg->txtFolder, r.dlg->picOcr})
+            QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                                                           .arg(w->objectName())
+                                                                           .arg(w->height())
+                                                                           .arg(w->sizeHint().height())));
         // A user's pictures folder is shown whole in "Saved in".
         const QString folder = QStringLiteral("/home/margaret.robinson/Pictures/Acquired/");
         r.dlg->txtFolder->setText(folder);
@@ -221,6 +232,33 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 px of text in %2 px")
                                 .arg(r.dlg->txtFolder->fontMetrics().horizontalAdvance(folder))
                                 .arg(room)));
+    }
+
+    // The searchable-text row shows while the pages go into PDF files; a scan with it ticked writes a
+    // valid PDF (the test device's patterns hold no words) and the choice is kept.
+    void searchableTextForThePdfRoads()
+    {
+        const QString dir = testenv::freshDir(QStringLiteral("ocr")) + u'/';
+        Run r;
+        r.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.dlg.get()));
+        r.toDisk(0, QStringLiteral("JPG"), dir, false, QStringLiteral("Text"));
+        QVERIFY(r.dlg->picOcr->isHidden());
+        r.dlg->cboSinglepage->setCurrentText(QStringLiteral("PDF"));
+        QVERIFY(!r.dlg->picOcr->isHidden());
+        r.dlg->optFile[1]->click();
+        r.dlg->cboMultipage->setCurrentText(QStringLiteral("TIF"));
+        QVERIFY(r.dlg->picOcr->isHidden());
+        r.toDisk(1, QStringLiteral("PDF"), dir, false, QStringLiteral("Text"));
+        QVERIFY(!r.dlg->picOcr->isHidden());
+        r.dlg->picOcr->chkOcr->click();
+        r.dlg->ImageBox1->twainDeviceOptions =
+            testDeviceOptions({{QStringLiteral("resolution"), QStringLiteral("25")}});
+        r.acquire();
+        verifyTenPagePdf(dir + QStringLiteral("Text.pdf"));
+        QVERIFY(r.ui.messages.empty());
+        QCOMPARE(int(TwainSettings.Ocr.AddText), 1);
+        TwainSettings.Ocr = OcrSettingsRecord{};
     }
 
     void declinedSourceStoresTheChoices()

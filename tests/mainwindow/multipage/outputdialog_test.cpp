@@ -243,7 +243,7 @@ private Q_SLOTS:
 
     void panelSetUpShowsTheRecord()
     {
-        SaveSettings = {2, 4, 1, 1, 1};
+        SaveSettings = {2, 4, 1, 1, 1, {}};
         frmDialogExtension panel;
         panel.subSetUp();
         QCOMPARE(panel.cboTIFFCompression->currentText(), QStringLiteral("CCITT Group 4"));

@@ -3,6 +3,7 @@
 #include "foundation/settings/Settings.h"
 #include "tests/support/TestEnv.h"
 #include "mainwindow/singlepage/frmSaveSinglePage.h"
+#include "controls/ocroption/ucOcrOption.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -135,6 +136,37 @@ private Q_SLOTS:
         QCOMPARE(SaveSingleSettings.DestinationFolderPath, QStringLiteral("/data/out/"));
         QCOMPARE(SaveSingleSettings.GenericIdentityToken, QStringLiteral(" [Starting 1001] "));
         QCOMPARE(SaveSingleSettings.ProcessEditingList, uint8_t(1));
+    }
+
+    // The searchable-text row shows for PDF only, starts from the record and is stored on "Save".
+    void searchableTextIsAPdfOptionStoredOnSave()
+    {
+        SaveSingleSettings.FileType = 0;
+        frmSaveSinglePage d;
+        const QSize size = d.size();
+        QVERIFY(d.picOcr->isHidden());
+        QVERIFY(!d.picOcr->chkOcr->isChecked());
+        d.cboFormat->setCurrentIndex(1);
+        d.cboFormat->activated(1);
+        QVERIFY(!d.picOcr->isHidden());
+        QVERIFY(d.frameMetadata->isHidden());
+        QCOMPARE(d.size(), size);
+        d.picOcr->chkOcr->click();
+        d.picOcr->cboOcrLanguage->setEditText(QStringLiteral("eng+deu"));
+        ScriptedInteraction ui;
+        d.cmdStarConversion->click();
+        QVERIFY(d.chosen().has_value());
+        QCOMPARE(int(SaveSingleSettings.Ocr.AddText), 1);
+        QCOMPARE(SaveSingleSettings.Ocr.Languages, QStringLiteral("eng+deu"));
+        QCOMPARE(int(d.chosen()->Ocr.AddText), 1);
+
+        // A language that is not installed is refused on Save, with the reason.
+        frmSaveSinglePage again;
+        QVERIFY(again.picOcr->chkOcr->isChecked());
+        again.picOcr->cboOcrLanguage->setEditText(QStringLiteral("klingon"));
+        again.cmdStarConversion->click();
+        QVERIFY(!again.chosen().has_value());
+        QVERIFY(ui.messagePrompts().join(u' ').contains(QStringLiteral("\"klingon\" is not installed")));
     }
 
     void exitLeavesUnaccepted()

@@ -64,7 +64,7 @@ TEST(TwoWriters, EachWritesItsOwnOptionsAndLeavesTheProgramWideRecordsAlone)
     }
     // Program-wide records that ask for what neither run wants: CCITT and mono pages, TIFF files into the
     // sources' folders, the one-thread road. A writer that read them would write those.
-    SaveSettings = {2, 5, 1, 1, 1};
+    SaveSettings = {2, 5, 1, 1, 1, {}};
     SaveSingleSettings = SaveSingleSettingsRecord{};
     SaveSingleSettings.compression = 2;
     SaveSingleSettings.colorFormat = 5;
