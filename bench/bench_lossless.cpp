@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     bench::Options o = bench::parseOptions(args, QStringLiteral("vt-bench-lossless"));
     if (!args.contains(QStringLiteral("--pages")))
         o.pages = 100;
-    int rounds = 3, workers = 0, budget = 512;
+    int rounds = 3, workers = 0, budget = 0;  // budget 0: the setting's default
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--rounds")
             rounds = args[i + 1].toInt();

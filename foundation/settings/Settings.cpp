@@ -235,7 +235,7 @@ std::vector<Entry> table()
         {"Save", "Ocr.AddText", T::Byte, &SaveSettings.Ocr.AddText, "0"},
         {"Save", "Ocr.Languages", T::String, &SaveSettings.Ocr.Languages, "eng"},
         {"Pipeline", "Workers", T::Integer, &PipelineSettings.Workers, "0"},
-        {"Pipeline", "MemoryBudgetMB", T::Long, &PipelineSettings.MemoryBudgetMB, "512"},
+        {"Pipeline", "MemoryBudgetMB", T::Long, &PipelineSettings.MemoryBudgetMB, "0"},
         {"Desktop", "WriteThumbnailCache", T::Boolean, &DesktopSettings.WriteThumbnailCache, "True"},
     };
 }

@@ -251,10 +251,11 @@ struct SaveSettingsRecord {
 };
 
 // Section "Pipeline": how basket runs spread page work over the cores. Workers 0 means one per core,
-// 1 the sequential road on the window's thread; MemoryBudgetMB bounds the decoded pixels in flight.
+// 1 the sequential road on the window's thread; MemoryBudgetMB bounds the decoded pixels in flight, 0 a
+// quarter of the memory the program may use (512 MB to 4 GB).
 struct PipelineSettingsRecord {
     int16_t Workers = 0;
-    int32_t MemoryBudgetMB = 512;
+    int32_t MemoryBudgetMB = 0;
 };
 
 // Section "Desktop": what the program shares with the desktop. WriteThumbnailCache: the thumbnails the

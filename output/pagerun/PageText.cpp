@@ -1,4 +1,5 @@
 #include "output/pagerun/PageText.h"
+#include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/OcrPicture.h"
 #include "core/Interaction.h"
 #include "core/VbError.h"
@@ -36,7 +37,7 @@ void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeli
             return picture + pageocr::workingBytes(picture);
         return pixels + pixels / 4 + pageocr::workingBytes(pixels / 4);  // decoded, and a grey copy
     };
-    const qint64 budget = qint64(std::max<int32_t>(pipeline.MemoryBudgetMB, 1)) * 1024 * 1024;
+    const qint64 budget = memoryBudgetBytes(pipeline.MemoryBudgetMB);
     const qint64 engine = pageocr::engineBytes(m_engines->languages());
     const qint64 row = start.paths.isEmpty() ? 0 : rowBytes(0);
     const qint64 fit = budget / std::max<qint64>(engine + row, 1);

@@ -2,8 +2,10 @@
 #include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include "tasks/processor/TaskProcessor.h"
+#include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <unistd.h>
 
 namespace pagerun {
 
@@ -19,7 +21,32 @@ BoxSettings primedSettings(const BoxSettings& first, const std::vector<TaskRecor
     (void)subProcessPagesOffThread(records, prime, primeScratch);
     return captureSettings(prime);
 }
+
+// The memory this process may use: the machine's, or less where its control group sets a limit.
+qint64 usableMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    qint64 usable = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    QFile limit(QStringLiteral("/sys/fs/cgroup/memory.max"));
+    if (limit.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 max = limit.readLine(64).trimmed().toLongLong(&ok);
+        if (ok && max > 0 && (usable == 0 || max < usable))
+            usable = max;
+    }
+    return usable;
+}
 }  // namespace
+
+qint64 memoryBudgetBytes(int32_t memoryBudgetMB, qint64 usable)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    if (memoryBudgetMB > 0)
+        return qint64(memoryBudgetMB) * mb;
+    return std::clamp<qint64>(usable / 4, 512 * mb, 4096 * mb);
+}
+
+qint64 memoryBudgetBytes(int32_t memoryBudgetMB) { return memoryBudgetBytes(memoryBudgetMB, usableMemory()); }
 
 std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& settings, const PipelineStart& run,
                                                 PrepareRow prepare)
@@ -34,8 +61,7 @@ std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& se
     const std::shared_ptr<const std::vector<TaskRecord>> records =
         replay ? std::make_shared<const std::vector<TaskRecord>>(*run.replay->records()) : nullptr;
     const BoxSettings later = records ? primedSettings(first, *records) : first;
-    const qint64 budget =
-        std::max<qint64>(qint64(std::max<int32_t>(settings.MemoryBudgetMB, 1)) * 1024 * 1024 - run.heldByRun, 1);
+    const qint64 budget = std::max<qint64>(memoryBudgetBytes(settings.MemoryBudgetMB) - run.heldByRun, 1);
     return std::make_unique<PagePipeline>(
         int(run.paths.size()), workers, budget, first, later,
         [paths = run.paths, undecoded = run.jpegsStayUndecoded && !replay, rowBytes = run.rowBytes](int row) {

@@ -41,4 +41,12 @@ using PrepareRow = std::function<void(ImageCore& box, ImageCore& scratch, int ro
 std::unique_ptr<PagePipeline> startPagePipeline(const PipelineSettingsRecord& settings, const PipelineStart& run,
                                                 PrepareRow prepare);
 
+// The bytes a run may hold in flight for the setting MemoryBudgetMB: that many MB, or when it is 0 (the
+// default) a quarter of the memory this process may use (the machine's, or its control group's limit),
+// between 512 MB and 4 GB. A fixed default left most cores idle on large photos, where one row holds
+// 100-200 MB while it is decoded or turned.
+qint64 memoryBudgetBytes(int32_t memoryBudgetMB);
+// The same for a given amount of usable memory (0: unknown).
+qint64 memoryBudgetBytes(int32_t memoryBudgetMB, qint64 usableMemory);
+
 }  // namespace pagerun

@@ -88,7 +88,7 @@ TEST_F(SettingsStore, FirstStartGivesEveryDefault)
     EXPECT_EQ(SaveSingleSettings.GenericIdentityToken, QStringLiteral("[Starting 1]"));
     EXPECT_EQ(SaveSettings.ProcessEditingList, 1);
     EXPECT_EQ(PipelineSettings.Workers, 0);
-    EXPECT_EQ(PipelineSettings.MemoryBudgetMB, 512);
+    EXPECT_EQ(PipelineSettings.MemoryBudgetMB, 0);
     for (const OcrSettingsRecord* ocr : {&SaveSettings.Ocr, &SaveSingleSettings.Ocr, &TwainSettings.Ocr}) {
         EXPECT_EQ(ocr->AddText, 0);  // searchable text is off until asked for
         EXPECT_EQ(ocr->Languages, QStringLiteral("eng"));

@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "core/VbError.h"
 #include "output/pagerun/PageRun.h"
+#include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/RowPage.h"
 #include "tests/support/TestEnv.h"
 #include <QFile>
@@ -65,4 +66,25 @@ TEST(AppendNewFile, CopyNames)
               dir + QStringLiteral("/Report_new.tif"));
     EXPECT_EQ(pagerun::fncNewFileCopyName(dir + QStringLiteral("/a.b.pdf")), dir + QStringLiteral("/a.b_new.pdf"));
     EXPECT_THROW(pagerun::fncNewFileCopyName(dir + QStringLiteral("/noext")), VbError);
+}
+
+TEST(PageRun, MemoryBudgetIsTheSettingOrAQuarterOfTheUsableMemory)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    struct Case {
+        int32_t setting;
+        qint64 usable, expected;
+    } cases[] = {
+        {256, 64 * 1024 * mb, 256 * mb},  // a set budget is taken as it stands
+        {0, 8 * 1024 * mb, 2048 * mb},    // a quarter of an 8 GB machine
+        {0, 1024 * mb, 512 * mb},         // never below 512 MB
+        {0, 64 * 1024 * mb, 4096 * mb},   // never above 4 GB
+        {0, 0, 512 * mb},                 // usable memory unknown
+        {-5, 16 * 1024 * mb, 4096 * mb},  // a nonsense setting counts as the default
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pagerun::memoryBudgetBytes(c.setting, c.usable), c.expected) << c.setting << " " << c.usable;
+    const qint64 here = pagerun::memoryBudgetBytes(0);
+    EXPECT_GE(here, 512 * mb);
+    EXPECT_LE(here, 4096 * mb);
 }
