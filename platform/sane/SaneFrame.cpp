@@ -1,5 +1,5 @@
 #include "platform/sane/SaneFrame.h"
-#include <sys/mman.h>
+#include "platform/sane/PageBuffers.h"
 #include <QRgba64>
 #include <cstring>
 
@@ -65,14 +65,10 @@ QString Assembler::begin(const Params& p)
     if (m_frames == 0 && p.lastFrame && p.lines > 0 && p.depth == 8 && (p.format == Gray || p.format == Rgb)
         && p.bytesPerLine == qint64(p.pixelsPerLine) * channels && p.bytesPerLine % 4 == 0
         && bytes <= (qint64(64) << 20)) {
-        m_image = QImage(p.pixelsPerLine, p.lines, p.format == Rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+        m_image = pagebuffers::picture(p.pixelsPerLine, p.lines,
+                                       p.format == Rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
         if (!m_image.isNull() && m_image.bytesPerLine() == p.bytesPerLine) {
             m_direct = true;
-            // Large pages on huge pages: a few faults for the page instead of one per 4 KB.
-            const auto from = (reinterpret_cast<quintptr>(m_image.bits()) + (2 << 20) - 1) & ~quintptr((2 << 20) - 1);
-            const auto to = (reinterpret_cast<quintptr>(m_image.bits()) + quintptr(bytes)) & ~quintptr((2 << 20) - 1);
-            if (to > from)
-                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
             return {};
         }
         m_image = QImage();

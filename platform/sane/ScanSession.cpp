@@ -1,5 +1,6 @@
 #include "platform/sane/ScanSession.h"
 #include "core/WorkPool.h"
+#include "platform/sane/PageBuffers.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +24,10 @@ QString notRespondingMessage()
 namespace {
 // A device that does not stop within this time of Cancel is left to itself.
 constexpr int kCancelGraceMs = 5000;
+// Page buffers stay kept this long after a scan, for the next run of the feeder.
+constexpr int kKeepBuffersMs = 3000;
+// Counts the scans begun: a scan begun since a release was planned cancels it.
+int g_scansBegun = 0;
 
 // A page read, and what the pool made of it.
 struct Entry {
@@ -109,6 +114,8 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
 {
     // The pool's threads exist before the device opens; nothing below starts a thread.
     workpool::start();
+    pagebuffers::keep(true);
+    const int scan = ++g_scansBegun;
     m_running = true;
     auto state = std::make_shared<State>();
     m_state = state;
@@ -289,6 +296,13 @@ ScanOutcome ScanSession::run(const ScanRequest& request, const std::function<voi
         progress->cancel = nullptr;
     }
     m_running = false;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(kKeepBuffersMs, QCoreApplication::instance(), [scan] {
+            if (scan == g_scansBegun)
+                pagebuffers::keep(false);
+        });
+    else
+        pagebuffers::keep(false);
     if (failure)
         std::rethrow_exception(failure);
     out.pages = delivered;

@@ -61,8 +61,8 @@ PdfPageImage appendEncoded(const EncodedPdfPage& page, FILE* spool, const QStrin
 // Encodes a raster to the end of spool (open for writing) and describes it.
 PdfPageImage fromRaster(const PageRaster& raster, double dpiX, double dpiY, FILE* spool, const QString& spoolPath);
 // A zlib stream of the bytes (what /FlateDecode reads), made with libdeflate (level 4, chosen by measuring
-// against zlib on camera pages and scans: faster at the same size). One stream per page: pages are
-// compressed side by side on the pool, never a page in bands.
+// against zlib on camera pages and scans: faster at the same size). A large page is compressed in bands
+// side by side on the work pool and joined into one stream; any thread may call this.
 QByteArray flate(const uchar* data, size_t size);
 // CCITT Group 4 coding of a bilevel raster (1 = black), as a PDF reader decodes it with /K -1.
 QByteArray encodeG4(const PageRaster& raster);
