@@ -9,10 +9,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +122,75 @@ inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds 
     r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.peakMb = ru.ru_maxrss / 1024;
     r.exitCode = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A child run with its standard output.
+struct CapturedRun : Run {
+    long peakKb = 0;  // the child's own peak resident size (ru_maxrss)
+    QString out;
+};
+
+// Runs argv (found on PATH) and waits for it. With capture, its standard output is read into out, else
+// discarded; its standard error is discarded. env: variables set in the child only. whileRunning(pid), when
+// given, runs on a thread of its own until the child has ended (a memory sampler: it should return soon
+// after stop becomes true).
+inline CapturedRun runCaptured(const QStringList& argv, bool capture,
+                               const std::vector<std::pair<QByteArray, QByteArray>>& env = {},
+                               const std::function<void(pid_t pid, const std::atomic<bool>& stop)>& whileRunning = {})
+{
+    int pipefd[2] = {-1, -1};
+    if (capture && pipe(pipefd) != 0)
+        capture = false;
+    std::vector<QByteArray> args;
+    for (const QString& a : argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> cargs;
+    for (auto& a : args)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : env)
+            setenv(name.constData(), value.constData(), 1);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (capture) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+        } else {
+            dup2(devnull, 1);
+        }
+        dup2(devnull, 2);
+        execvp(cargs[0], cargs.data());
+        _exit(127);
+    }
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+    if (whileRunning)
+        watcher = std::thread([&] { whileRunning(pid, stop); });
+    CapturedRun r;
+    if (capture) {
+        close(pipefd[1]);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+            r.out += QString::fromLocal8Bit(buf, int(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    stop = true;
+    if (watcher.joinable())
+        watcher.join();
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.peakKb = ru.ru_maxrss;
+    r.peakMb = ru.ru_maxrss / 1024;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

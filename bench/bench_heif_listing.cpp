@@ -9,6 +9,7 @@
 //
 //   bench_heif_listing [work folder] [number of files]       (default: a temporary folder, 300 files)
 //   bench_heif_listing --list <folder> <threads>               (one listing; prints seconds, rows)
+#include "bench/BenchSupport.h"
 #include "core/LongOperation.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/settings/Settings.h"
@@ -172,65 +173,25 @@ struct Run {
 // Runs a program and waits for it; with sampleTree the peak of its tree's memory is sampled.
 Run runChild(const QStringList& argv, bool capture, bool sampleTree)
 {
-    int pipefd[2] = {-1, -1};
-    if (capture && pipe(pipefd) != 0)
-        capture = false;
-    std::vector<QByteArray> args;
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> cargs;
-    for (auto& a : args)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (capture) {
-            dup2(pipefd[1], 1);
-            close(pipefd[0]);
-        } else {
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execvp(cargs[0], cargs.data());
-        _exit(127);
-    }
     Run r;
-    std::atomic<bool> done{false};
-    std::thread sampler;
-    if (sampleTree)
-        sampler = std::thread([&] {
-            while (!done.load()) {
-                long rss = 0, pss = 0;
-                for (pid_t p : tree(pid)) {
-                    rss += statusKb(p, "VmRSS:");
-                    pss += pssKb(p);
-                }
-                r.peakRssKb = std::max(r.peakRssKb, rss);
-                r.peakPssKb = std::max(r.peakPssKb, pss);
-                usleep(5000);
+    auto sample = [&](pid_t pid, const std::atomic<bool>& stop) {
+        while (!stop.load()) {
+            long rss = 0, pss = 0;
+            for (pid_t p : tree(pid)) {
+                rss += statusKb(p, "VmRSS:");
+                pss += pssKb(p);
             }
-        });
-    if (capture) {
-        close(pipefd[1]);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-            r.out += QString::fromLocal8Bit(buf, int(n));
-        close(pipefd[0]);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    r.seconds = t.nsecsElapsed() / 1e9;
-    done = true;
-    if (sampler.joinable())
-        sampler.join();
-    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+            r.peakRssKb = std::max(r.peakRssKb, rss);
+            r.peakPssKb = std::max(r.peakPssKb, pss);
+            usleep(5000);
+        }
+    };
+    const bench::CapturedRun c = bench::runCaptured(argv, capture, {}, sampleTree ? std::function(sample) : nullptr);
+    r.seconds = c.seconds;
+    r.cpu = c.cpuSeconds;
+    r.out = c.out;
     if (!sampleTree)
-        r.peakRssKb = ru.ru_maxrss;
+        r.peakRssKb = c.peakKb;
     return r;
 }
 

@@ -9,6 +9,7 @@
 //       with an EXIF block and a 160 x 120 embedded thumbnail (exiftool); "camera-nothumb": the same
 //       without the thumbnail. VT_BENCH_NO_CONVERT=1 leaves out the slow convert peer.
 //   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
+#include "bench/BenchSupport.h"
 #include "platform/filesystem/FileSystemObject.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include "platform/listview/ListView.h"
@@ -131,45 +132,8 @@ struct Run {
 // Runs a program and waits for it; wall time and the child's own peak resident size.
 Run runChild(const QStringList& argv, bool capture = false)
 {
-    int pipefd[2] = {-1, -1};
-    if (capture && pipe(pipefd) != 0)
-        capture = false;
-    std::vector<QByteArray> args;
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> cargs;
-    for (auto& a : args)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (capture) {
-            dup2(pipefd[1], 1);
-            close(pipefd[0]);
-        } else {
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-        }
-        execvp(cargs[0], cargs.data());
-        _exit(127);
-    }
-    Run r;
-    if (capture) {
-        close(pipefd[1]);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-            r.out += QString::fromLocal8Bit(buf, int(n));
-        close(pipefd[0]);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    r.seconds = t.nsecsElapsed() / 1e9;
-    r.peakKb = ru.ru_maxrss;
-    return r;
+    const bench::CapturedRun c = bench::runCaptured(argv, capture);
+    return {c.seconds, c.peakKb, c.out};
 }
 
 struct NullSink : ProgressSink {};

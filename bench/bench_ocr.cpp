@@ -30,49 +30,15 @@
 #include <vector>
 
 namespace {
-struct Timed {
-    double seconds = 0, cpu = 0;
-    long peakMb = 0;
-    int exitCode = -1;
-    double busy() const { return seconds > 0 ? cpu / seconds : 0; }
-};
+// A timed child: wall time, CPU time of it and the processes it waited for (ocrmypdf's tesseracts), peak RSS.
+using Timed = bench::Run;
 
-// Runs argv and waits for it: wall time, the CPU time of the child and its children, peak RSS.
-Timed timed(const QStringList& argv)
-{
-    fflush(stdout);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        std::vector<QByteArray> store;
-        std::vector<char*> args;
-        for (const QString& a : argv)
-            store.push_back(a.toLocal8Bit());
-        for (QByteArray& a : store)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    Timed r;
-    r.seconds = t.nsecsElapsed() / 1e9;
-    // wait4 gives the child's own use and that of its waited-for children (ocrmypdf's tesseracts).
-    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-    r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Timed timed(const QStringList& argv) { return bench::measure(argv); }
 
 void line(const QString& what, const Timed& r)
 {
-    printf("  %-44s %7.2f s  cpu %7.2f s  busy %5.1f cores  %6ld MB%s\n", qPrintable(what), r.seconds, r.cpu, r.busy(),
-           r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
+    printf("  %-44s %7.2f s  cpu %7.2f s  busy %5.1f cores  %6ld MB%s\n", qPrintable(what), r.seconds, r.cpuSeconds,
+           r.coresBusy(), r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
     fflush(stdout);
 }
 
@@ -235,7 +201,7 @@ int main(int argc, char** argv)
                                QStringLiteral("--jobs"), QString::number(cores), images, peer});
         Timed both;
         both.seconds = a.seconds + b.seconds;
-        both.cpu = a.cpu + b.cpu;
+        both.cpuSeconds = a.cpuSeconds + b.cpuSeconds;
         both.peakMb = std::max(a.peakMb, b.peakMb);
         both.exitCode = a.exitCode != 0 ? a.exitCode : b.exitCode;
         line(QStringLiteral("img2pdf + ocrmypdf --jobs %1 (round %2)").arg(cores).arg(round + 1), both);
@@ -261,8 +227,8 @@ int main(int argc, char** argv)
     printf("\nP8 (best of two each; load now %s)\n", qPrintable(loadAverage()));
     printf("  time ours / peer            %.2f at %d MB, %.2f at %d MB (goal <= 0.5)   %.2f s, %.2f s vs %.2f s\n",
            o.seconds / p.seconds, defaultBudget, w.seconds / p.seconds, wideBudget, o.seconds, w.seconds, p.seconds);
-    printf("  cores busy                  ours %.1f at %d MB, %.1f at %d MB; peer %.1f of %d\n", o.busy(),
-           defaultBudget, w.busy(), wideBudget, p.busy(), cores);
+    printf("  cores busy                  ours %.1f at %d MB, %.1f at %d MB; peer %.1f of %d\n", o.coresBusy(),
+           defaultBudget, w.coresBusy(), wideBudget, p.coresBusy(), cores);
     printf("  word accuracy               ours %.4f (%.4f at %d MB), peer %.4f of %d words (goal ours >= peer)\n",
            oursAccuracy, wideAccuracy, wideBudget, peerAccuracy, int(sourceWords.size()));
     printf("  output size                 ours %.2f MB, peer %.2f MB, ratio %.3f (goal <= 1)\n", oursSize / 1e6,

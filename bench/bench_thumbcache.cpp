@@ -7,6 +7,7 @@
 //
 //   bench_thumbcache [work folder] [number of files] [rounds]   (default: a temporary folder, 1000, 2)
 //   bench_thumbcache --list <folder> <cache: off|rw>             (one listing; prints seconds and rows)
+#include "bench/BenchSupport.h"
 #include "core/LongOperation.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/settings/Settings.h"
@@ -109,42 +110,8 @@ struct Run {
 
 Run runChild(const QStringList& argv, const QByteArray& cacheHome)
 {
-    int pipefd[2] = {-1, -1};
-    if (pipe(pipefd) != 0)
-        return {};
-    std::vector<QByteArray> args;
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> cargs;
-    for (auto& a : args)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CACHE_HOME", cacheHome.constData(), 1);
-        dup2(pipefd[1], 1);
-        close(pipefd[0]);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        execvp(cargs[0], cargs.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    Run r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-        r.out += QString::fromLocal8Bit(buf, int(n));
-    close(pipefd[0]);
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    r.seconds = t.nsecsElapsed() / 1e9;
-    r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    r.peakKb = ru.ru_maxrss;
-    return r;
+    const bench::CapturedRun c = bench::runCaptured(argv, true, {{"XDG_CACHE_HOME", cacheHome}});
+    return {c.seconds, c.cpuSeconds, c.peakKb, c.out};
 }
 
 struct NullSink : ProgressSink {};

@@ -8,6 +8,7 @@
 #include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/PageText.h"
 #include "output/pagerun/RowPage.h"
+#include "output/pagerun/WorkerRow.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include <QFile>
 #include <QFileInfo>
@@ -87,23 +88,7 @@ public:
                                                 if (!pagerun::loadPage(box, file, false))
                                                     return;
                                                 out.loaded = true;
-                                                if (records)
-                                                    out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
-                                                        // What the row holds after each task replaces its estimate at
-                                                        // once.
-                                                        out.holdsNow(box, &scratch);
-                                                    });
-                                                text.recognise(box, out);
-                                                // Decoding is the work to spread; a JPEG going into a PDF as it is, or
-                                                // turned losslessly, needs none.
-                                                if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
-                                                    (void)box.pixels();
-                                                // What the row holds replaces its estimate now (a progressive decode's
-                                                // buffers are gone, and so is the recogniser's working memory).
-                                                out.holdsNow(box);
-                                                // The page is encoded here too; the writer's add takes the bytes as
-                                                // they are.
-                                                pagerun::prepareDocumentPage(box, pdf, format, out);
+                                                pagerun::finishLoadedRow(box, scratch, records, text, pdf, format, out);
                                             });
     }
 

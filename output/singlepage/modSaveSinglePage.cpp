@@ -11,6 +11,7 @@
 #include "output/pagerun/PageText.h"
 #include "output/pagerun/PipelineStart.h"
 #include "output/pagerun/RowPage.h"
+#include "output/pagerun/WorkerRow.h"
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -170,19 +171,7 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
                                           out.failedStep = 26;
                                           box.Tag = QStringLiteral("%1x%2").arg(box.ImgWidth()).arg(box.ImgHeight());
                                           out.failedStep = 27;
-                                          if (records)
-                                              out.reports = subProcessPagesOffThread(*records, box, scratch, [&] {
-                                                  // What the row holds after each task replaces its estimate at once.
-                                                  out.holdsNow(box, &scratch);
-                                              });
-                                          text.recognise(box, out);
-                                          if (!(pdf && format.colorFormat == 0 && box.pdfPageKeepsJpeg()))
-                                              (void)box.pixels();
-                                          // What the row holds replaces its estimate now.
-                                          out.holdsNow(box);
-                                          // The file's page is encoded here too; the writer's save takes the bytes
-                                          // as they are.
-                                          pagerun::prepareDocumentPage(box, pdf, format, out);
+                                          pagerun::finishLoadedRow(box, scratch, records, text, pdf, format, out);
                                       });
 }
 
