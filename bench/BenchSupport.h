@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -192,6 +193,46 @@ inline CapturedRun runCaptured(const QStringList& argv, bool capture,
     r.peakMb = ru.ru_maxrss / 1024;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// A photo-like picture: a diagonal gradient, 400 translucent blobs and a fine grain of +/- grain/2 per
+// channel (so that JPEG or HEIC files of it weigh what a camera's or phone's photos weigh).
+inline QImage makeBlobPhoto(int w, int h, int seed, int grain)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(quint32(seed + 1));
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv(seed * 29 % 360, 120, 230));
+    g.setColorAt(1, QColor::fromHsv(seed * 53 % 360, 200, 60));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), 140));
+        p.drawEllipse(QPoint(int(rng.bounded(w)), int(rng.bounded(h))), 20 + int(rng.bounded(300)),
+                      20 + int(rng.bounded(300)));
+    }
+    p.end();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(grain)) - grain / 2;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return img;
+}
+
+// Reads every file of dir once, so that the runs that follow find them in the page cache.
+inline void readIntoPageCache(const QString& dir)
+{
+    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
+        QFile f(dir + QLatin1Char('/') + n);
+        if (f.open(QIODevice::ReadOnly))
+            while (!f.read(1 << 20).isEmpty()) {
+            }
+    }
 }
 
 // Smooth gradients with noise at 300 dpi, so the JPEG compresses like a photograph (1-2 MB at 3000x2000).

@@ -44,34 +44,6 @@ namespace {
 constexpr int kW = 4032, kH = 3024;
 constexpr int kBases = 12;
 
-QImage makePhoto(int seed)
-{
-    QImage img(kW, kH, QImage::Format_RGB32);
-    QRandomGenerator rng(quint32(seed + 1));
-    QPainter p(&img);
-    QLinearGradient g(0, 0, kW, kH);
-    g.setColorAt(0, QColor::fromHsv(seed * 29 % 360, 120, 230));
-    g.setColorAt(1, QColor::fromHsv(seed * 53 % 360, 200, 60));
-    p.fillRect(img.rect(), g);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), 140));
-        p.drawEllipse(QPoint(int(rng.bounded(kW)), int(rng.bounded(kH))), 20 + int(rng.bounded(300)),
-                      20 + int(rng.bounded(300)));
-    }
-    p.end();
-    // Fine texture, so the files weigh what phone photos weigh.
-    for (int y = 0; y < kH; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < kW; ++x) {
-            const int n = int(rng.bounded(12)) - 6;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-        }
-    }
-    return img;
-}
-
 bool runTool(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -89,7 +61,7 @@ void makeFolder(const QString& dir, int count)
     for (int b = 0; b < kBases && b < count; ++b)
         jobs.emplace_back([=] {
             const QString jpeg = dir + QString("/base%1.jpg").arg(b);
-            makePhoto(b).save(jpeg, "JPEG", 92);
+            bench::makeBlobPhoto(kW, kH, b, 12).save(jpeg, "JPEG", 92);
             runTool("exiftool", {"-q", "-overwrite_original", "-Make=Korvane", "-Model=Phone One",
                                  "-DateTimeOriginal=2026:01:02 03:04:05", jpeg});
             // Quality 50: about the size of a phone's HEIC (2 to 3 MB at 12 megapixels).
@@ -103,16 +75,6 @@ void makeFolder(const QString& dir, int count)
                     dir + QString("/IMG_%1.heic").arg(i, 4, 10, QChar('0')));
     for (int b = 0; b < kBases && b < count; ++b)
         QFile::remove(dir + QString("/base%1.heic").arg(b));
-}
-
-void readAll(const QString& dir)
-{
-    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
-        QFile f(dir + "/" + n);
-        if (f.open(QIODevice::ReadOnly))
-            while (!f.read(1 << 20).isEmpty()) {
-            }
-    }
 }
 
 // ---- the process tree's memory
@@ -253,7 +215,7 @@ int main(int argc, char** argv)
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 300;
     const QString folder = work + QString("/heic-%1").arg(count);
     makeFolder(folder, count);
-    readAll(folder);
+    bench::readIntoPageCache(folder);
     const QString self = QCoreApplication::applicationFilePath();
     QStringList files;
     for (const QString& n : QDir(folder).entryList(QDir::Files, QDir::Name))

@@ -39,33 +39,6 @@ namespace {
 constexpr int kW = 4000, kH = 3000;
 constexpr int kBases = 12;
 
-QImage makePhoto(int seed)
-{
-    QImage img(kW, kH, QImage::Format_RGB32);
-    QRandomGenerator rng(quint32(seed + 1));
-    QPainter p(&img);
-    QLinearGradient g(0, 0, kW, kH);
-    g.setColorAt(0, QColor::fromHsv(seed * 29 % 360, 120, 230));
-    g.setColorAt(1, QColor::fromHsv(seed * 53 % 360, 200, 60));
-    p.fillRect(img.rect(), g);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromRgb(rng.bounded(256), rng.bounded(256), rng.bounded(256), 140));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(rng.bounded(kW), rng.bounded(kH)), 20 + rng.bounded(300), 20 + rng.bounded(300));
-    }
-    p.end();
-    // Fine texture, so the files weigh what camera photos weigh.
-    for (int y = 0; y < kH; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < kW; ++x) {
-            const int n = int(rng.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-        }
-    }
-    return img;
-}
-
 // The EXIF block of a camera (and with thumb its embedded preview), added by exiftool.
 void addExif(const QString& path, bool thumb)
 {
@@ -100,7 +73,7 @@ void makeFolder(const QString& dir, int count, const QString& mode = QString())
             QImageWriter w(path, "jpeg");
             w.setQuality(92);
             w.setProgressiveScanWrite(!mode.isEmpty() && b % 2 == 1);
-            w.write(makePhoto(b));
+            w.write(bench::makeBlobPhoto(kW, kH, b, 24));
         });
     for (auto& j : jobs)
         j.join();
@@ -111,16 +84,6 @@ void makeFolder(const QString& dir, int count, const QString& mode = QString())
         QFile::copy(dir + QString("/base%1.jpg").arg(i % kBases), dir + QString("/p%1.jpg").arg(i, 5, 10, QChar('0')));
     for (int b = 0; b < kBases && b < count; ++b)
         QFile::remove(dir + QString("/base%1.jpg").arg(b));
-}
-
-void readAll(const QString& dir)
-{
-    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
-        QFile f(dir + "/" + n);
-        if (f.open(QIODevice::ReadOnly))
-            while (!f.read(1 << 20).isEmpty()) {
-            }
-    }
 }
 
 struct Run {
@@ -181,8 +144,8 @@ int main(int argc, char** argv)
     const QString small = work + QString("/jpegs-%1%2").arg(tag).arg(count / 4);
     makeFolder(big, count, mode);
     makeFolder(small, count / 4, mode);
-    readAll(big);
-    readAll(small);
+    bench::readIntoPageCache(big);
+    bench::readIntoPageCache(small);
     const QString self = QCoreApplication::applicationFilePath();
 
     auto ours = [&](const QString& folder, int threads) {

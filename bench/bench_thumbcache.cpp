@@ -92,16 +92,6 @@ void makeFolder(const QString& dir, int count)
         QFile::remove(dir + QString("/base%1.%2").arg(b).arg(b % 2 == 0 ? "jpg" : "png"));
 }
 
-void readAll(const QString& dir)
-{
-    for (const QString& n : QDir(dir).entryList(QDir::Files)) {
-        QFile f(dir + "/" + n);
-        if (f.open(QIODevice::ReadOnly))
-            while (!f.read(1 << 20).isEmpty()) {
-            }
-    }
-}
-
 struct Run {
     double seconds = 0, cpu = 0;
     long peakKb = 0;
@@ -158,7 +148,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 2;
     const QString folder = work + QString("/pictures-%1").arg(count);
     makeFolder(folder, count);
-    readAll(folder);
+    bench::readIntoPageCache(folder);
     const QString self = QCoreApplication::applicationFilePath();
     const QByteArray cache = (work + "/cache").toLocal8Bit();
     const QString vipsOut = work + "/vips";
