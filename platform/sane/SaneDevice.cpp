@@ -198,11 +198,14 @@ bool Device::selectFeeder()
     return false;
 }
 
+// A page being read is ended by readPage itself, between two reads: a sane_cancel from here would cancel
+// a backend's reader thread wherever it is (sanei_thread cancels asynchronously), and a thread cancelled
+// inside the C library leaves its locks held for the rest of the process (the next setlocale, malloc or
+// even the exit then waits for ever).
 void Device::cancel()
 {
-    const std::lock_guard<std::mutex> guard(m_handleLock);
-    if (m_handle && m_reading.load())
-        sane_cancel(SANE_Handle(m_handle));
+    if (m_reading.load())
+        m_cancelAsked = true;
 }
 
 void Device::endScan()
@@ -212,6 +215,24 @@ void Device::endScan()
         const InCall call(m_callSince);
         sane_cancel(SANE_Handle(m_handle));
     }
+}
+
+void Device::drainFrame(void* handle, std::vector<char>& buf, qint64 left, const std::vector<qint64>& threadsBefore)
+{
+    const qint64 until = nowMs() + 3000;
+    while (left > 1 && nowMs() < until) {
+        SANE_Int got = 0;
+        SANE_Status st;
+        {
+            const InCall call(m_callSince);
+            st = sane_read(SANE_Handle(handle), reinterpret_cast<SANE_Byte*>(buf.data()),
+                           SANE_Int(std::min<qint64>(qint64(buf.size()), left - 1)), &got);
+        }
+        if (st != SANE_STATUS_GOOD)
+            return;
+        left -= std::max<SANE_Int>(got, 0);
+    }
+    waitForReaders(threadsBefore);
 }
 
 PageResult Device::readPage(const std::atomic<bool>& abort)
@@ -231,6 +252,7 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
             && sane_control_option(h, ri, SANE_ACTION_GET_VALUE, &w, nullptr) == SANE_STATUS_GOOD)
             r.dpi = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
     }
+    m_cancelAsked = false;
     m_reading = true;
     saneframe::Assembler assembler;
     std::vector<char> buf(256 * 1024);
@@ -278,8 +300,13 @@ PageResult Device::readPage(const std::atomic<bool>& abort)
         qint64 frameGot = 0;
         bool readersGone = false;
         for (;;) {
-            if (abort.load())
+            if (abort.load() || m_cancelAsked.load()) {
+                // The rest of the frame is read and dropped first, so that the backend's reader has ended
+                // before sane_cancel (see cancel()); a device that does not deliver it is cancelled anyway.
+                if (frameBytes > 0 && !readersGone)
+                    drainFrame(h, buf, frameBytes - frameGot, threadsBefore);
                 return fail(PageResult::Cancelled, SANE_STATUS_CANCELLED, statusText(SANE_STATUS_CANCELLED));
+            }
             // Into the page itself where the frame goes straight into the picture, else through buf.
             qint64 room = 0;
             uchar* into = assembler.nextBytes(room);

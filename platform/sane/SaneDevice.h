@@ -64,7 +64,7 @@ public:
 
     // Reads one page: start, frames, end. abort is polled between reads.
     PageResult readPage(const std::atomic<bool>& abort);
-    // Stops the page being read (any thread).
+    // Stops the page being read (any thread): readPage ends it after its current read.
     void cancel();
     // Ends the device's batch after a page that was read to its end (the device's own thread), so that
     // it is idle again before its options change.
@@ -77,9 +77,13 @@ public:
 private:
     class InCall;
     int findOption(const QString& name) const;
+    // Reads and drops the left bytes of a frame but its last (for at most 3 s), then waits for the reader
+    // threads that sane_start made to end.
+    void drainFrame(void* handle, std::vector<char>& buf, qint64 left, const std::vector<qint64>& threadsBefore);
     void* m_handle = nullptr;  // SANE_Handle
-    std::mutex m_handleLock;   // cancel() against open and close
+    std::mutex m_handleLock;   // endScan() against open and close
     std::atomic<bool> m_reading{false};
+    std::atomic<bool> m_cancelAsked{false};  // cancel() during a page: readPage ends it
     std::atomic<qint64> m_callSince{0};
 };
 }

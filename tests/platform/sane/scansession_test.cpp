@@ -30,7 +30,7 @@ sane::ScanRequest request(std::vector<std::pair<QString, QString>> options)
 
 struct Page {
     QSize size;
-    int number = 0;
+    qint64 key = 0;  // the page picture's cache key: which page this was made from
 };
 }  // namespace
 
@@ -45,11 +45,10 @@ TEST_F(ScanSessionTest, PagesArePreparedOnThePoolAndArriveInOrder)
     sane::ScanSession session;
     sane::ScanRequest r = request({});
     std::atomic<int> preparedOffWindow{0};
-    std::atomic<int> made{0};
     r.prepare = [&](const QImage& page) -> std::shared_ptr<const void> {
         if (QThread::currentThread() != qApp->thread())
             ++preparedOffWindow;
-        return std::make_shared<const Page>(Page{page.size(), ++made});
+        return std::make_shared<const Page>(Page{page.size(), page.cacheKey()});
     };
     const int before = threadsOfProcess();
     int maxThreads = before;
@@ -61,7 +60,8 @@ TEST_F(ScanSessionTest, PagesArePreparedOnThePoolAndArriveInOrder)
             const auto* p = static_cast<const Page*>(session.prepared().get());
             ASSERT_TRUE(p);
             EXPECT_EQ(p->size, image.size());
-            EXPECT_EQ(p->number, n);  // pages are prepared in the order they are read
+            // Pages are prepared side by side on the pool; each arrives with what was made of it.
+            EXPECT_EQ(p->key, image.cacheKey()) << n;
             maxThreads = std::max(maxThreads, threadsOfProcess());
         },
         nullptr);
