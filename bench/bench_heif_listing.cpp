@@ -10,6 +10,7 @@
 //   bench_heif_listing [work folder] [number of files]       (default: a temporary folder, 300 files)
 //   bench_heif_listing --list <folder> <threads>               (one listing; prints seconds, rows)
 #include "bench/BenchSupport.h"
+#include "bench/ListingRig.h"
 #include "core/LongOperation.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/settings/Settings.h"
@@ -157,28 +158,17 @@ Run runChild(const QStringList& argv, bool capture, bool sampleTree)
     return r;
 }
 
-struct NullSink : ProgressSink {};
-
 int listOnce(const QString& folder, int threads)
 {
-    imaging::applyImageAllocationLimit();  // as the program does at start-up
-    FileSystem = filesystemobject::create();
     int rows = 0;
     QElapsedTimer t;
     {
-        ListView lv;
-        ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));
-        NullSink sink;
-        FolderSettingsRecord settings;
-        settings.view = 0;
-        BrowseHost host;
-        WindowFlags flags;
-        FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host, flags);
-        fb.setDecodeThreads(threads);
+        bench::ListingRig rig;
+        rig.fb.setDecodeThreads(threads);
         t.start();
-        fb.subShowFilesInFolder(folder);
-        for (int i = 1; i <= lv.Count(); ++i)
-            rows += lv.Item(i)->SubItem(1) == QLatin1String("4032 x 3024");
+        rig.fb.subShowFilesInFolder(folder);
+        for (int i = 1; i <= rig.lv.Count(); ++i)
+            rows += rig.lv.Item(i)->SubItem(1) == QLatin1String("4032 x 3024");
     }
     const double s = t.nsecsElapsed() / 1e9;
     // The decoders end with the listing, so their CPU time counts in this process's.

@@ -10,6 +10,7 @@
 //       without the thumbnail. VT_BENCH_NO_CONVERT=1 leaves out the slow convert peer.
 //   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
 #include "bench/BenchSupport.h"
+#include "bench/ListingRig.h"
 #include "platform/filesystem/FileSystemObject.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include "platform/listview/ListView.h"
@@ -99,24 +100,14 @@ Run runChild(const QStringList& argv, bool capture = false)
     return {c.seconds, c.peakKb, c.out};
 }
 
-struct NullSink : ProgressSink {};
-
 int listOnce(const QString& folder, int threads)
 {
-    imaging::applyImageAllocationLimit();  // as the program does at start-up
-    FileSystem = filesystemobject::create();
-    ListView lv;
-    ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));
-    NullSink sink;
-    FolderSettingsRecord settings;
-    settings.view = 0;
-    BrowseHost host;
-    WindowFlags flags;
-    FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host, flags);
-    fb.setDecodeThreads(threads);
+    bench::ListingRig rig;
+    ListView& lv = rig.lv;
+    rig.fb.setDecodeThreads(threads);
     QElapsedTimer t;
     t.start();
-    fb.subShowFilesInFolder(folder);
+    rig.fb.subShowFilesInFolder(folder);
     const double s = t.nsecsElapsed() / 1e9;
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);

@@ -8,6 +8,7 @@
 //   bench_thumbcache [work folder] [number of files] [rounds]   (default: a temporary folder, 1000, 2)
 //   bench_thumbcache --list <folder> <cache: off|rw>             (one listing; prints seconds and rows)
 #include "bench/BenchSupport.h"
+#include "bench/ListingRig.h"
 #include "core/LongOperation.h"
 #include "foundation/imaging/LoadPic.h"
 #include "foundation/settings/Settings.h"
@@ -104,20 +105,11 @@ Run runChild(const QStringList& argv, const QByteArray& cacheHome)
     return {c.seconds, c.cpuSeconds, c.peakKb, c.out};
 }
 
-struct NullSink : ProgressSink {};
-
 int listOnce(const QString& folder, bool cache)
 {
-    imaging::applyImageAllocationLimit();
-    FileSystem = filesystemobject::create();
-    ListView lv;
-    ImageList ilFolder(QSize(55, 40)), illvFolder(QSize(16, 16));
-    NullSink sink;
-    FolderSettingsRecord settings;
-    settings.view = 0;
-    BrowseHost host;
-    WindowFlags flags;
-    FolderBrowser fb(lv, ilFolder, illvFolder, sink, settings, host, flags);
+    bench::ListingRig rig;
+    ListView& lv = rig.lv;
+    FolderBrowser& fb = rig.fb;
     fb.setDecodeThreads(0);  // the window's road: workers ahead of the rows
     if (cache)
         fb.thumbnailCache = [] { return std::pair{true, true}; };
