@@ -2,6 +2,7 @@
 #include "output/pagerun/PagePipeline.h"
 #include "platform/imagebox/control/ImageCore.h"
 #include "platform/imagebox/documents/JpegInfo.h"
+#include "platform/imagebox/state/PixelLimit.h"
 #include <QFile>
 #include <QImageReader>
 #include <turbojpeg.h>
@@ -24,7 +25,8 @@ QImage greyJpeg(const QString& path)
     int w = 0, h = 0, subsampling = 0, colorspace = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     if (tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(data.size()), &w, &h, &subsampling, &colorspace) == 0
-        && w == info.width && h == info.height && colorspace != TJCS_CMYK && colorspace != TJCS_YCCK) {
+        && w == info.width && h == info.height && w > 0 && h > 0 && qint64(w) * h <= imgpixels::kMaxPixels
+        && colorspace != TJCS_CMYK && colorspace != TJCS_YCCK) {
         grey = QImage(w, h, QImage::Format_Grayscale8);
         if (grey.isNull()
             || tjDecompress2(tj, bytes, static_cast<unsigned long>(data.size()), grey.bits(), w,

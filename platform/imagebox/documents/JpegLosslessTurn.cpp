@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/JpegLosslessTurn.h"
+#include "platform/imagebox/state/PixelLimit.h"
 #include <QFile>
 #include <turbojpeg.h>
 #include <algorithm>
@@ -118,7 +119,8 @@ Op uprightOp(int orientation)
 std::optional<Plan> planFor(const JpegInfo& info, const std::vector<PendingTurnStep>& steps)
 {
     const QSize stored(info.width, info.height);
-    if (stored.isEmpty() || info.mcuWidth <= 0 || info.mcuHeight <= 0)
+    if (stored.isEmpty() || info.mcuWidth <= 0 || info.mcuHeight <= 0
+        || qint64(info.width) * info.height > imgpixels::kMaxPixels)
         return std::nullopt;
     const int orientation = info.orientation >= 1 && info.orientation <= 8 ? info.orientation : 1;
     if (orientation == 1 && steps.empty())
@@ -158,6 +160,14 @@ QByteArray transformed(const char* jpeg, qint64 size, const Plan& plan)
         return {};
     const TjHandle tj;
     if (!tj.h)
+        return {};
+    // TurboJPEG holds the whole picture's coefficients, by the size its header declares: a picture beyond
+    // the program's limit is refused before anything is allocated for it.
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.h, reinterpret_cast<const unsigned char*>(jpeg), static_cast<unsigned long>(size),
+                            &width, &height, &subsampling, &colorspace)
+            != 0
+        || width <= 0 || height <= 0 || qint64(width) * height > imgpixels::kMaxPixels)
         return {};
     tjtransform t{};
     t.op = int(plan.op);

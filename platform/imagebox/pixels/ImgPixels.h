@@ -12,12 +12,11 @@
 // - The back colour is the control's ImgBackColor: the joined control answers backColor() from it.
 // - Every operation works on 32-bit pixels; indexed and grey images are widened first.
 #include "platform/imagebox/state/ImageState.h"
+#include "platform/imagebox/state/PixelLimit.h"
 #include <QRect>
 #include <cstdint>
 
 namespace imgpixels {
-// Largest image any operation may produce (about 16k x 12k).
-constexpr int64_t kMaxPixels = 200'000'000;
 // Raises 380 for an empty or negative size, 7 for one beyond kMaxPixels.
 void checkSize(int64_t width, int64_t height);
 // The image as RGB32, or ARGB32 when it has an alpha channel (a no-op when it already is one of them).

@@ -1,6 +1,7 @@
 // Untouched JPEG pages in PDFs: embedded as their own bytes, CMYK and EXIF orientation shown right.
 #include "platform/imagebox/documents/ImgDocuments.h"
 #include "platform/imagebox/documents/JpegInfo.h"
+#include "platform/imagebox/documents/JpegLosslessTurn.h"
 #include "tests/support/TestEnv.h"
 #include "core/VbError.h"
 #include "tests/platform/imagebox/documents/documents_fixture.h"
@@ -9,6 +10,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // Four quadrants of distinct colours, so any rotation or mirror shows.
@@ -228,6 +232,57 @@ TEST(JpegInfoReader, OrientationOutsideOneToEightCountsAsOne)
     EXPECT_EQ(info.orientation, 1);
     EXPECT_EQ(info.width, 40);
     EXPECT_FALSE(jpeginfo::read(dir, info));
+}
+
+// A few hundred bytes whose frame header declares 15008 x 15008 pixels (beyond the program's limit):
+// the lossless turn refuses it by its header, before TurboJPEG holds gigabytes of coefficients for it.
+TEST(JpegTurn, APictureBeyondTheLimitIsRefusedBeforeItIsHeld)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("turn-giant"));
+    const QString path = dir + QStringLiteral("/g.jpg");
+    ASSERT_TRUE(quadrants(64, 48).save(path, "JPEG"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray giant = f.readAll();
+    const qsizetype sof = giant.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (int k : {5, 7}) {  // height, then width, big-endian
+        giant[sof + k] = char(15008 >> 8);
+        giant[sof + k + 1] = char(15008 & 0xFF);
+    }
+    jpegturn::Plan plan;
+    plan.op = jpegturn::Op::Rot90;
+    plan.transformed = QSize(15008, 15008);
+    plan.region = QRect(0, 0, 15008, 15008);
+    // The same bytes at their true size turn.
+    const QByteArray small = f.seek(0) ? f.readAll() : QByteArray();
+    jpegturn::Plan smallPlan = plan;
+    smallPlan.transformed = QSize(48, 64);
+    smallPlan.region = QRect(0, 0, 48, 64);
+    EXPECT_FALSE(jpegturn::transformed(small.constData(), small.size(), smallPlan).isEmpty());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const bool refused = jpegturn::transformed(giant.constData(), giant.size(), plan).isEmpty();
+        getrusage(RUSAGE_SELF, &after);
+        _exit(!refused ? 1 : after.ru_maxrss - before.ru_maxrss > 64 * 1024 ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: turned, 2: held more than 64 MB";
+
+    JpegInfo info;
+    info.width = info.height = 15008;
+    info.mcuWidth = info.mcuHeight = 16;
+    info.orientation = 6;
+    EXPECT_FALSE(jpegturn::planFor(info, {}).has_value());
+    info.width = 64;
+    info.height = 48;
+    EXPECT_TRUE(jpegturn::planFor(info, {}).has_value());
 }
 
 }  // namespace
