@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +274,18 @@ inline void makeCameraPhoto(const QString& path, int w, int h, int seed, bool pr
              QStringLiteral("-ThumbnailImage<=") + thumb, path});
     p.waitForFinished(60000);
     QFile::remove(thumb);
+}
+
+// Six seed photos in `dir` ("seed0.jpg" ...): each of the three sizes baseline, then progressive.
+inline QStringList makeCameraSeeds(const QString& dir, const std::array<QSize, 3>& sizes)
+{
+    QStringList seeds;
+    for (int i = 0; i < 6; ++i) {
+        const QString p = dir + QStringLiteral("/seed%1.jpg").arg(i);
+        makeCameraPhoto(p, sizes[size_t(i / 2)].width(), sizes[size_t(i / 2)].height(), i, i % 2 == 1);
+        seeds << p;
+    }
+    return seeds;
 }
 
 // The driver's options "--pages N" and "--work folder"; the work folder is emptied and made anew.

@@ -88,20 +88,10 @@ int main(int argc, char** argv)
            "workers %d (0: one per core), budget %d MB\n",
            o.pages, cores, workers, budget);
 
-    struct Kind {
-        int w, h;
-        bool progressive;
-    };
     // Sizes cameras write (12, 18 and 24 megapixels), whose quarter turn is perfect: both sides are whole
     // block groups of 16 pixels, as jpegtran -perfect wants.
-    const Kind kinds[] = {{4032, 3024, false}, {4032, 3024, true},  {5184, 3456, false},
-                          {5184, 3456, true},  {6000, 4000, false}, {6000, 4000, true}};
-    QStringList seeds;
-    for (int i = 0; i < 6; ++i) {
-        const QString p = o.work + QStringLiteral("/seed%1.jpg").arg(i);
-        bench::makeCameraPhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
-        seeds << p;
-    }
+    const QStringList seeds =
+        bench::makeCameraSeeds(o.work, {{QSize(4032, 3024), QSize(5184, 3456), QSize(6000, 4000)}});
     QStringList files;
     qint64 total = 0;
     for (int i = 0; i < o.pages; ++i) {

@@ -158,18 +158,8 @@ int main(int argc, char** argv)
     printf("bench_pipeline: camera-like rows in %s, %d cores, %d rounds, load average %.1f\n", qPrintable(o.work),
            cores, rounds, bench::loadAverage());
 
-    struct Kind {
-        int w, h;
-        bool progressive;
-    };
-    const Kind kinds[] = {{4000, 3000, false}, {4000, 3000, true},  {5200, 3900, false},
-                          {5200, 3900, true},  {6000, 4000, false}, {6000, 4000, true}};
-    QStringList seeds;
-    for (int i = 0; i < 6; ++i) {
-        const QString p = o.work + QStringLiteral("/seed%1.jpg").arg(i);
-        bench::makeCameraPhoto(p, kinds[i].w, kinds[i].h, i, kinds[i].progressive);
-        seeds << p;
-    }
+    const QStringList seeds =
+        bench::makeCameraSeeds(o.work, {{QSize(4000, 3000), QSize(5200, 3900), QSize(6000, 4000)}});
     // Rows round-robin over the six photos: hard links (the same files are read either way, by us and
     // the peers alike), a copy where a link cannot be made.
     auto rowsOf = [&](int n, const QString& name) {

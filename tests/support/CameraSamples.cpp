@@ -404,4 +404,16 @@ double meanDifference(const QImage& a, const QImage& b)
     return sum / (3.0 * x.width() * x.height());
 }
 
+QByteArray withDeclaredSize(QByteArray heif, uint32_t width, uint32_t height)
+{
+    const qsizetype at = heif.indexOf("ispe");
+    if (at < 0 || at + 16 > heif.size())
+        return {};
+    for (int i = 0; i < 4; ++i) {
+        heif[at + 8 + i] = char((width >> (24 - 8 * i)) & 0xFF);
+        heif[at + 12 + i] = char((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return heif;
+}
+
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 namespace camerasamples {
 
@@ -49,6 +50,10 @@ struct DngOptions {
 // balance and renders to sRGB gives the picture back.
 QByteArray dng(const QImage& stored, const DngOptions& options = {});
 bool writeDng(const QImage& stored, const QString& path, const DngOptions& options = {});
+
+// The HEIF file with its 'ispe' box (the picture's declared size) set to width x height; empty when the
+// file has none.
+QByteArray withDeclaredSize(QByteArray heif, uint32_t width, uint32_t height);
 
 // The files most tests read, written into `dir` from one picture (`picture`, width x height as stored).
 struct Set {

@@ -9,6 +9,7 @@
 #include "mainwindow/multipage/frmDialogExtension.h"
 #include "foundation/forms/frmStatus.h"
 #include "mainwindow/multipage/modDialogBox.h"
+#include "tests/mainwindow/multipage/answer_output_dialog.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include <QApplication>
 #include <QComboBox>
@@ -21,29 +22,6 @@ using namespace mpfx;
 
 class TestMultiPageX11 : public QObject {
     Q_OBJECT
-    // Answers the next output dialog: type, name, accept; with a screenshot of the open dialog.
-    static void answerDialog(ScriptedInteraction& ui, const QString& folder, const QString& name, int type,
-                             const QString& shot, int appendMode = -1)
-    {
-        ui.modalHandlers.push_back([=](QDialog& d) {
-            auto& dlg = static_cast<dialogbox::OutputFileDialog&>(d);
-            d.show();
-            if (!QTest::qWaitForWindowExposed(&d))
-                return int(QDialog::Rejected);
-            dlg.setDirectory(folder);
-            dlg.chooseType(type);
-            if (appendMode >= 0)
-                if (auto* mode = d.findChild<QComboBox*>(QStringLiteral("cboAppendMode")))
-                    mode->setCurrentIndex(appendMode);
-            dlg.nameBox()->setText(name);
-            QTest::qWait(50);
-            if (QScreen* s = d.screen())
-                s->grabWindow(0).save(shot);
-            dlg.accept();
-            return d.result();
-        });
-    }
-
 private Q_SLOTS:
     void basketToPdfAndTiffThenAppendAtTheBeginning()
     {
@@ -70,7 +48,7 @@ private Q_SLOTS:
         SaveSettings.compression = 1;
 
         ScriptedInteraction ui;
-        answerDialog(ui, out, QStringLiteral("basket"), 2, shots + QStringLiteral("/multipage_save_pdf.png"));
+        answerOutputDialog(ui, out, QStringLiteral("basket"), 2, shots + QStringLiteral("/multipage_save_pdf.png"));
         int32_t filter = 2;
         QVERIFY(multipage::fncSaveToFileDialog(filter, run));
         QCOMPARE(filter, 1);
@@ -78,14 +56,15 @@ private Q_SLOTS:
         QVERIFY(qpdfCheck(pdf));
         QVERIFY(sameColours(colours(pdf), cs));
 
-        answerDialog(ui, out, QStringLiteral("basket"), 0, shots + QStringLiteral("/multipage_save_tif.png"));
+        answerOutputDialog(ui, out, QStringLiteral("basket"), 0, shots + QStringLiteral("/multipage_save_tif.png"));
         filter = 2;
         QVERIFY(multipage::fncSaveToFileDialog(filter, run));
         QCOMPARE(filter, 0);
         const QString tif = QDir(out).filePath(QStringLiteral("basket.tif"));
         QCOMPARE(tiffinfoPages(tif), 4);
 
-        answerDialog(ui, out, QStringLiteral("basket.tif"), 0, shots + QStringLiteral("/multipage_append.png"), 0);
+        answerOutputDialog(ui, out, QStringLiteral("basket.tif"), 0, shots + QStringLiteral("/multipage_append.png"),
+                           0);
         QVERIFY(multipage::fncAppendToFileDialog(2, run));
         QCOMPARE(tiffinfoPages(tif), 8);
         QVERIFY(sameColours(colours(tif), cs + cs));

@@ -5,6 +5,7 @@
 #include "foundation/settings/Settings.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include "mainwindow/multipage/modDialogBox.h"
+#include "tests/mainwindow/multipage/answer_output_dialog.h"
 #include "mainwindow/shell/frmMain.h"
 #include "mainwindow/widgets/PaneWidgets.h"
 #include "platform/filesystem/FileSystemObject.h"
@@ -142,17 +143,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.lvPages->Count(), 5, 20000);
         QTest::qWait(300);
         w.screen()->grabWindow(0).save(artifacts() + "/camera_photos_basket.png");
-        seam.modalHandlers.push_back([&](QDialog& d) {
-            auto& dlg = static_cast<dialogbox::OutputFileDialog&>(d);
-            d.show();
-            if (!QTest::qWaitForWindowExposed(&d))
-                return int(QDialog::Rejected);
-            dlg.setDirectory(out);
-            dlg.chooseType(2);
-            dlg.nameBox()->setText("photos");
-            dlg.accept();
-            return d.result();
-        });
+        mpfx::answerOutputDialog(seam, out, "photos", 2);
         w.subSaveAsMultiPage();
         const QString pdf = out + "/photos.pdf";
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 30000);

@@ -7,6 +7,7 @@
 #include "foundation/settings/Settings.h"
 #include "mainwindow/browse/FolderBrowser.h"
 #include "mainwindow/multipage/modDialogBox.h"
+#include "tests/mainwindow/multipage/answer_output_dialog.h"
 #include "mainwindow/shell/frmMain.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/DesktopDialogs.h"
@@ -356,17 +357,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         w.screen()->grabWindow(0).save(artifacts() + "/desktop_drops.png");
 
-        seam.modalHandlers.push_back([&](QDialog& d) {
-            auto& dlg = static_cast<dialogbox::OutputFileDialog&>(d);
-            d.show();
-            if (!QTest::qWaitForWindowExposed(&d))
-                return int(QDialog::Rejected);
-            dlg.setDirectory(out);
-            dlg.chooseType(2);
-            dlg.nameBox()->setText("dropped");
-            dlg.accept();
-            return d.result();
-        });
+        mpfx::answerOutputDialog(seam, out, "dropped", 2);
         w.subSaveAsMultiPage();
         const QString pdf = out + "/dropped.pdf";
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 20000);

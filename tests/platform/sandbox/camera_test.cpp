@@ -2,6 +2,7 @@
 // libheif's own encoder, DNG files laid out as cameras write them, and hostile versions of both.
 #include "platform/sandbox/DecoderSandbox.h"
 #include "tests/support/CameraSamples.h"
+#include "tests/platform/sandbox/decoder_processes.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,18 +145,6 @@ TEST_F(CameraSandbox, ExifComesFromTheDecoder)
     EXPECT_EQ(exifValue(bare.exif, "Exif.Photo.DateTimeOriginal"), "");
 }
 
-QByteArray withDeclaredSize(QByteArray file, uint32_t width, uint32_t height)
-{
-    const qsizetype at = file.indexOf("ispe");
-    if (at < 0 || at + 16 > file.size())
-        return {};
-    for (int i = 0; i < 4; ++i) {
-        file[at + 8 + i] = char((width >> (24 - 8 * i)) & 0xFF);
-        file[at + 12 + i] = char((height >> (24 - 8 * i)) & 0xFF);
-    }
-    return file;
-}
-
 // Hostile files: each "cannot read", within the decoder's time limit, and the decoders go on serving.
 TEST_F(CameraSandbox, HostileFilesCannotBeRead)
 {
@@ -165,8 +154,8 @@ TEST_F(CameraSandbox, HostileFilesCannotBeRead)
     const QStringList files{
         write(QStringLiteral("truncated.heic"), heic.left(heic.size() / 2)),
         write(QStringLiteral("header.heic"), heic.left(40)),
-        write(QStringLiteral("huge.heic"), withDeclaredSize(heic, 60000, 60000)),
-        write(QStringLiteral("huger.heic"), withDeclaredSize(heic, 0xFFFFFFFFu, 0xFFFFFFFFu)),
+        write(QStringLiteral("huge.heic"), camerasamples::withDeclaredSize(heic, 60000, 60000)),
+        write(QStringLiteral("huger.heic"), camerasamples::withDeclaredSize(heic, 0xFFFFFFFFu, 0xFFFFFFFFu)),
         write(QStringLiteral("cut.dng"), dng.left(dng.size() * 2 / 3)),
         write(QStringLiteral("cut.nef"), dng.left(dng.size() / 3)),
         write(QStringLiteral("jpeg.heic"), bytesOf(s.jpeg)),
@@ -188,23 +177,6 @@ TEST_F(CameraSandbox, HostileFilesCannotBeRead)
     EXPECT_FALSE(sandbox::decodeCameraPicture(s.heic).image.isNull());
 }
 
-// The decoder processes this program started, alive.
-QList<int> decoders()
-{
-    QList<int> out;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-        if (s.contains("(vt-decoder)") && close >= 0 && fields.value(1).toInt() == getpid() && fields.value(0) != "Z")
-            out << pid.toInt();
-    }
-    return out;
-}
-
 // EXIF that exiv2 refuses makes it describe an error, which once looked for its message catalogue behind
 // the filter and so ended the decoder: now the answer is "cannot read" from a decoder that goes on.
 TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
@@ -217,7 +189,7 @@ TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
         SCOPED_TRACE(input.toStdString());
         sandbox::shutdownPool();
         ASSERT_TRUE(sandbox::cameraPictureSize(samples().dng).isValid());  // one decoder, idle
-        const QList<int> before = decoders();
+        const QList<int> before = sandboxfx::decoderChildren();
         ASSERT_EQ(before.size(), 1);
         // The fuzz input without its two bytes of choices.
         const QByteArray bytes = bytesOf(regressions + input).mid(2);
@@ -225,7 +197,7 @@ TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
         const QString path = write(name, bytes);
         const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);
         EXPECT_TRUE(md.exif.isEmpty());
-        EXPECT_EQ(decoders(), before);
+        EXPECT_EQ(sandboxfx::decoderChildren(), before);
     }
 }
 

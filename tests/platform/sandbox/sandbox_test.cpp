@@ -4,6 +4,7 @@
 #include "platform/imagebox/view/ImgView.h"
 #include "core/VbError.h"
 #include "tests/platform/imagebox/view/imagefiles_fixture.h"
+#include "tests/platform/sandbox/decoder_processes.h"
 #include "tests/support/TestEnv.h"
 #include <FreeImage.h>
 #include <QElapsedTimer>
@@ -223,23 +224,6 @@ TEST_F(SandboxTest, WallClockLimitComesFromTheSetting)
     EXPECT_EQ(sandbox::wallClockLimitMs(), 1234);
 }
 
-// The decoder processes of this process (idle ones after a request), by pid.
-QList<int> decoderChildren()
-{
-    QList<int> out;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-        if (s.contains("(vt-decoder)") && close >= 0 && fields.value(1).toInt() == getpid() && fields.value(0) != "Z")
-            out << pid.toInt();
-    }
-    return out;
-}
-
 QByteArray procFile(int pid, const char* name)
 {
     QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
@@ -252,7 +236,7 @@ TEST_F(SandboxTest, DecodersRunLockedDown)
 {
     const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
     ASSERT_GE(sandbox::probeFreeImageFormat(pcx), 0);  // one decoder is now idle in the pool
-    const QList<int> decoders = decoderChildren();
+    const QList<int> decoders = sandboxfx::decoderChildren();
     ASSERT_GE(decoders.size(), 1);
     for (int pid : decoders) {
         const QByteArray st = procFile(pid, "status");
@@ -369,10 +353,10 @@ TEST_F(SandboxTest, IdleDecodersOutliveTheirThreadAndAreReplacedWhenKilled)
     const QString pcx = fixtures::writePcx(file("a.pcx"), fixtures::quadrants(8, 8));
     std::thread([&pcx] { EXPECT_GE(sandbox::probeFreeImageFormat(pcx), 0); }).join();
     QThread::msleep(200);
-    const QList<int> idle = decoderChildren();
+    const QList<int> idle = sandboxfx::decoderChildren();
     ASSERT_EQ(idle.size(), 1);
     EXPECT_FALSE(sandbox::decodeWithFreeImage(pcx, -1, false).isNull());
-    EXPECT_EQ(decoderChildren(), idle);
+    EXPECT_EQ(sandboxfx::decoderChildren(), idle);
     kill(idle[0], SIGKILL);
     QThread::msleep(100);
     EXPECT_FALSE(sandbox::decodeWithFreeImage(pcx, -1, false).isNull());

@@ -178,19 +178,6 @@ TEST(CameraDecode, ExifOfHeifAndRaw)
     }
 }
 
-// The 'ispe' box (the picture's declared size) of a HEIF file set to width x height.
-QByteArray withDeclaredSize(QByteArray file, uint32_t width, uint32_t height)
-{
-    const qsizetype at = file.indexOf("ispe");
-    if (at < 0 || at + 16 > file.size())
-        return {};
-    for (int i = 0; i < 4; ++i) {
-        file[at + 8 + i] = char((width >> (24 - 8 * i)) & 0xFF);
-        file[at + 12 + i] = char((height >> (24 - 8 * i)) & 0xFF);
-    }
-    return file;
-}
-
 TEST(CameraDecode, HostileFilesAreRefused)
 {
     const auto& s = samples();
@@ -204,8 +191,8 @@ TEST(CameraDecode, HostileFilesAreRefused)
     const Hostile files[] = {
         {"truncated heic", heic.left(heic.size() / 2), heifdecode::decode},
         {"heic header only", heic.left(64), heifdecode::decode},
-        {"heic of 60000 x 60000", withDeclaredSize(heic, 60000, 60000), heifdecode::decode},
-        {"heic of 2^31 x 2^31", withDeclaredSize(heic, 0x80000000u, 0x80000000u), heifdecode::decode},
+        {"heic of 60000 x 60000", camerasamples::withDeclaredSize(heic, 60000, 60000), heifdecode::decode},
+        {"heic of 2^31 x 2^31", camerasamples::withDeclaredSize(heic, 0x80000000u, 0x80000000u), heifdecode::decode},
         {"cut dng", dng.left(dng.size() * 2 / 3), rawdecode::decode},
         {"dng header only", dng.left(600), rawdecode::decode},
         {"jpeg as raw", bytesOf(s.jpeg), rawdecode::decode},
