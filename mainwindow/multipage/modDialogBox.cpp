@@ -177,9 +177,10 @@ void OutputFileDialog::onTypeChange()
     const QString typed = stripTypedExtension(name ? name->text() : QString());
     const QString pattern = fncCurrentFilterPattern(m_prepared, currentTypeIndex());
     if (m_panel) {
-        m_panel->PicTiff->setVisible(pattern.compare(QLatin1String("*.tif"), Qt::CaseInsensitive) == 0);
+        const bool tiff = pattern.compare(QLatin1String("*.tif"), Qt::CaseInsensitive) == 0;
+        m_panel->PicTiff->setVisible(tiff);
         // Only PDF pages carry searchable text.
-        m_panel->picOcr->setVisible(pattern.compare(QLatin1String("*.tif"), Qt::CaseInsensitive) != 0);
+        m_panel->picOcr->setVisible(!tiff);
     }
     if (pattern.size() > 2)
         setDefaultSuffix(defaultExtensionOf(pattern));

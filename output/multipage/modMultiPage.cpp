@@ -74,15 +74,15 @@ public:
         start.writerBox = &work;
         start.replay = replay ? &tasks : nullptr;
         start.jpegsStayUndecoded = pdf && options.colorFormat == 0;
-        m_text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !replay));
+        m_text.countIn(start, pipeline);
         m_pipe = pagerun::startPagePipeline(pipeline, start,
                                             [pages, pdf, format = pagerun::pageFormatOf(options), text = m_text](
                                                 ImageCore& box, ImageCore& scratch, int row,
                                                 const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                                 const QString& file = pages.at(row);
                                                 if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
-                                                    out.onWindowThread =
-                                                        true;  // LoadPic's decoders stay on the window's thread
+                                                    // LoadPic's decoders stay on the window's thread.
+                                                    out.onWindowThread = true;
                                                     return;
                                                 }
                                                 if (!pagerun::loadPage(box, file, false))

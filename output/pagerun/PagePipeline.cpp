@@ -163,6 +163,13 @@ qint64 PagePipeline::estimateOf(int row)
     return e;
 }
 
+void PagePipeline::count(int row, qint64 bytes)
+{
+    m_used += bytes - m_reserved[size_t(row)];
+    m_reserved[size_t(row)] = bytes;
+    m_highWater = std::max(m_highWater, m_used);
+}
+
 int PagePipeline::pick()
 {
     // Rows start in row order: a later row started while the next does not fit would hold the room that
@@ -187,9 +194,7 @@ std::vector<int> PagePipeline::admit()
         if (row < 0)
             break;
         m_state[size_t(row)] = Row::Running;
-        m_reserved[size_t(row)] = estimateOf(row);
-        m_used += m_reserved[size_t(row)];
-        m_highWater = std::max(m_highWater, m_used);
+        count(row, estimateOf(row));
         ++m_running;
         m_mostRunning = std::max(m_mostRunning, m_running);
         start.push_back(row);
@@ -209,8 +214,7 @@ PreparedPage PagePipeline::take(int row)
     std::vector<int> start;
     std::unique_lock<std::mutex> lock(m_lock);
     for (; m_taken < row; ++m_taken) {
-        m_used -= m_reserved[size_t(m_taken)];
-        m_reserved[size_t(m_taken)] = 0;
+        count(m_taken, 0);
         m_done[size_t(m_taken)].reset();
         if (m_state[size_t(m_taken)] != Row::Running)
             m_state[size_t(m_taken)] = Row::Released;
@@ -247,9 +251,7 @@ void PagePipeline::rowHolds(int row, qint64 bytes)
         const std::lock_guard<std::mutex> guard(m_lock);
         if (m_state[size_t(row)] != Row::Running || row < m_taken)
             return;
-        m_used += std::max<qint64>(bytes, 0) - m_reserved[size_t(row)];
-        m_reserved[size_t(row)] = std::max<qint64>(bytes, 0);
-        m_highWater = std::max(m_highWater, m_used);
+        count(row, std::max<qint64>(bytes, 0));
         start = admit();
     }
     launch(start);
@@ -298,14 +300,11 @@ void PagePipeline::prepareRow(int row)
         --m_running;
         if (m_state[size_t(row)] == Row::Running && row >= m_taken) {
             // The estimate gives way to what the finished page holds.
-            m_used += held - m_reserved[size_t(row)];
-            m_reserved[size_t(row)] = held;
-            m_highWater = std::max(m_highWater, m_used);
+            count(row, held);
             m_state[size_t(row)] = Row::Done;
             m_done[size_t(row)] = std::move(page);
         } else {
-            m_used -= m_reserved[size_t(row)];
-            m_reserved[size_t(row)] = 0;
+            count(row, 0);
             m_state[size_t(row)] = Row::Released;
         }
         start = admit();

@@ -81,10 +81,11 @@ struct PreparedPage {
     std::function<void(qint64 bytes)> holding;
     // What the row's boxes hold now, told to the pipeline. A JPEG not decoded yet keeps its estimate: its
     // decode (or lossless turn) is still to come.
-    void holdsNow(const ImageState& box, const ImageState* scratch = nullptr) const
+    // extra: what the row holds besides the boxes (a copy made for a step, say).
+    void holdsNow(const ImageState& box, const ImageState* scratch = nullptr, qint64 extra = 0) const
     {
         if (holding && !box.isPendingJpeg())
-            holding(box.heldBytes() + (scratch ? scratch->heldBytes() : 0));
+            holding(box.heldBytes() + (scratch ? scratch->heldBytes() : 0) + extra);
     }
 };
 
@@ -123,6 +124,8 @@ private:
     std::vector<int> admit();
     int pick();
     qint64 estimateOf(int row);
+    // What row is counted for from now on (the lock held).
+    void count(int row, qint64 bytes);
     void launch(const std::vector<int>& rows);
     void prepareRow(int row);
     void rowHolds(int row, qint64 bytes);

@@ -11,6 +11,29 @@
 #include <future>
 
 namespace pagerun {
+namespace {
+// Runs body; what it raises becomes out's textError (the page is then written without text).
+template <class Body> void keepingTextError(PreparedPage& out, Body&& body)
+{
+    try {
+        body();
+    } catch (const VbError& e) {
+        out.textError = e.description();
+    } catch (const std::exception& e) {
+        out.textError = QString::fromLocal8Bit(e.what());
+    }
+}
+
+// The words on picture into out; a page with words has its JPEG file (jpeg, when it is one) go in a Flate
+// stream, as OCRmyPDF stores scanned text, which compresses.
+void wordsInto(pageocr::OcrEngines& engines, const QImage& picture, double dpiX, double dpiY, const QString& jpeg,
+               PreparedPage& out)
+{
+    out.text = engines.recognise(picture, dpiX, dpiY);
+    if (out.text && out.text->wordCount() > 0)
+        out.deflatedJpeg = ImageCore::deflateJpegFile(jpeg, dpiX, dpiY);
+}
+}  // namespace
 
 RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
 {
@@ -25,10 +48,12 @@ RunText::RunText(const OcrSettingsRecord& choice, bool pdf)
     m_engines = std::move(engines);
 }
 
-void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline, bool decodedAnyway) const
+void RunText::countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline) const
 {
     if (!m_engines)
         return;
+    // An untouched JPEG that goes in as its bytes is read in grey for the recogniser only.
+    const bool decodedAnyway = !(start.jpegsStayUndecoded && !start.replay);
     auto rowBytes = [paths = start.paths, decodedAnyway](int row) -> qint64 {
         const QString& path = paths.at(row);
         const qint64 picture = ocrPictureBytes(path, decodedAnyway);
@@ -51,22 +76,14 @@ void RunText::recognise(const ImageCore& box, PreparedPage& out) const
 {
     if (!m_engines || !box.hasImage())
         return;
-    try {
+    keepingTextError(out, [&] {
         const QImage picture = ocrPictureOf(box);
         // While the engine works the row holds its grey copy and working memory too. A JPEG not decoded
         // yet keeps its estimate, which counts them already.
         const qint64 grey = qint64(picture.width()) * picture.height();
-        if (out.holding && !box.isPendingJpeg())
-            out.holding(box.heldBytes() + grey + pageocr::workingBytes(grey));
-        out.text = m_engines->recognise(picture, box.dpiX(), box.dpiY());
-        // Scanned text compresses: the JPEG's bytes go in a Flate stream, as OCRmyPDF stores them.
-        if (out.text && out.text->wordCount() > 0)
-            out.deflatedJpeg = box.ImgPdfDeflateJpeg();
-    } catch (const VbError& e) {
-        out.textError = e.description();
-    } catch (const std::exception& e) {
-        out.textError = QString::fromLocal8Bit(e.what());
-    }
+        out.holdsNow(box, nullptr, grey + pageocr::workingBytes(grey));
+        wordsInto(*m_engines, picture, box.dpiX(), box.dpiY(), box.untouchedJpegSource(), out);
+    });
 }
 
 void RunText::place(ImageCore& work, const PreparedPage& page, const QString& pageName) const
@@ -99,15 +116,7 @@ void RunText::recogniseHere(ImageCore& work, const QString& pageName) const
     auto finished = std::make_shared<std::promise<void>>();
     std::future<void> done = finished->get_future();
     workpool::post([&, engines, finished] {
-        try {
-            page.text = engines->recognise(picture, dpiX, dpiY);
-            if (page.text && page.text->wordCount() > 0)
-                page.deflatedJpeg = ImageCore::deflateJpegFile(jpeg, dpiX, dpiY);
-        } catch (const VbError& e) {
-            page.textError = e.description();
-        } catch (const std::exception& e) {
-            page.textError = QString::fromLocal8Bit(e.what());
-        }
+        keepingTextError(page, [&] { wordsInto(*engines, picture, dpiX, dpiY, jpeg, page); });
         finished->set_value();
     });
     // The window keeps drawing meanwhile; a Cancel is seen between pages, as on every run.

@@ -22,9 +22,9 @@ public:
 
     // Counts the recognisers' memory in the pipeline's budget: in each row what the recogniser reads
     // and its working memory, and the engines, as many as the budget holds with a row each (at most one
-    // per worker), taken off it. decodedAnyway: the rows' pixels are decoded whether or not they are
-    // recognised (else an untouched JPEG is read in grey only).
-    void countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline, bool decodedAnyway) const;
+    // per worker), taken off it. Call once start's jpegsStayUndecoded and replay are set: where JPEG rows
+    // stay undecoded, such a row's recogniser reads it in grey only.
+    void countIn(PipelineStart& start, const PipelineSettingsRecord& pipeline) const;
     // On a worker, after the replay: the words on box's image into out (or why there are none).
     void recognise(const ImageCore& box, PreparedPage& out) const;
     // On the window's thread, before a prepared page is added: its words go with it; a failure is told.

@@ -153,15 +153,15 @@ std::unique_ptr<pagerun::PagePipeline> startPipeline(const std::vector<BasketEnt
     start.replay = s.ProcessEditingList == 1 && tasks ? &tasks : nullptr;
     const bool pdf = s.FileType != 0;
     start.jpegsStayUndecoded = pdf && s.colorFormat == 0;
-    text.countIn(start, pipeline, !(start.jpegsStayUndecoded && !start.replay));
+    text.countIn(start, pipeline);
     return pagerun::startPagePipeline(pipeline, start,
                                       [paths = start.paths, pdf, format = pagerun::pageFormatOf(s),
                                        text](ImageCore& box, ImageCore& scratch, int row,
                                              const std::vector<TaskRecord>* records, pagerun::PreparedPage& out) {
                                           const QString& file = paths.at(row);
                                           if (!pagerun::isDirectLoadExtension(fncGetExtension(file).toLower())) {
-                                              out.onWindowThread =
-                                                  true;  // LoadPic's decoders stay on the window's thread
+                                              // LoadPic's decoders stay on the window's thread.
+                                              out.onWindowThread = true;
                                               return;
                                           }
                                           out.failedStep = 25;

@@ -244,11 +244,6 @@ ImgDocuments::PageExtras ImgDocuments::takePageExtras()
     return e;
 }
 
-std::shared_ptr<const DeflatedJpegPage> ImgDocuments::ImgPdfDeflateJpeg() const
-{
-    return hasImage() ? deflateJpegFile(untouchedJpegSource(), dpiX(), dpiY()) : nullptr;
-}
-
 std::shared_ptr<const DeflatedJpegPage> ImgDocuments::deflateJpegFile(const QString& jpeg, double dpiX, double dpiY)
 {
     JpegInfo info;

@@ -105,11 +105,9 @@ public:
     // The words recognised on the current image: the next PDF page made of it (ImgPdfAddPage,
     // ImgPdfAppendToFile, a single-page PDF) carries them as its invisible text layer. Null for none.
     void usePageText(std::shared_ptr<const RecognisedText> text) { m_pageText = std::move(text); }
-    // The current image's JPEG file in a Flate stream, for a searchable PDF (null when the image is not an
-    // untouched JPEG that goes in as its bytes, or Flate saves too little). Any thread.
-    std::shared_ptr<const DeflatedJpegPage> ImgPdfDeflateJpeg() const;
-    // The same for a JPEG file shown upright at that resolution (what untouchedJpegSource() and the
-    // control's resolution give), without the control.
+    // A JPEG file shown upright at that resolution (what untouchedJpegSource() and the control's resolution
+    // give) in a Flate stream, for a searchable PDF (null when it is no JPEG that goes in as its bytes, or
+    // Flate saves too little). Any thread; the control is not needed.
     static std::shared_ptr<const DeflatedJpegPage> deflateJpegFile(const QString& jpeg, double dpiX, double dpiY);
     // The next PDF page made of the current image takes this form of its JPEG file when the page goes in
     // as that file's bytes and the file is as it was; null: the file's bytes as they stand.
