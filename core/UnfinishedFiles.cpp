@@ -1,4 +1,5 @@
 #include "core/UnfinishedFiles.h"
+#include "core/FullWrite.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,21 +54,6 @@ QString readyFolder()
     return dir;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    size_t n = size_t(bytes.size());
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 }  // namespace
 
 QString folder()
@@ -108,7 +94,8 @@ QString begin(const QString& path, Kind kind, bool durable)
                 continue;
             return {};
         }
-        const bool ok = writeAll(fd, content) && (!durable || ::fsync(fd) == 0);
+        const bool ok =
+            fullwrite::writeAll(fd, content.constData(), size_t(content.size())) && (!durable || ::fsync(fd) == 0);
         ::close(fd);
         if (!ok || (durable && !syncPath(QFile::encodeName(dir)))) {
             ::unlink(enc.constData());

@@ -1,4 +1,5 @@
 #include "metadata/xiff/clsFileEXIF.h"
+#include "core/FullWrite.h"
 #include "core/FileReplace.h"
 #include "core/OutsideFile.h"
 #include "core/VbError.h"
@@ -81,18 +82,7 @@ void clsFileEXIF::closefile()
             const int fd = ::open(QFile::encodeName(m_tmp).constData(), O_WRONLY | O_CLOEXEC);
             if (fd < 0)
                 filereplace::raiseErrno(errno, m_fileName);
-            qsizetype done = 0;
-            int err = 0;
-            while (done < m_out.size()) {
-                const ssize_t w = ::write(fd, m_out.constData() + done, size_t(m_out.size() - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0) {
-                    err = w < 0 ? errno : EIO;
-                    break;
-                }
-                done += w;
-            }
+            int err = fullwrite::writeAll(fd, m_out.constData(), size_t(m_out.size())) ? 0 : errno;
             if (::close(fd) != 0 && !err)
                 err = errno;
             if (err)

@@ -6,6 +6,7 @@
 #include "platform/sane/SourceSelectDialog.h"
 #include <QApplication>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <deque>
 #include <mutex>
 
@@ -39,16 +40,7 @@ TwainPreparation ImgAcquire::twainPreparation() const
     return m_preparation->value;
 }
 
-namespace {
-// The two prepared pages, handed from the pool to the window's thread.
-struct PreparedScan {
-    std::shared_ptr<const PreparedPdfPage> pdf;
-    std::shared_ptr<const PreparedTiffPage> tiff;
-};
-}
-
-std::pair<std::shared_ptr<const PreparedPdfPage>, std::shared_ptr<const PreparedTiffPage>>
-ImgAcquire::prepareScannedPage(const QImage& page, const TwainPreparation& preparation)
+PreparedScan ImgAcquire::prepareScannedPage(const QImage& page, const TwainPreparation& preparation)
 {
     // A documents family of its own, holding the page as the scanning control will when it is written.
     ImgDocuments documents;
@@ -56,13 +48,12 @@ ImgAcquire::prepareScannedPage(const QImage& page, const TwainPreparation& prepa
     documents.ImgColorFormat = colorFormatOf(page);
     const bool bilevel = documents.ImgColorFormat == 6;
     documents.ImgTiffCompression = bilevel && preparation.bilevelGroup4 ? 2 : preparation.tiffCompression;
-    std::shared_ptr<const PreparedPdfPage> pdf;
-    std::shared_ptr<const PreparedTiffPage> tiff;
+    PreparedScan made;
     if (preparation.pdf)
-        pdf = documents.ImgPdfPreparePage();
+        made.pdf = documents.ImgPdfPreparePage();
     if (preparation.tiff)
-        tiff = documents.ImgTiffPreparePage();
-    return {pdf, tiff};
+        made.tiff = documents.ImgTiffPreparePage();
+    return made;
 }
 
 bool ImgAcquire::ImgTwainSelectSource()
@@ -136,8 +127,7 @@ void ImgAcquire::ImgTwainAcquire()
             }
             if (!preparation.pdf && !preparation.tiff)
                 return nullptr;
-            auto [pdf, tiff] = prepareScannedPage(page, preparation);
-            return std::make_shared<const PreparedScan>(PreparedScan{std::move(pdf), std::move(tiff)});
+            return std::make_shared<const PreparedScan>(prepareScannedPage(page, preparation));
         };
     const sane::ScanOutcome out =
         manualDuplex ? runManualDuplex(std::move(request), window.get())
@@ -146,10 +136,7 @@ void ImgAcquire::ImgTwainAcquire()
                          [this](QImage page, int n, double) {
                              const auto* made = static_cast<const PreparedScan*>(m_scan->prepared().get());
                              usePreparedScan(made ? made->pdf : nullptr, made ? made->tiff : nullptr);
-                             struct Dropped {
-                                 ImgAcquire& self;
-                                 ~Dropped() { self.usePreparedScan(nullptr, nullptr); }
-                             } dropped{*this};
+                             const auto dropped = qScopeGuard([this] { usePreparedScan(nullptr, nullptr); });
                              deliverPage(std::move(page), n);
                          },
                          window.get());

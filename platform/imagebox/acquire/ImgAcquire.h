@@ -47,6 +47,12 @@ struct TwainPreparation {
     bool operator==(const TwainPreparation&) const = default;
 };
 
+// A scanned page made ahead: its PDF page and TIFF strips, as far as they were asked for.
+struct PreparedScan {
+    std::shared_ptr<const PreparedPdfPage> pdf;
+    std::shared_ptr<const PreparedTiffPage> tiff;
+};
+
 class ImgAcquire : public virtual ImageState {
 public:
     ImgAcquire();
@@ -93,8 +99,7 @@ public:
     void setTwainPreparation(const TwainPreparation& preparation);
     TwainPreparation twainPreparation() const;
     // The preparation itself, on any thread: a page's PDF page and TIFF strips as the writers would make them.
-    static std::pair<std::shared_ptr<const PreparedPdfPage>, std::shared_ptr<const PreparedTiffPage>>
-    prepareScannedPage(const QImage& page, const TwainPreparation& preparation);
+    static PreparedScan prepareScannedPage(const QImage& page, const TwainPreparation& preparation);
 
 protected:
     // The joined class hands a prepared page to the documents family for the next page written.

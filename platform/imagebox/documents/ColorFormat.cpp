@@ -130,11 +130,7 @@ PageRaster toRaster(const QImage& image, int colorFormat, bool bilevelPage)
     default: {
         const QImage rgb = flattenedRgb(image);
         PageRaster r;
-        r.kind = PageRaster::Rgb;
-        r.width = rgb.width();
-        r.height = rgb.height();
-        r.bits = 8;
-        r.bytesPerRow = r.width * 3;
+        r.shape(PageRaster::Rgb, rgb.width(), rgb.height(), 8);
         // Every byte is written below: no zero fill first.
         r.data = QByteArray(qsizetype(r.bytesPerRow) * r.height, Qt::Uninitialized);
         for (int y = 0; y < r.height; ++y)
@@ -153,11 +149,7 @@ PageRaster rasterView(const QImage& image, int colorFormat, QImage& keep)
     if (keep.bytesPerLine() != rowBytes)
         return toRaster(keep, 0);
     PageRaster r;
-    r.kind = PageRaster::Rgb;
-    r.width = keep.width();
-    r.height = keep.height();
-    r.bits = 8;
-    r.bytesPerRow = int(rowBytes);
+    r.shape(PageRaster::Rgb, keep.width(), keep.height(), 8);
     r.data = QByteArray::fromRawData(reinterpret_cast<const char*>(keep.constBits()), rowBytes * keep.height());
     return r;
 }

@@ -238,10 +238,7 @@ void ImgDocuments::ImgPdfAddPage(int ordinal)
 
 ImgDocuments::PageExtras ImgDocuments::takePageExtras()
 {
-    PageExtras e{std::move(m_pageText), std::move(m_deflatedJpeg)};
-    m_pageText.reset();
-    m_deflatedJpeg.reset();
-    return e;
+    return {std::exchange(m_pageText, nullptr), std::exchange(m_deflatedJpeg, nullptr)};
 }
 
 std::shared_ptr<const DeflatedJpegPage> ImgDocuments::deflateJpegFile(const QString& jpeg, double dpiX, double dpiY)

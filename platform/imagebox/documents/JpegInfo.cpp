@@ -77,13 +77,8 @@ bool read(const QString& path, JpegInfo& info)
                 const qint64 bh = (qint64(info.height) * v + 8 * vMax - 1) / (8 * vMax);
                 info.coefficientBytes += ((bw + h - 1) / h * h) * ((bh + v - 1) / v * v) * 128;
             }
-            int h = 1, v = 1;
-            for (int k = 0; k < info.components && 8 + 3 * k < len; ++k) {
-                h = std::max(h, s[7 + 3 * k] >> 4);
-                v = std::max(v, s[7 + 3 * k] & 15);
-            }
-            info.mcuWidth = info.components == 1 ? 8 : 8 * h;
-            info.mcuHeight = info.components == 1 ? 8 : 8 * v;
+            info.mcuWidth = info.components == 1 ? 8 : 8 * hMax;
+            info.mcuHeight = info.components == 1 ? 8 : 8 * vMax;
             return true;
         }
         if (marker == 0xE0 && len >= 12 && seg.startsWith(QByteArrayLiteral("JFIF\0"))) {

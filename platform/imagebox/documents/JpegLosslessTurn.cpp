@@ -236,25 +236,38 @@ bool resetOrientation(QByteArray& jpeg)
     return reset;
 }
 
-bool turnsLosslessly(const ImageState& image)
-{
-    const QString path = image.jpegBytesSource();
+namespace {
+// The image's JPEG file, its header and the plan that turns it into the image without loss; none when
+// there is no such plan.
+struct ImagePlan {
+    QString path;
     JpegInfo info;
-    if (path.isEmpty() || !jpeginfo::read(path, info) || !info.embeddable())
-        return false;
-    const std::optional<Plan> plan = planFor(info, image.pendingTurnSteps());
-    return plan && plan->region.size() == image.imageSize();
+    Plan plan;
+};
+std::optional<ImagePlan> planOfImage(const ImageState& image)
+{
+    ImagePlan p;
+    p.path = image.jpegBytesSource();
+    if (p.path.isEmpty() || !jpeginfo::read(p.path, p.info) || !p.info.embeddable())
+        return std::nullopt;
+    const std::optional<Plan> plan = planFor(p.info, image.pendingTurnSteps());
+    if (!plan || plan->region.size() != image.imageSize())
+        return std::nullopt;
+    p.plan = *plan;
+    return p;
 }
+}  // namespace
+
+bool turnsLosslessly(const ImageState& image) { return planOfImage(image).has_value(); }
 
 std::optional<EncodedPdfPage> losslessPdfPage(const ImageState& image, double dpiX, double dpiY)
 {
-    const QString path = image.jpegBytesSource();
-    JpegInfo info;
-    if (path.isEmpty() || !jpeginfo::read(path, info) || !info.embeddable())
+    const std::optional<ImagePlan> found = planOfImage(image);
+    if (!found)
         return std::nullopt;
-    const std::optional<Plan> plan = planFor(info, image.pendingTurnSteps());
-    if (!plan || plan->region.size() != image.imageSize())
-        return std::nullopt;
+    const QString& path = found->path;
+    const JpegInfo& info = found->info;
+    const Plan& plan = found->plan;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
         return std::nullopt;
@@ -262,15 +275,15 @@ std::optional<EncodedPdfPage> losslessPdfPage(const ImageState& image, double dp
     const QByteArray read = view ? QByteArray() : file.readAll();
     const char* src = view ? reinterpret_cast<const char*>(view) : read.constData();
     EncodedPdfPage e;
-    e.bytes = transformed(src, view ? file.size() : read.size(), *plan);
+    e.bytes = transformed(src, view ? file.size() : read.size(), plan);
     if (e.bytes.isEmpty())
         return std::nullopt;
     // The file's own density follows its stored axes.
     JpegInfo turned = info;
-    if (transposes(plan->op))
+    if (transposes(plan.op))
         std::swap(turned.dpiX, turned.dpiY);
-    turned.width = plan->region.width();
-    turned.height = plan->region.height();
+    turned.width = plan.region.width();
+    turned.height = plan.region.height();
     turned.orientation = 1;
     e.page = pdfimage::fromJpeg(QString(), turned, dpiX, dpiY);
     e.page.dataModified = QDateTime();

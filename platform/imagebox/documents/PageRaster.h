@@ -26,13 +26,19 @@ struct PageRaster {
         return reinterpret_cast<const uchar*>(data.constData()) + qsizetype(y) * bytesPerRow;
     }
     uchar* row(int y) { return reinterpret_cast<uchar*>(data.data()) + qsizetype(y) * bytesPerRow; }
-    void allocate(Kind k, int w, int h, int b)
+    // The raster's kind and size, its row length following from them; data is left to the caller.
+    void shape(Kind k, int w, int h, int b)
     {
         kind = k;
         width = w;
         height = h;
         bits = b;
         bytesPerRow = int((qint64(w) * b * samples() + 7) / 8);
+    }
+    // Shaped, with every byte zero.
+    void allocate(Kind k, int w, int h, int b)
+    {
+        shape(k, w, h, b);
         data = QByteArray(qsizetype(bytesPerRow) * h, '\0');
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/PdfDocument.h"
+#include "core/FullWrite.h"
 #include "platform/imagebox/documents/PdfTextLayer.h"
 #include "core/FileReplace.h"
 #include "core/TempFolder.h"
@@ -92,16 +93,9 @@ private:
     }
     void writeAll(const char* d, size_t n)
     {
-        while (n > 0) {
-            const ssize_t w = ::write(m_fd, d, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                raise(w < 0 ? errno : EIO);
-            d += w;
-            n -= size_t(w);
-            m_written += w;
-        }
+        if (!fullwrite::writeAll(m_fd, d, n))
+            raise(errno);
+        m_written += qint64(n);
         if (m_written - m_started >= kWriteBehind) {
             // Only a hint: the fsync before the rename is what makes the file durable.
             ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);

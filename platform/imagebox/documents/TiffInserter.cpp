@@ -1,4 +1,5 @@
 #include "platform/imagebox/documents/TiffInserter.h"
+#include "core/FullWrite.h"
 #include "core/VbError.h"
 #include "platform/imagebox/documents/AppendTransaction.h"
 #include <QFile>
@@ -163,19 +164,11 @@ tmsize_t hWriteProc(thandle_t h, void* buf, tmsize_t n)
         return n;
     }
     // A short write is followed by one that says why (no space, ...).
-    const char* p = static_cast<const char*>(buf);
-    tmsize_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::pwrite(a->fd, p + done, size_t(n - done), a->pos);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            a->writeError = w < 0 ? errno : EIO;
-            return -1;
-        }
-        a->pos += w;
-        done += w;
+    if (!fullwrite::writeAllAt(a->fd, static_cast<const char*>(buf), size_t(n), a->pos)) {
+        a->writeError = errno;
+        return -1;
     }
+    a->pos += n;
     return n;
 }
 toff_t hSeekProc(thandle_t h, toff_t off, int whence)

@@ -1,4 +1,5 @@
 #include "platform/imagebox/metadata/MetadataFiles.h"
+#include "core/FullWrite.h"
 #include "core/FileReplace.h"
 #include "core/VbError.h"
 #include "platform/imagebox/metadata/ExifBlockEdit.h"
@@ -774,13 +775,8 @@ void writeIptcFile(const QString& path, const IptcFile& content)
         }
         const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CLOEXEC);
         int err = fd < 0 ? errno : 0;
-        for (qsizetype done = 0; !err && done < bytes.size();) {
-            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            err = w < 0 ? errno : w == 0 ? EIO : 0;
-            done += w > 0 ? w : 0;
-        }
+        if (!err && !fullwrite::writeAll(fd, bytes.constData(), size_t(bytes.size())))
+            err = errno;
         if (fd >= 0 && ::close(fd) != 0 && !err)
             err = errno;
         if (err)
