@@ -4,6 +4,7 @@
 #include "core/FileReplace.h"
 #include "core/TempFolder.h"
 #include "core/VbError.h"
+#include "core/WriteBehind.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -85,7 +86,6 @@ public:
 
 private:
     static constexpr size_t kBuffer = 1 << 20;
-    static constexpr qint64 kWriteBehind = 8 << 20;
 
     [[noreturn]] static void raise(int err)
     {
@@ -96,18 +96,14 @@ private:
         if (!fullwrite::writeAll(m_fd, d, n))
             raise(errno);
         m_written += qint64(n);
-        if (m_written - m_started >= kWriteBehind) {
-            // Only a hint: the fsync before the rename is what makes the file durable.
-            ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
-            m_started = m_written;
-        }
+        m_writeBehind.grownTo(m_fd, m_written);
     }
 
     int m_fd = -1;
     std::vector<char> m_buf;
     qint64 m_pos = 0;
     qint64 m_written = 0;
-    qint64 m_started = 0;
+    WriteBehind m_writeBehind;
     std::vector<qint64> m_offsets;
 };
 

@@ -132,9 +132,7 @@ libdeflate_compressor* threadCompressor()
     thread_local Owner owner;
     return owner.c;
 }
-}  // namespace
 
-namespace {
 // One zlib stream in one pass (what small pages get).
 QByteArray flateWhole(const uchar* data, size_t size)
 {

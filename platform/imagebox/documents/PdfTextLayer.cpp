@@ -69,11 +69,15 @@ QByteArray cidToGidMap()
     return map;
 }
 
-std::string streamBody(const std::string& extraKeys, const QByteArray& raw)
+// A Flate stream object's body (dictionary and stream) for bytes compressed already.
+std::string packedStream(const std::string& extraKeys, const QByteArray& packed)
 {
-    const QByteArray packed = flate(raw);
     return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode" + extraKeys + " >>\nstream\n"
            + packed.toStdString() + "\nendstream";
+}
+std::string streamBody(const std::string& extraKeys, const QByteArray& raw)
+{
+    return packedStream(extraKeys, flate(raw));
 }
 
 const char* const kType0 = "<< /Type /Font /Subtype /Type0 /BaseFont /GlyphLessFont /Encoding /Identity-H";
@@ -143,11 +147,7 @@ QByteArray encodeOperators(const RecognisedText& text, double pageWidth, double 
     return flate(ops);
 }
 
-std::string contentObject(const QByteArray& encoded)
-{
-    return "<< /Length " + std::to_string(encoded.size()) + " /Filter /FlateDecode >>\nstream\n" + encoded.toStdString()
-           + "\nendstream";
-}
+std::string contentObject(const QByteArray& encoded) { return packedStream("", encoded); }
 
 std::vector<std::string> fontObjects(int first)
 {

@@ -3,7 +3,6 @@
 #include "core/TempFolder.h"
 #include "core/VbError.h"
 #include <QFile>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -83,7 +82,7 @@ void TiffDocument::open(bool bigTiff)
                 QStringLiteral("The TIFF document could not be started. ") + tiffpage::takeLastError());
     }
     m_bigTiff = bigTiff;
-    m_writeBackStarted = 0;
+    m_writeBehind.restart();
 }
 
 qint64 TiffDocument::spoolSize() const
@@ -152,18 +151,7 @@ void TiffDocument::addEncoded(const EncodedTiffPage& page)
         switchToBigTiff();
     tiffpage::writeEncoded(m_tif, page);
     ++m_pages;
-    startWriteBack();
-}
-
-void TiffDocument::startWriteBack()
-{
-    static constexpr qint64 kWriteBehind = 8 << 20;
-    const qint64 size = spoolSize();
-    if (size - m_writeBackStarted < kWriteBehind)
-        return;
-    // Only a hint: the flush before the rename is what makes the file durable.
-    ::sync_file_range(TIFFFileno(m_tif), m_writeBackStarted, size - m_writeBackStarted, SYNC_FILE_RANGE_WRITE);
-    m_writeBackStarted = size;
+    m_writeBehind.grownTo(TIFFFileno(m_tif), spoolSize());
 }
 
 void TiffDocument::save(const QString& path)

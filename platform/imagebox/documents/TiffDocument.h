@@ -9,6 +9,7 @@
 // page could take it past that, the pages so far are copied once into a BigTIFF spool (their strips as
 // they are, never decoded or re-encoded) and the collection goes on, and is saved, as BigTIFF; so a big run
 // (e.g. hundreds of uncompressed camera-size pages) completes, and only such files need a BigTIFF reader.
+#include "core/WriteBehind.h"
 #include "platform/imagebox/documents/TiffPageWriter.h"
 #include <QString>
 
@@ -34,13 +35,12 @@ private:
     void open(bool bigTiff);
     void switchToBigTiff();
     qint64 spoolSize() const;
-    void startWriteBack();
 
     TIFF* m_tif = nullptr;
     QString m_spool;
     int m_pages = 0;
     bool m_bigTiff = false;
-    qint64 m_writeBackStarted = 0;  // the spool's bytes before this were handed to the disk
+    WriteBehind m_writeBehind;  // the spool handed to the disk as it grows
 };
 
 namespace tiffdocument {

@@ -208,15 +208,9 @@ void writeEncoded(TIFF* tif, const EncodedTiffPage& e)
     installHandlers();
     const PageRaster& r = e.shape;
     const TiffPageOptions& o = e.options;
+    setCodingTags(tif, r, uint32_t(r.height), o.compression, e.rowsPerStrip);
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(r.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(r.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(r.bits));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(r.samples()));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compressionTag(o.compression));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometricOf(r.kind));
     std::vector<uint16_t> map;
     if (r.kind == PageRaster::Palette) {
         const int n = 1 << r.bits;
@@ -238,7 +232,6 @@ void writeEncoded(TIFF* tif, const EncodedTiffPage& e)
         const QByteArray sw = o.software.toUtf8();
         TIFFSetField(tif, TIFFTAG_SOFTWARE, sw.constData());
     }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, e.rowsPerStrip);
     for (size_t s = 0; s < e.strips.size(); ++s) {
         const tmsize_t n = tmsize_t(e.strips[s].length);
         if (TIFFWriteRawStrip(tif, uint32_t(s), const_cast<char*>(e.stripData(s)), n) != n)
