@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -49,6 +50,13 @@ inline double loadAverage()
     return getloadavg(l, 1) == 1 ? l[0] : -1;
 }
 
+// The run of runs with the least wall time (the first of equals); runs must not be empty.
+inline Run fastest(const std::vector<Run>& runs)
+{
+    return *std::min_element(runs.begin(), runs.end(),
+                             [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+}
+
 // Runs each side `rounds` times, alternating (a b a b ...), and keeps each side's fastest run; the rounds
 // are printed as they come.
 inline std::vector<Run> alternate(int rounds, const std::vector<std::pair<QString, std::function<Run()>>>& sides,
@@ -80,6 +88,26 @@ inline void writeList(const QString& path, const QStringList& files)
     f.write(files.join(QLatin1Char('\n')).toUtf8());
 }
 
+// argv as execvp takes it: pointers into store (which must outlive them), ending in a null pointer.
+inline std::vector<char*> execArgs(const QStringList& argv, std::vector<QByteArray>& store)
+{
+    for (const QString& a : argv)
+        store.push_back(a.toLocal8Bit());
+    std::vector<char*> args;
+    for (QByteArray& a : store)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    return args;
+}
+
+// An ended child's CPU time, peak memory and exit code (-1 when it did not exit normally), from wait4.
+inline void takeUsage(Run& r, const struct rusage& ru, int status)
+{
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.peakMb = ru.ru_maxrss / 1024;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs argv (argv[0] found on PATH) and waits for it; with quiet, its output is discarded. With a time
 // limit (seconds), a child still running then is killed and its run reports exit code -2.
 inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds = 0)
@@ -94,12 +122,7 @@ inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds 
             freopen("/dev/null", "w", stderr);
         }
         std::vector<QByteArray> store;
-        std::vector<char*> args;
-        for (const QString& a : argv)
-            store.push_back(a.toLocal8Bit());
-        for (QByteArray& a : store)
-            args.push_back(a.data());
-        args.push_back(nullptr);
+        std::vector<char*> args = execArgs(argv, store);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -121,9 +144,9 @@ inline Run measure(const QStringList& argv, bool quiet = true, int limitSeconds 
     }
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
-    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = killed ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    takeUsage(r, ru, status);
+    if (killed)
+        r.exitCode = -2;
     return r;
 }
 
@@ -144,13 +167,8 @@ inline CapturedRun runCaptured(const QStringList& argv, bool capture,
     int pipefd[2] = {-1, -1};
     if (capture && pipe(pipefd) != 0)
         capture = false;
-    std::vector<QByteArray> args;
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> cargs;
-    for (auto& a : args)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
+    std::vector<QByteArray> store;
+    std::vector<char*> cargs = execArgs(argv, store);
     fflush(stdout);
     QElapsedTimer t;
     t.start();
@@ -189,10 +207,8 @@ inline CapturedRun runCaptured(const QStringList& argv, bool capture,
     stop = true;
     if (watcher.joinable())
         watcher.join();
-    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    takeUsage(r, ru, status);
     r.peakKb = ru.ru_maxrss;
-    r.peakMb = ru.ru_maxrss / 1024;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 
@@ -225,6 +241,15 @@ inline QImage makeBlobPhoto(int w, int h, int seed, int grain)
     return img;
 }
 
+// The full paths of dir's files, by name.
+inline QStringList filesIn(const QString& dir)
+{
+    QStringList files;
+    for (const QString& n : QDir(dir).entryList(QDir::Files, QDir::Name))
+        files << dir + QLatin1Char('/') + n;
+    return files;
+}
+
 // Reads every file of dir once, so that the runs that follow find them in the page cache.
 inline void readIntoPageCache(const QString& dir)
 {
@@ -253,8 +278,27 @@ inline void makeCameraJpeg(const QString& path, int w, int h, int seed)
     img.save(path, "JPEG", 90);
 }
 
-// A camera-like photo: makeCameraJpeg's picture (written again progressive when asked), then an EXIF block
-// (make, model, date) with an embedded 160 x 120 thumbnail, added by exiftool.
+// A camera's EXIF block (make, model, date) written into the JPEG at path by exiftool; with thumb, also
+// the embedded 160 x 120 preview of the picture.
+inline void addExif(const QString& path, bool thumb, const QString& model = QStringLiteral("Bench One"))
+{
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
+                     QStringLiteral("-Model=") + model, QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05")};
+    const QString preview = path + QStringLiteral(".thumb.jpg");
+    if (thumb) {
+        QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(preview, "JPEG", 80);
+        args << QStringLiteral("-ThumbnailImage<=") + preview;
+    }
+    args << path;
+    QProcess p;
+    p.start(QStringLiteral("exiftool"), args);
+    p.waitForFinished(60000);
+    if (thumb)
+        QFile::remove(preview);
+}
+
+// A camera-like photo: makeCameraJpeg's picture (written again progressive when asked), then addExif's
+// block with the embedded thumbnail.
 inline void makeCameraPhoto(const QString& path, int w, int h, int seed, bool progressive)
 {
     makeCameraJpeg(path, w, h, seed);
@@ -265,15 +309,29 @@ inline void makeCameraPhoto(const QString& path, int w, int h, int seed, bool pr
         wr.setProgressiveScanWrite(true);
         wr.write(img);
     }
-    const QString thumb = path + QStringLiteral(".thumb.jpg");
-    QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(thumb, "JPEG", 80);
-    QProcess p;
-    p.start(QStringLiteral("exiftool"),
-            {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Korvane"),
-             QStringLiteral("-Model=Bench One"), QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05"),
-             QStringLiteral("-ThumbnailImage<=") + thumb, path});
-    p.waitForFinished(60000);
-    QFile::remove(thumb);
+    addExif(path, true);
+}
+
+// Every file's bytes copied, in order, into one new file out, then one fsync; false when a file cannot be
+// read or a write falls short.
+inline bool copyDurably(const QStringList& files, const QString& out)
+{
+    QFile o(out);
+    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (const QString& file : files) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        qint64 n;
+        while ((n = in.read(buf.data(), buf.size())) > 0)
+            if (o.write(buf.constData(), n) != n)
+                return false;
+    }
+    o.flush();
+    ::fsync(o.handle());
+    return true;
 }
 
 // Six seed photos in `dir` ("seed0.jpg" ...): each of the three sizes baseline, then progressive.

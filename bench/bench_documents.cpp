@@ -16,12 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,26 +73,13 @@ int childDocument(const QString& kind, const QString& listFile, const QString& o
 }
 
 // The floor for any writer that makes the document durable: the same bytes copied into one file, then
-// one fsync (in this process, so without a process start).
+// one fsync (in this process, so without a process start). Its seconds, or -1 when the copy failed.
 double durableCopy(const QStringList& files, const QString& out)
 {
     QElapsedTimer t;
     t.start();
-    QFile o(out);
-    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!bench::copyDurably(files, out))
         return -1;
-    QByteArray buf(1 << 20, Qt::Uninitialized);
-    for (const QString& file : files) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return -1;
-        qint64 n;
-        while ((n = in.read(buf.data(), buf.size())) > 0)
-            o.write(buf.constData(), n);
-    }
-    o.flush();
-    ::fsync(o.handle());
-    o.close();
     const double s = t.nsecsElapsed() / 1e9;
     QFile::remove(out);
     return s;

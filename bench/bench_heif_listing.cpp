@@ -11,11 +11,6 @@
 //   bench_heif_listing --list <folder> <threads>               (one listing; prints seconds, rows)
 #include "bench/BenchSupport.h"
 #include "bench/ListingRig.h"
-#include "core/LongOperation.h"
-#include "foundation/imaging/LoadPic.h"
-#include "foundation/settings/Settings.h"
-#include "mainwindow/browse/FolderBrowser.h"
-#include "platform/filesystem/FileSystemObject.h"
 #include "platform/listview/ListView.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include <QApplication>
@@ -23,19 +18,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -63,8 +51,7 @@ void makeFolder(const QString& dir, int count)
         jobs.emplace_back([=] {
             const QString jpeg = dir + QString("/base%1.jpg").arg(b);
             bench::makeBlobPhoto(kW, kH, b, 12).save(jpeg, "JPEG", 92);
-            runTool("exiftool", {"-q", "-overwrite_original", "-Make=Korvane", "-Model=Phone One",
-                                 "-DateTimeOriginal=2026:01:02 03:04:05", jpeg});
+            bench::addExif(jpeg, false, QStringLiteral("Phone One"));
             // Quality 50: about the size of a phone's HEIC (2 to 3 MB at 12 megapixels).
             runTool("heif-enc", {"-q", "50", "-t", "320", "-o", dir + QString("/base%1.heic").arg(b), jpeg});
             QFile::remove(jpeg);
@@ -80,25 +67,15 @@ void makeFolder(const QString& dir, int count)
 
 // ---- the process tree's memory
 
-long statusKb(pid_t pid, const char* key)
+// The figure in kB of the line that starts with key in /proc/<pid>/<file> (0 when there is none).
+long procKb(pid_t pid, const char* file, const char* key)
 {
-    QFile f(QString("/proc/%1/status").arg(pid));
+    QFile f(QString("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(key))
             return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-long pssKb(pid_t pid)
-{
-    QFile f(QString("/proc/%1/smaps_rollup").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 
@@ -141,8 +118,8 @@ Run runChild(const QStringList& argv, bool capture, bool sampleTree)
         while (!stop.load()) {
             long rss = 0, pss = 0;
             for (pid_t p : tree(pid)) {
-                rss += statusKb(p, "VmRSS:");
-                pss += pssKb(p);
+                rss += procKb(p, "status", "VmRSS:");
+                pss += procKb(p, "smaps_rollup", "Pss:");
             }
             r.peakRssKb = std::max(r.peakRssKb, rss);
             r.peakPssKb = std::max(r.peakPssKb, pss);
@@ -177,17 +154,14 @@ int listOnce(const QString& folder, int threads)
     return rows > 0 ? 0 : 1;
 }
 
+// The fastest run's times, with the highest peaks of all the runs.
 void keepBest(Run& best, const Run& r)
 {
-    if (best.seconds == 0 || r.seconds < best.seconds) {
-        const long rss = std::max(best.peakRssKb, r.peakRssKb), pss = std::max(best.peakPssKb, r.peakPssKb);
+    const long rss = std::max(best.peakRssKb, r.peakRssKb), pss = std::max(best.peakPssKb, r.peakPssKb);
+    if (best.seconds == 0 || r.seconds < best.seconds)
         best = r;
-        best.peakRssKb = rss;
-        best.peakPssKb = pss;
-    } else {
-        best.peakRssKb = std::max(best.peakRssKb, r.peakRssKb);
-        best.peakPssKb = std::max(best.peakPssKb, r.peakPssKb);
-    }
+    best.peakRssKb = rss;
+    best.peakPssKb = pss;
 }
 
 }  // namespace
@@ -207,9 +181,7 @@ int main(int argc, char** argv)
     makeFolder(folder, count);
     bench::readIntoPageCache(folder);
     const QString self = QCoreApplication::applicationFilePath();
-    QStringList files;
-    for (const QString& n : QDir(folder).entryList(QDir::Files, QDir::Name))
-        files << folder + "/" + n;
+    const QStringList files = bench::filesIn(folder);
     const QString out = work + "/thumbs";
     // Our listing writes no thumbnail files: the desktop's cache goes to a folder that is emptied each run.
     const QString cache = work + "/cache";

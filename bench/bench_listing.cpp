@@ -11,27 +11,16 @@
 //   bench_listing --list <folder> <threads>            (one listing; prints seconds, peak KB, rows)
 #include "bench/BenchSupport.h"
 #include "bench/ListingRig.h"
-#include "platform/filesystem/FileSystemObject.h"
-#include "mainwindow/browse/FolderBrowser.h"
 #include "platform/listview/ListView.h"
-#include "core/LongOperation.h"
-#include "foundation/settings/Settings.h"
-#include "foundation/imaging/LoadPic.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
+#include <QFileInfo>
 #include <QImageWriter>
-#include <QProcess>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -39,27 +28,6 @@ namespace {
 
 constexpr int kW = 4000, kH = 3000;
 constexpr int kBases = 12;
-
-// The EXIF block of a camera (and with thumb its embedded preview), added by exiftool.
-void addExif(const QString& path, bool thumb)
-{
-    QStringList args{QStringLiteral("exiftool"),
-                     QStringLiteral("-q"),
-                     QStringLiteral("-overwrite_original"),
-                     QStringLiteral("-Make=Korvane"),
-                     QStringLiteral("-Model=Bench One"),
-                     QStringLiteral("-DateTimeOriginal=2026:01:02 03:04:05")};
-    const QString t = path + QStringLiteral(".t.jpg");
-    if (thumb) {
-        QImage(path).scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(t, "JPEG", 80);
-        args << QStringLiteral("-ThumbnailImage<=") + t;
-    }
-    args << path;
-    QProcess p;
-    p.start(args.takeFirst(), args);
-    p.waitForFinished(60000);
-    QFile::remove(t);
-}
 
 void makeFolder(const QString& dir, int count, const QString& mode = QString())
 {
@@ -80,24 +48,11 @@ void makeFolder(const QString& dir, int count, const QString& mode = QString())
         j.join();
     if (!mode.isEmpty())
         for (int b = 0; b < kBases && b < count; ++b)
-            addExif(dir + QString("/base%1.jpg").arg(b), mode == u"camera");
+            bench::addExif(dir + QString("/base%1.jpg").arg(b), mode == u"camera");
     for (int i = 0; i < count; ++i)
         QFile::copy(dir + QString("/base%1.jpg").arg(i % kBases), dir + QString("/p%1.jpg").arg(i, 5, 10, QChar('0')));
     for (int b = 0; b < kBases && b < count; ++b)
         QFile::remove(dir + QString("/base%1.jpg").arg(b));
-}
-
-struct Run {
-    double seconds = 0;
-    long peakKb = 0;
-    QString out;
-};
-
-// Runs a program and waits for it; wall time and the child's own peak resident size.
-Run runChild(const QStringList& argv, bool capture = false)
-{
-    const bench::CapturedRun c = bench::runCaptured(argv, capture);
-    return {c.seconds, c.peakKb, c.out};
 }
 
 int listOnce(const QString& folder, int threads)
@@ -140,10 +95,10 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
 
     auto ours = [&](const QString& folder, int threads) {
-        Run best;
+        bench::CapturedRun best;
         best.seconds = 1e100;
         for (int i = 0; i < 3; ++i) {
-            Run r = runChild({self, "--list", folder, QString::number(threads)}, true);
+            const bench::CapturedRun r = bench::runCaptured({self, "--list", folder, QString::number(threads)}, true);
             const QStringList f = r.out.split(' ');
             if (f.size() >= 3 && f[0].toDouble() < best.seconds) {
                 best.seconds = f[0].toDouble();
@@ -153,20 +108,19 @@ int main(int argc, char** argv)
         }
         return best;
     };
-    const Run oursThreads = ours(big, 0);
-    const Run oursOne = ours(big, -1);
-    const Run oursSmall = ours(small, 0);
+    const bench::CapturedRun oursThreads = ours(big, 0);
+    const bench::CapturedRun oursOne = ours(big, -1);
+    const bench::CapturedRun oursSmall = ours(small, 0);
 
-    QStringList files;
-    for (const QString& n : QDir(big).entryList(QDir::Files, QDir::Name))
-        files << big + "/" + n;
+    const QStringList files = bench::filesIn(big);
     const QString out = work + "/thumbs";
     QDir(out).removeRecursively();
     QDir().mkpath(out);
-    Run vips;
+    bench::CapturedRun vips;
     vips.seconds = 1e100;
     for (int i = 0; i < 3; ++i) {
-        Run r = runChild(QStringList{"vipsthumbnail", "-s", "55x40", "-o", out + "/%s_v.jpg"} + files);
+        const bench::CapturedRun r =
+            bench::runCaptured(QStringList{"vipsthumbnail", "-s", "55x40", "-o", out + "/%s_v.jpg"} + files, false);
         if (r.seconds < vips.seconds)
             vips = r;
     }
@@ -174,7 +128,8 @@ int main(int argc, char** argv)
     t.start();
     long imPeak = 0;
     for (const QString& f : qEnvironmentVariableIsSet("VT_BENCH_NO_CONVERT") ? QStringList() : files) {
-        Run r = runChild({"convert", f, "-thumbnail", "55x40", out + "/" + QFileInfo(f).baseName() + "_m.jpg"});
+        const bench::CapturedRun r = bench::runCaptured(
+            {"convert", f, "-thumbnail", "55x40", out + "/" + QFileInfo(f).baseName() + "_m.jpg"}, false);
         imPeak = std::max(imPeak, r.peakKb);
     }
     const double im = t.nsecsElapsed() / 1e9;

@@ -8,6 +8,7 @@
 //
 //   bench_lossless [--pages N] [--work folder] [--rounds R] [--workers W] [--budget MB]
 #include "bench/BenchSupport.h"
+#include "bench/PipelineStats.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
 #include "output/multipage/modMultiPage.h"
@@ -15,7 +16,6 @@
 #include "platform/imagebox/control/ImageCore.h"
 #include <QApplication>
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -41,17 +41,14 @@ int child(const QStringList& a)
     MultiPageOutcome outcome;
     const bool ok = fncSaveToMultiPageFile(1, rows, replay, work, a.value(3), progress, options, pipeline, &outcome);
     // The pipeline's own figures for the driver: the most rows turned at once and the most memory counted.
-    QFile stats(a.value(3) + QStringLiteral(".stats"));
-    if (stats.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        stats.write(QByteArray::number(outcome.pipelineMostRunning) + ' '
-                    + QByteArray::number(outcome.pipelineHighWater >> 20));
+    bench::writePipelineStats(a.value(3) + QStringLiteral(".stats"), outcome);
     return ok ? 0 : 1;
 }
 
 void line(const QString& what, const bench::Run& r)
 {
     printf("  %-34s %7.2f s wall %7.2f s CPU (%4.1f cores busy) %6ld MB%s\n", qPrintable(what), r.seconds, r.cpuSeconds,
-           r.seconds > 0 ? r.cpuSeconds / r.seconds : 0.0, r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
+           r.coresBusy(), r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
     fflush(stdout);
 }
 
@@ -119,21 +116,15 @@ int main(int argc, char** argv)
         printf("round %d\n", r + 1);
         us.push_back(bench::measure({self, "child", list, ours, QString::number(workers), QString::number(budget)}));
         line(QStringLiteral("ours"), us.back());
-        QFile stats(ours + QStringLiteral(".stats"));
-        const QList<QByteArray> v = stats.open(QIODevice::ReadOnly) ? stats.readAll().split(' ') : QList<QByteArray>();
-        printf("    pipeline: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
-               v.value(1).toInt());
+        const auto [rows, mb] = bench::readPipelineStats(ours + QStringLiteral(".stats"));
+        printf("    pipeline: at most %d rows at once, at most %d MB counted\n", rows, mb);
         them.push_back(bench::measure({"sh", "-c", script}));
         line(QStringLiteral("jpegtran per file + img2pdf"), them.back());
         printf("  ratio %.3fx\n", us.back().seconds / them.back().seconds);
     }
-    auto best = [](const std::vector<bench::Run>& runs) {
-        return *std::min_element(runs.begin(), runs.end(),
-                                 [](const bench::Run& a, const bench::Run& b) { return a.seconds < b.seconds; });
-    };
-    const bench::Run a = best(us), b = best(them);
+    const bench::Run a = bench::fastest(us), b = bench::fastest(them);
     printf("best of %d: ours %.2f s (%.1f cores busy), peer %.2f s (%.1f cores busy): %.3fx (goal <= 0.1x)\n", rounds,
-           a.seconds, a.cpuSeconds / a.seconds, b.seconds, b.cpuSeconds / b.seconds, a.seconds / b.seconds);
+           a.seconds, a.coresBusy(), b.seconds, b.coresBusy(), a.seconds / b.seconds);
 
     // Every page's stream against jpegtran's file of the same row.
     const QString extracted = o.work + QStringLiteral("/extracted");

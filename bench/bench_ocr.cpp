@@ -23,26 +23,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-// A timed child: wall time, CPU time of it and the processes it waited for (ocrmypdf's tesseracts), peak RSS.
-using Timed = bench::Run;
+using bench::measure;
+using bench::Run;
 
-Timed timed(const QStringList& argv) { return bench::measure(argv); }
-
-void line(const QString& what, const Timed& r)
+// A timed child's line: wall time, CPU time of it and the processes it waited for (ocrmypdf's tesseracts),
+// peak RSS.
+void line(const QString& what, const Run& r)
 {
     printf("  %-44s %7.2f s  cpu %7.2f s  busy %5.1f cores  %6ld MB%s\n", qPrintable(what), r.seconds, r.cpuSeconds,
            r.coresBusy(), r.peakMb, r.exitCode == 0 ? "" : "  (FAILED)");
     fflush(stdout);
 }
 
-QString loadAverage()
+// The load averages of the last 1, 5 and 15 minutes, as /proc/loadavg gives them.
+QString loadAverages()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
@@ -167,12 +165,12 @@ int main(int argc, char** argv)
     const QString work = options.work;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     printf("bench_ocr: %d text pages (Letter, 300 dpi, grey JPEG) in %s, %d cores, load %s\n", pages, qPrintable(work),
-           cores, qPrintable(loadAverage()));
+           cores, qPrintable(loadAverages()));
 
     const QString source = work + QStringLiteral("/source.pdf");
     writeSource(source, big);
-    timed({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-           QStringLiteral("-jpeg"), source, work + QStringLiteral("/page")});
+    measure({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+             QStringLiteral("-jpeg"), source, work + QStringLiteral("/page")});
     QStringList files = QDir(work).entryList({QStringLiteral("page-*.jpg")}, QDir::Files, QDir::Name);
     for (QString& f : files)
         f = work + QLatin1Char('/') + f;
@@ -184,47 +182,43 @@ int main(int argc, char** argv)
     bench::writeList(few, files.mid(0, pages));
     bench::writeList(all, files);
     const QString firstSource = work + QStringLiteral("/source-first.pdf");
-    timed({QStringLiteral("qpdf"), source, QStringLiteral("--pages"), QStringLiteral("."),
-           QStringLiteral("1-%1").arg(pages), QStringLiteral("--"), firstSource});
+    measure({QStringLiteral("qpdf"), source, QStringLiteral("--pages"), QStringLiteral("."),
+             QStringLiteral("1-%1").arg(pages), QStringLiteral("--"), firstSource});
 
     const QString ours = work + QStringLiteral("/ours.pdf"), images = work + QStringLiteral("/img2pdf.pdf"),
                   peer = work + QStringLiteral("/ocrmypdf.pdf");
-    std::vector<Timed> oursRuns, wideRuns, peerRuns;
+    std::vector<Run> oursRuns, wideRuns, peerRuns;
     const QString oursWide = work + QStringLiteral("/ours-wide.pdf");
     for (int round = 0; round < 2; ++round) {
-        const Timed o = timed({self, QStringLiteral("child"), few, ours, QString::number(defaultBudget)});
+        const Run o = measure({self, QStringLiteral("child"), few, ours, QString::number(defaultBudget)});
         line(QStringLiteral("ours, budget %1 MB (round %2)").arg(defaultBudget).arg(round + 1), o);
         oursRuns.push_back(o);
-        const Timed a =
-            timed(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), images} + files.mid(0, pages));
-        const Timed b = timed({QStringLiteral("ocrmypdf"), QStringLiteral("-l"), QStringLiteral("eng"),
+        const Run a =
+            measure(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), images} + files.mid(0, pages));
+        const Run b = measure({QStringLiteral("ocrmypdf"), QStringLiteral("-l"), QStringLiteral("eng"),
                                QStringLiteral("--jobs"), QString::number(cores), images, peer});
-        Timed both;
+        Run both;
         both.seconds = a.seconds + b.seconds;
         both.cpuSeconds = a.cpuSeconds + b.cpuSeconds;
         both.peakMb = std::max(a.peakMb, b.peakMb);
         both.exitCode = a.exitCode != 0 ? a.exitCode : b.exitCode;
         line(QStringLiteral("img2pdf + ocrmypdf --jobs %1 (round %2)").arg(cores).arg(round + 1), both);
         peerRuns.push_back(both);
-        const Timed w = timed({self, QStringLiteral("child"), few, oursWide, QString::number(wideBudget)});
+        const Run w = measure({self, QStringLiteral("child"), few, oursWide, QString::number(wideBudget)});
         line(QStringLiteral("ours, budget %1 MB (round %2)").arg(wideBudget).arg(round + 1), w);
         wideRuns.push_back(w);
     }
-    const Timed oursBig = timed(
+    const Run oursBig = measure(
         {self, QStringLiteral("child"), all, work + QStringLiteral("/ours-big.pdf"), QString::number(wideBudget)});
     line(QStringLiteral("ours, budget %1 MB, %2 pages").arg(wideBudget).arg(big), oursBig);
 
-    auto best = [](const std::vector<Timed>& runs) {
-        return *std::min_element(runs.begin(), runs.end(),
-                                 [](const Timed& a, const Timed& b) { return a.seconds < b.seconds; });
-    };
-    const Timed o = best(oursRuns), w = best(wideRuns), p = best(peerRuns);
+    const Run o = bench::fastest(oursRuns), w = bench::fastest(wideRuns), p = bench::fastest(peerRuns);
     const QStringList sourceWords = wordsOf(firstSource);
     const double oursAccuracy = accuracy(sourceWords, wordsOf(ours));
     const double wideAccuracy = accuracy(sourceWords, wordsOf(oursWide));
     const double peerAccuracy = accuracy(sourceWords, wordsOf(peer));
     const qint64 oursSize = QFileInfo(ours).size(), peerSize = QFileInfo(peer).size();
-    printf("\nP8 (best of two each; load now %s)\n", qPrintable(loadAverage()));
+    printf("\nP8 (best of two each; load now %s)\n", qPrintable(loadAverages()));
     printf("  time ours / peer            %.2f at %d MB, %.2f at %d MB (goal <= 0.5)   %.2f s, %.2f s vs %.2f s\n",
            o.seconds / p.seconds, defaultBudget, w.seconds / p.seconds, wideBudget, o.seconds, w.seconds, p.seconds);
     printf("  cores busy                  ours %.1f at %d MB, %.1f at %d MB; peer %.1f of %d\n", o.coresBusy(),

@@ -14,6 +14,7 @@
 //   bench_pipeline [--pages N] [--p1-pages N] [--p6-pages N] [--work folder] [--convert-pages M] [--rounds R]
 //                  [--only p1|p2|p6] [--budget MB]
 #include "bench/BenchSupport.h"
+#include "bench/PipelineStats.h"
 #include "core/Interaction.h"
 #include "core/LongOperation.h"
 #include "foundation/settings/Settings.h"
@@ -23,8 +24,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QProcess>
 #include <cstdio>
 #include <thread>
 
@@ -58,26 +57,7 @@ std::vector<TaskRecord> threeTasks()
 }
 
 // The floor: the rows' bytes copied into one file, then one fsync.
-int floorChild(const QStringList& a)
-{
-    const QStringList rows = readList(a.value(3));
-    QFile o(a.value(4));
-    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
-    QByteArray buf(1 << 20, Qt::Uninitialized);
-    for (const QString& file : rows) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return 1;
-        qint64 n;
-        while ((n = in.read(buf.data(), buf.size())) > 0)
-            if (o.write(buf.constData(), n) != n)
-                return 1;
-    }
-    o.flush();
-    ::fsync(o.handle());
-    return 0;
-}
+int floorChild(const QStringList& a) { return bench::copyDurably(readList(a.value(3)), a.value(4)) ? 0 : 1; }
 
 // A child has no one to answer a message box: the message goes to the stats file's ".messages" beside
 // it, for the driver to show, and the run ends as it would after OK instead of waiting for ever.
@@ -116,12 +96,8 @@ int child(const QStringList& a)
     const bool ok = fncSaveToMultiPageFile(a.value(2) == u"pdf" ? 1 : 0, rows, replay, work, a.value(4), progress,
                                            options, pipeline, &outcome);
     // The pipeline's own figures, for the driver's report.
-    if (qEnvironmentVariableIsSet("VT_BENCH_STATS")) {
-        QFile stats(qEnvironmentVariable("VT_BENCH_STATS"));
-        if (stats.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            stats.write(QByteArray::number(outcome.pipelineMostRunning) + ' '
-                        + QByteArray::number(outcome.pipelineHighWater >> 20));
-    }
+    if (qEnvironmentVariableIsSet("VT_BENCH_STATS"))
+        bench::writePipelineStats(qEnvironmentVariable("VT_BENCH_STATS"), outcome);
     return ok ? 0 : 1;
 }
 
@@ -186,10 +162,8 @@ int main(int argc, char** argv)
     };
     // The last run's pipeline: the most rows prepared at once and the most memory counted.
     auto pipelineLine = [&] {
-        QFile f(statsFile);
-        const QList<QByteArray> v = f.open(QIODevice::ReadOnly) ? f.readAll().split(' ') : QList<QByteArray>();
-        printf("    pipeline of the last run: at most %d rows at once, at most %d MB counted\n", v.value(0).toInt(),
-               v.value(1).toInt());
+        const auto [rows, mb] = bench::readPipelineStats(statsFile);
+        printf("    pipeline of the last run: at most %d rows at once, at most %d MB counted\n", rows, mb);
         messagesLine();
     };
     auto ratioLine = [&](const char* what, double ours, double peer, const char* goal) {

@@ -109,87 +109,95 @@ int main(int argc, char** argv)
     writeConfig(conf);
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(conf));
     const QString self = QCoreApplication::applicationFilePath();
-    constexpr int kLimit = 60;
+    // Time limits (seconds): a run of ours in the rounds; one feeder run of scanimage in the rounds (killed
+    // and run again); one run of either side in the freeze loop.
+    constexpr int kLimit = 60, kPeerLimit = 20, kFreezeLimit = 30;
     const QString out = work + QStringLiteral("/pnm");
     const QString pdf = work + QStringLiteral("/Scanned.pdf");
-    auto scanimage = [&](int first) {
-        return bench::measure({QStringLiteral("scanimage"), QStringLiteral("-d"), QStringLiteral("test:0"),
-                               QStringLiteral("--source"), QStringLiteral("Automatic Document Feeder"),
-                               QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm"),
-                               QStringLiteral("--batch-start=") + QString::number(first)},
-                              true, 20);
+    // One feeder run of scanimage into out; first: the number of its first file (0: scanimage's own).
+    auto scanimage = [&](int first, int limitSeconds) {
+        QStringList argv{QStringLiteral("scanimage"),
+                         QStringLiteral("-d"),
+                         QStringLiteral("test:0"),
+                         QStringLiteral("--source"),
+                         QStringLiteral("Automatic Document Feeder"),
+                         QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm")};
+        if (first > 0)
+            argv << QStringLiteral("--batch-start=") + QString::number(first);
+        return bench::measure(argv, true, limitSeconds);
+    };
+    // Our child: `acquisitions` runs of the feeder into file.
+    auto ours = [&](const QString& file, int acquisitions, int limitSeconds) {
+        return bench::measure({self, QStringLiteral("--child"), file, QString::number(acquisitions)}, true,
+                              limitSeconds);
     };
 
     std::printf("P7: 50 pages, A4 at 300 dpi (2480 x 3508), colour, SANE test device, feeder read 5 times; "
                 "load average %.1f\n",
                 bench::loadAverage());
     int peerFrozen = 0;
-    const std::vector<bench::Run> best = bench::alternate(
-        rounds,
-        {{QStringLiteral("ours (5 acquisitions into one PDF)"),
-          [&] {
-              QFile::remove(pdf);
-              bench::Run r = bench::measure({self, QStringLiteral("--child"), pdf, QStringLiteral("5")}, true, kLimit);
-              if (r.exitCode == 0 && pdfPages(pdf) != u"50")
-                  r.exitCode = 1;
-              return r;
-          }},
-         {QStringLiteral("scanimage --batch x 5"),
-          [&] {
-              QDir(out).removeRecursively();
-              QDir().mkpath(out);
-              bench::Run sum;
-              sum.exitCode = 0;
-              for (int i = 0; i < 5; ++i) {
-                  // A feeder run that froze is counted, killed and run again: the time is that of a run
-                  // that completes.
-                  bench::Run peer;
-                  for (int attempt = 0; attempt < 4; ++attempt) {
-                      peer = scanimage(1 + 10 * i);
-                      if (peer.exitCode != -2)
-                          break;
-                      ++peerFrozen;
-                  }
-                  sum.seconds += peer.seconds;
-                  sum.cpuSeconds += peer.cpuSeconds;
-                  sum.peakMb = std::max(sum.peakMb, peer.peakMb);
-                  if (peer.exitCode != 0)
-                      sum.exitCode = peer.exitCode;
-              }
-              if (sum.exitCode == 0 && QDir(out).entryList(QDir::Files).size() != 50)
-                  sum.exitCode = 1;
-              QDir(out).removeRecursively();
-              return sum;
-          }}},
-        44);
+    const std::vector<bench::Run> best =
+        bench::alternate(rounds,
+                         {{QStringLiteral("ours (5 acquisitions into one PDF)"),
+                           [&] {
+                               QFile::remove(pdf);
+                               bench::Run r = ours(pdf, 5, kLimit);
+                               if (r.exitCode == 0 && pdfPages(pdf) != u"50")
+                                   r.exitCode = 1;
+                               return r;
+                           }},
+                          {QStringLiteral("scanimage --batch x 5"),
+                           [&] {
+                               QDir(out).removeRecursively();
+                               QDir().mkpath(out);
+                               bench::Run sum;
+                               sum.exitCode = 0;
+                               for (int i = 0; i < 5; ++i) {
+                                   // A feeder run that froze is counted, killed and run again: the time is that of a
+                                   // run that completes.
+                                   bench::Run peer;
+                                   for (int attempt = 0; attempt < 4; ++attempt) {
+                                       peer = scanimage(1 + 10 * i, kPeerLimit);
+                                       if (peer.exitCode != -2)
+                                           break;
+                                       ++peerFrozen;
+                                   }
+                                   sum.seconds += peer.seconds;
+                                   sum.cpuSeconds += peer.cpuSeconds;
+                                   sum.peakMb = std::max(sum.peakMb, peer.peakMb);
+                                   if (peer.exitCode != 0)
+                                       sum.exitCode = peer.exitCode;
+                               }
+                               if (sum.exitCode == 0 && QDir(out).entryList(QDir::Files).size() != 50)
+                                   sum.exitCode = 1;
+                               QDir(out).removeRecursively();
+                               return sum;
+                           }}},
+                         44);
     const QString pdf10 = work + QStringLiteral("/Scanned10.pdf");
-    const bench::Run ten = bench::measure({self, QStringLiteral("--child"), pdf10, QStringLiteral("1")}, true, kLimit);
+    const bench::Run ten = ours(pdf10, 1, kLimit);
     std::printf(
         "  best: ours %.2f s (%.1f cores), scanimage %.2f s, ratio %.2fx (goal <= 1.1x); peak ours %ld MB for 50 "
         "pages, %ld MB for 10 (flat: %.2fx); scanimage %ld MB; PDF %.0f MB\n",
         best[0].seconds, best[0].coresBusy(), best[1].seconds, best[0].seconds / best[1].seconds, best[0].peakMb,
         ten.peakMb, double(best[0].peakMb) / std::max(1L, ten.peakMb), best[1].peakMb, QFileInfo(pdf).size() / 1e6);
     if (peerFrozen)
-        std::printf("  scanimage froze in %d of its feeder runs above (killed after 20 s and run again)\n", peerFrozen);
+        std::printf("  scanimage froze in %d of its feeder runs above (killed after %d s and run again)\n", peerFrozen,
+                    kPeerLimit);
 
     if (freezeRuns > 0) {
         std::printf("Freeze loop: %d runs of one feeder (10 pages) each side, a run alive after %d s counts as frozen; "
                     "load average %.1f\n",
-                    freezeRuns, 30, bench::loadAverage());
+                    freezeRuns, kFreezeLimit, bench::loadAverage());
         int frozen[2] = {0, 0}, failed[2] = {0, 0};
         for (int i = 0; i < freezeRuns; ++i) {
             QFile::remove(pdf10);
-            const bench::Run o =
-                bench::measure({self, QStringLiteral("--child"), pdf10, QStringLiteral("1")}, true, 30);
+            const bench::Run o = ours(pdf10, 1, kFreezeLimit);
             frozen[0] += o.exitCode == -2;
             failed[0] += o.exitCode != 0 && o.exitCode != -2;
             QDir(out).removeRecursively();
             QDir().mkpath(out);
-            const bench::Run p =
-                bench::measure({QStringLiteral("scanimage"), QStringLiteral("-d"), QStringLiteral("test:0"),
-                                QStringLiteral("--source"), QStringLiteral("Automatic Document Feeder"),
-                                QStringLiteral("--batch=") + out + QStringLiteral("/out%d.pnm")},
-                               true, 30);
+            const bench::Run p = scanimage(0, kFreezeLimit);
             frozen[1] += p.exitCode == -2;
             failed[1] += p.exitCode != 0 && p.exitCode != -2;
         }

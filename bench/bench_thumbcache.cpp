@@ -9,15 +9,10 @@
 //   bench_thumbcache --list <folder> <cache: off|rw>             (one listing; prints seconds and rows)
 #include "bench/BenchSupport.h"
 #include "bench/ListingRig.h"
-#include "core/LongOperation.h"
-#include "foundation/imaging/LoadPic.h"
-#include "foundation/settings/Settings.h"
 #include "mainwindow/browse/FolderBrowser.h"
-#include "platform/filesystem/FileSystemObject.h"
 #include "platform/listview/ListView.h"
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -25,11 +20,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,16 +84,11 @@ void makeFolder(const QString& dir, int count)
         QFile::remove(dir + QString("/base%1.%2").arg(b).arg(b % 2 == 0 ? "jpg" : "png"));
 }
 
-struct Run {
-    double seconds = 0, cpu = 0;
-    long peakKb = 0;
-    QString out;
-};
+using bench::CapturedRun;
 
-Run runChild(const QStringList& argv, const QByteArray& cacheHome)
+CapturedRun runChild(const QStringList& argv, const QByteArray& cacheHome)
 {
-    const bench::CapturedRun c = bench::runCaptured(argv, true, {{"XDG_CACHE_HOME", cacheHome}});
-    return {c.seconds, c.cpuSeconds, c.peakKb, c.out};
+    return bench::runCaptured(argv, true, {{"XDG_CACHE_HOME", cacheHome}});
 }
 
 int listOnce(const QString& folder, bool cache)
@@ -118,10 +104,10 @@ int listOnce(const QString& folder, bool cache)
     return lv.Count() > 0 ? 0 : 1;
 }
 
-void print(const char* what, const Run& r)
+void print(const char* what, const CapturedRun& r)
 {
-    std::printf("  %-34s %7.2f s wall  %7.2f s CPU  %5.1f cores busy  %6ld MB peak\n", what, r.seconds, r.cpu,
-                r.seconds > 0 ? r.cpu / r.seconds : 0.0, r.peakKb / 1024);
+    std::printf("  %-34s %7.2f s wall  %7.2f s CPU  %5.1f cores busy  %6ld MB peak\n", what, r.seconds, r.cpuSeconds,
+                r.coresBusy(), r.peakKb / 1024);
 }
 }  // namespace
 
@@ -144,21 +130,19 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     const QByteArray cache = (work + "/cache").toLocal8Bit();
     const QString vipsOut = work + "/vips";
-    QStringList files;
-    for (const QString& n : QDir(folder).entryList(QDir::Files, QDir::Name))
-        files << folder + "/" + n;
+    const QStringList files = bench::filesIn(folder);
 
-    Run best[4];
-    for (Run& b : best)
+    CapturedRun best[4];
+    for (CapturedRun& b : best)
         b.seconds = 1e100;
-    auto keep = [](Run& b, const Run& r) {
+    auto keep = [](CapturedRun& b, const CapturedRun& r) {
         if (r.seconds < b.seconds)
             b = r;
     };
     QString rows;
     for (int round = 0; round < rounds; ++round) {
         QDir(QString::fromLocal8Bit(cache)).removeRecursively();
-        const Run first = runChild({self, "--list", folder, "rw"}, cache);
+        const CapturedRun first = runChild({self, "--list", folder, "rw"}, cache);
         rows = first.out.trimmed();
         keep(best[0], first);
         keep(best[1], runChild({self, "--list", folder, "rw"}, cache));
