@@ -78,7 +78,6 @@ void runOffThread(const std::function<void()>& work)
     struct Done {
         std::mutex mutex;
         bool finished = false;
-        bool gone = false;
     };
     auto done = std::make_shared<Done>();
     QObject* ctx = &context;

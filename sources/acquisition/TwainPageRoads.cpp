@@ -83,9 +83,11 @@ QString TwainPageRoads::writePage(const TwainRoadChoice& choice, int pageNumber)
     if (bilevel)
         m_view.ImgTiffCompression = 2;  // "CCITT Group 4"
     const QString path = folder + choice.stem + u'.' + choice.extension;
-    if (pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed) || !m_document.isEmpty())
+    const bool startsDocument = pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed);
+    // Only a page that goes into the document is recognised.
+    if (startsDocument || !m_document.isEmpty())
         addText(choice, QStringLiteral("%1 (page %2)").arg(fncGetFileName(path)).arg(pageNumber));
-    if (pageNumber == 1 || (m_document.isEmpty() && !m_firstPageFailed)) {
+    if (startsDocument) {
         m_document.clear();
         m_firstPageFailed = true;  // until the page is written
         const QString target = choice.overwrite ? path : acquiredfiles::fncClaimFreeName(path);

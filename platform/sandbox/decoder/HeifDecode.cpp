@@ -97,9 +97,9 @@ bool decode(const unsigned char* data, size_t size, Size box, int64_t limitBytes
     out.full = sizeOf(primary.get());
     if (!camerapicture::fits(out.full, limitBytes))
         return false;
+    const Size drawn = camerapicture::drawnSize(out.full, box);  // empty without a box
     if (!box.empty()) {
         // The smallest of the file's thumbnails that can stand in for the picture at the drawn size.
-        const Size drawn = camerapicture::drawnSize(out.full, box);
         const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
         std::vector<heif_item_id> ids(size_t(std::clamp(count, 0, 64)));
         const int listed =
@@ -119,16 +119,12 @@ bool decode(const unsigned char* data, size_t size, Size box, int64_t limitBytes
             out.embedded = true;
             return true;
         }
-        if (!decodeHandle(primary.get(), limitBytes, out))
-            return false;
-        // What decodes is the picture's size, whatever its boxes declared.
-        out.full = {out.width, out.height};
-        camerapicture::reduceFor(out, drawn);
-        return true;
     }
     if (!decodeHandle(primary.get(), limitBytes, out))
         return false;
+    // What decodes is the picture's size, whatever its boxes declared.
     out.full = {out.width, out.height};
+    camerapicture::reduceFor(out, drawn);  // nothing to do without a box
     return true;
 }
 
