@@ -1,7 +1,7 @@
 // The work pool: its threads are made once, groups nested in the pool's own jobs finish even when every
 // thread is busy, and a group hands back the first error of its jobs.
 #include "core/WorkPool.h"
-#include <QDir>
+#include "tests/support/TestEnv.h"
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -9,17 +9,10 @@
 #include <thread>
 #include <vector>
 
-namespace {
-int threadsOfProcess()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-}  // namespace
-
 TEST(WorkPool, NoThreadIsStartedOnceThePoolRuns)
 {
     workpool::start();
-    const int before = threadsOfProcess();
+    const int before = testenv::threadsOfProcess();
     EXPECT_GE(workpool::computeThreads(), 2);
     std::atomic<int> ran{0};
     for (int round = 0; round < 3; ++round) {
@@ -31,7 +24,7 @@ TEST(WorkPool, NoThreadIsStartedOnceThePoolRuns)
     }
     while (ran.load() < 603)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_EQ(testenv::threadsOfProcess(), before);
 }
 
 // Every compute thread runs a job that waits for a group of its own: the jobs nobody started run on the

@@ -131,8 +131,8 @@ bool writeFile(const QString& path, const QByteArray& content)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
-}  // namespace
-
+// A picture with what photos have: gradients, soft shapes, fine texture, and a white highlight that
+// covers a few percent of it (so a raw developer's automatic brightness leaves it as it is).
 QImage photo(int width, int height, int seed)
 {
     QImage img(width, height, QImage::Format_RGB32);
@@ -166,7 +166,9 @@ QImage photo(int width, int height, int seed)
     return img;
 }
 
-bool writeCameraJpeg(const QImage& stored, const QString& path, int orientation)
+// The picture as a JPEG (quality 92) with the camera's EXIF and the EXIF Orientation (1..8) given;
+// `stored` is the picture as the sensor saw it. False when writing or exiftool fails.
+bool writeCameraJpeg(const QImage& stored, const QString& path, int orientation = 1)
 {
     if (!writeFile(path, jpegBytes(stored, 92)))
         return false;
@@ -177,6 +179,8 @@ bool writeCameraJpeg(const QImage& stored, const QString& path, int orientation)
                                       QStringLiteral("-EXIF:Orientation#=") + QString::number(orientation)});
 }
 
+// heif-enc on a JPEG: HEIC, or AVIF when the output name ends in ".avif"; `thumbnail` is heif-enc's -t
+// (the thumbnail's bounding size, 0 for none). The JPEG's EXIF goes along as the file's Exif item.
 bool heifEnc(const QString& jpeg, const QString& output, int thumbnail)
 {
     QStringList args{QStringLiteral("-q"), QStringLiteral("90")};
@@ -186,6 +190,10 @@ bool heifEnc(const QString& jpeg, const QString& output, int thumbnail)
     return peer::run(QStringLiteral("heif-enc"), args, 300000).exitCode == 0 && QFile::exists(output);
 }
 
+// A HEIC (or AVIF for ".avif") written with libheif's encoder API: `stored` as the coded picture, the
+// rotation and mirroring of the EXIF `orientation` as the file's transformations (irot/imir), a thumbnail
+// of that bounding size (0: none) and `exifTiff` (a TIFF-structured EXIF block, may be empty) as the Exif
+// item. Quality 90.
 bool writeHeif(const QImage& stored, const QString& path, int orientation, int thumbnail, const QByteArray& exifTiff)
 {
     const bool avif = path.endsWith(QLatin1String(".avif"), Qt::CaseInsensitive);
@@ -236,6 +244,7 @@ bool writeHeif(const QImage& stored, const QString& path, int orientation, int t
     return ok;
 }
 
+// A small TIFF-structured EXIF block with the camera's Make, Model, Artist and DateTimeOriginal.
 QByteArray cameraExifTiff()
 {
     std::vector<Entry> ifd0 = cameraImageEntries();
@@ -245,6 +254,16 @@ QByteArray cameraExifTiff()
     return tiffHeader(8) + directory(ifd0, 8) + directory(exifEntries(), exifAt);
 }
 
+struct DngOptions {
+    int orientation = 1;  // IFD0 Orientation
+    QSize preview{0, 0};  // the embedded JPEG preview's size in the stored axes (empty: none)
+    bool exif = true;     // the camera's EXIF in IFD0 and the Exif IFD
+};
+
+// A DNG of `stored`: the sRGB picture turned to linear light, as a camera's RGGB mosaic with the red and
+// blue channels weaker than green (the camera's white balance, AsShotNeutral, brings them back), 16-bit
+// samples, uncompressed; ColorMatrix1 is that of sRGB, so a developer that honours the file's white
+// balance and renders to sRGB gives the picture back.
 QByteArray dng(const QImage& stored, const DngOptions& o)
 {
     const int w = stored.width() & ~1, h = stored.height() & ~1;
@@ -346,6 +365,8 @@ bool writeDng(const QImage& stored, const QString& path, const DngOptions& optio
 {
     return writeFile(path, dng(stored, options));
 }
+
+}  // namespace
 
 Set writeSet(const QString& dir, int width, int height)
 {

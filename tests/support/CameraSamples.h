@@ -11,45 +11,11 @@
 
 namespace camerasamples {
 
-// A picture with what photos have: gradients, soft shapes, fine texture, and a white highlight that
-// covers a few percent of it (so a raw developer's automatic brightness leaves it as it is).
-QImage photo(int width, int height, int seed = 0);
-
-// The camera's EXIF these helpers write (exiftool -G1 names): Make, Model, DateTimeOriginal, ...
+// The camera's EXIF the sample files carry (exiftool -G1 names): Make, Model, DateTimeOriginal, ...
 inline constexpr const char* kMake = "Korvane";
 inline constexpr const char* kModel = "Field One";
 inline constexpr const char* kDateTimeOriginal = "2024:05:06 07:08:09";
 inline constexpr const char* kArtist = "Test Photographer";
-
-// The picture as a JPEG (quality 92) with the camera's EXIF and the EXIF Orientation (1..8) given;
-// `stored` is the picture as the sensor saw it. False when writing or exiftool fails.
-bool writeCameraJpeg(const QImage& stored, const QString& path, int orientation = 1);
-
-// heif-enc on a JPEG: HEIC, or AVIF when the output name ends in ".avif"; `thumbnail` is heif-enc's -t
-// (the thumbnail's bounding size, 0 for none). The JPEG's EXIF goes along as the file's Exif item.
-bool heifEnc(const QString& jpeg, const QString& output, int thumbnail = 0);
-
-// A HEIC (or AVIF for ".avif") written with libheif's encoder API: `stored` as the coded picture, the
-// rotation and mirroring of the EXIF `orientation` as the file's transformations (irot/imir), a thumbnail
-// of that bounding size (0: none) and `exifTiff` (a TIFF-structured EXIF block, may be empty) as the Exif
-// item. Quality 90.
-bool writeHeif(const QImage& stored, const QString& path, int orientation, int thumbnail,
-               const QByteArray& exifTiff = {});
-
-// A small TIFF-structured EXIF block with the camera's Make, Model, Artist and DateTimeOriginal.
-QByteArray cameraExifTiff();
-
-struct DngOptions {
-    int orientation = 1;  // IFD0 Orientation
-    QSize preview{0, 0};  // the embedded JPEG preview's size in the stored axes (empty: none)
-    bool exif = true;     // the camera's EXIF in IFD0 and the Exif IFD
-};
-// A DNG of `stored`: the sRGB picture turned to linear light, as a camera's RGGB mosaic with the red and
-// blue channels weaker than green (the camera's white balance, AsShotNeutral, brings them back), 16-bit
-// samples, uncompressed; ColorMatrix1 is that of sRGB, so a developer that honours the file's white
-// balance and renders to sRGB gives the picture back.
-QByteArray dng(const QImage& stored, const DngOptions& options = {});
-bool writeDng(const QImage& stored, const QString& path, const DngOptions& options = {});
 
 // The HEIF file with its 'ispe' box (the picture's declared size) set to width x height; empty when the
 // file has none.

@@ -133,6 +133,19 @@ QList<QByteArray> pdfJpegs(const QString& pdf)
     return out;
 }
 
+QList<QSize> pdfImageSizes(const QString& pdf)
+{
+    QList<QSize> sizes;
+    for (const QByteArray& line : run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).stdOut.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        bool page = false;
+        f.value(0).toInt(&page);
+        if (page && f.size() > 4 && f.at(2) == "image")
+            sizes << QSize(f.at(3).toInt(), f.at(4).toInt());
+    }
+    return sizes;
+}
+
 QByteArray jpegtran(const QString& path, const QStringList& args)
 {
     const Result r =

@@ -42,6 +42,8 @@ bool exiftoolWrite(const QString& path, const QStringList& assignments);
 // The image streams of a PDF as `pdfimages -j` writes them, in order: a JPEG's bytes as they stand in the
 // file, an empty array for an image in any other encoding; empty when pdfimages fails.
 QList<QByteArray> pdfJpegs(const QString& pdf);
+// The width and height of every image of a PDF as `pdfimages -list` gives them, in page order.
+QList<QSize> pdfImageSizes(const QString& pdf);
 // What `jpegtran <args> -copy all <path>` writes ("-perfect", "-rotate", "90", ...); empty when it fails.
 QByteArray jpegtran(const QString& path, const QStringList& args);
 // The EXIF Orientation of a JPEG stream as exiftool reads it; 0 when it has none.

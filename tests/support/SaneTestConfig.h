@@ -2,10 +2,12 @@
 // A private SANE configuration for tests: only the "test" backend, with its stock options and a geometry
 // that holds an A4 sheet, so nothing depends on the machine's own SANE set-up. Call before the first use
 // of SANE in the process (SANE reads its configuration once).
+#include "tests/support/PeerTools.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -47,5 +49,16 @@ inline std::vector<std::pair<QString, QString>> resetOptions(const QString& pict
             {QStringLiteral("ppl-loss"), QStringLiteral("0")},
             {QStringLiteral("read-return-value"), QStringLiteral("Default")},
             {QStringLiteral("resolution"), resolution}};
+}
+
+// scanimage run with args (its reference reading of the device). scanimage itself now and then hangs at
+// the test backend's start (its reader thread and the loader's lock), so a run that does not end within
+// 20 s is killed, and a run that fails is tried again: three runs at most.
+inline peer::Result scanimage(const QStringList& args)
+{
+    peer::Result r = peer::run(QStringLiteral("scanimage"), args, 20000);
+    for (int attempt = 1; attempt < 3 && r.exitCode != 0; ++attempt)
+        r = peer::run(QStringLiteral("scanimage"), args, 20000);
+    return r;
 }
 }

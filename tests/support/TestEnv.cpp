@@ -1,6 +1,7 @@
 #include "tests/support/TestEnv.h"
 #include "core/TempFolder.h"
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -56,6 +57,24 @@ void writeTestPicture(const QString& path, int w, int h, QColor colour, const ch
     p.drawEllipse(QRect(w / 4, h / 4, w / 2, h / 2));
     p.end();
     img.save(path, format, 90);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int threadsOfProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+QString artifactsDir()
+{
+    const QString d = qEnvironmentVariable("VT_BINARY_DIR") + QStringLiteral("/artifacts");
+    QDir().mkpath(d);
+    return d;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Test environment: a private HOME, XDG config, state and runtime folders and temporary folder for each test
 // program, so tests never touch the developer's settings or files.
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 
@@ -13,6 +14,12 @@ QString sourceDir();
 // A picture a window test can recognise: filled with colour, a yellow ellipse in the middle, written in
 // format ("JPEG" at quality 90, "PNG", ...).
 void writeTestPicture(const QString& path, int w, int h, QColor colour, const char* format);
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// The threads of this process as /proc/self/task lists them.
+int threadsOfProcess();
+// The folder the window tests leave their screenshots in, <build>/artifacts (made when missing).
+QString artifactsDir();
 }
 
 // Main of a Qt Test program: the isolated environment, then the QApplication and the test object.

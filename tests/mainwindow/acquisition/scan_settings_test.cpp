@@ -76,11 +76,7 @@ Reference scanimage(const QStringList& options)
     const QString out = testenv::freshDir(QStringLiteral("scanimage")) + QStringLiteral("/page.pnm");
     QStringList args{QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--format=pnm"),
                      QStringLiteral("-o"), out};
-    // scanimage now and then hangs at the test backend's start; a run that does not end is tried again.
-    peer::Result r = peer::run(QStringLiteral("scanimage"), args + options, 20000);
-    for (int attempt = 1; attempt < 3 && r.exitCode != 0; ++attempt)
-        r = peer::run(QStringLiteral("scanimage"), args + options, 20000);
-    if (r.exitCode != 0)
+    if (sanetest::scanimage(args + options).exitCode != 0)
         return {};
     QFile f(out);
     if (!f.open(QIODevice::ReadOnly))

@@ -28,13 +28,6 @@ const bool kScaled = [] {
     return true;
 }();
 
-QString artifacts()
-{
-    const QString d = qEnvironmentVariable("VT_BINARY_DIR") + "/artifacts";
-    QDir().mkpath(d);
-    return d;
-}
-
 // Relative luminance and contrast ratio as WCAG 2 defines them.
 double luminance(QColor c)
 {
@@ -161,7 +154,7 @@ private Q_SLOTS:
             QVERIFY2(c.different <= c.opaque / 50,
                      qPrintable(button->objectName() + QString(" %1 of %2 differ").arg(c.different).arg(c.opaque)));
         }
-        s.w->grab().save(artifacts() + "/appearance_scale2.png");
+        s.w->grab().save(testenv::artifactsDir() + "/appearance_scale2.png");
     }
 
     void readableInADarkPalette()
@@ -182,7 +175,7 @@ private Q_SLOTS:
                      qPrintable(button->objectName() + " " + c.mean.name()));
         }
         QVERIFY(enabled >= 6);
-        s.w->grab().save(artifacts() + "/appearance_dark.png");
+        s.w->grab().save(testenv::artifactsDir() + "/appearance_dark.png");
 
         // The scan window's banner: text on it as readable as on a text field.
         QWidget host;
@@ -195,7 +188,7 @@ private Q_SLOTS:
             if (!QTest::qWaitForWindowExposed(&d))
                 return int(QDialog::Rejected);
             QTest::qWait(200);
-            d.grab().save(artifacts() + "/appearance_dark_twain.png");
+            d.grab().save(testenv::artifactsDir() + "/appearance_dark_twain.png");
             return int(QDialog::Rejected);
         });
         s.w->subShowTwain();
@@ -204,7 +197,7 @@ private Q_SLOTS:
             if (!QTest::qWaitForWindowExposed(&d))
                 return int(QDialog::Rejected);
             QTest::qWait(200);
-            d.grab().save(artifacts() + "/appearance_dark_settings.png");
+            d.grab().save(testenv::artifactsDir() + "/appearance_dark_settings.png");
             return int(QDialog::Rejected);
         });
         s.w->subShowSettings();

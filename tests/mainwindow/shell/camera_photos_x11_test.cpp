@@ -24,13 +24,6 @@
 
 namespace {
 
-QString artifacts()
-{
-    const QString d = qEnvironmentVariable("VT_BINARY_DIR") + "/artifacts";
-    QDir().mkpath(d);
-    return d;
-}
-
 QByteArray digest(const QString& path)
 {
     QFile f(path);
@@ -42,21 +35,6 @@ QRect drawnIn(QSize box, QSize picture)
 {
     const QSize drawn = picture.scaled(box, Qt::KeepAspectRatio);
     return QRect(QPoint((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn);
-}
-
-// pdfimages -list: the width and height of each image, in page order.
-QList<QSize> pdfImageSizes(const QString& pdf)
-{
-    QList<QSize> sizes;
-    const peer::Result r = peer::run("pdfimages", {"-list", pdf});
-    for (const QByteArray& line : r.stdOut.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        bool page = false;
-        f.value(0).toInt(&page);
-        if (page && f.size() > 4 && f.at(2) == "image")
-            sizes << QSize(f.at(3).toInt(), f.at(4).toInt());
-    }
-    return sizes;
 }
 
 }  // namespace
@@ -126,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(make->SubItem(1), QString(camerasamples::kMake));
         QCOMPARE(make->SmallIcon(), QString());  // no edit mark
         QTest::qWait(300);
-        w.screen()->grabWindow(0).save(artifacts() + "/camera_photos_preview.png");
+        w.screen()->grabWindow(0).save(testenv::artifactsDir() + "/camera_photos_preview.png");
 
         // An edit is refused with a message, before any dialog; the file is not rewritten.
         w.lvExif->setSelectedItem(make);
@@ -142,14 +120,14 @@ private Q_SLOTS:
         w.cmdAddToQueue_Click();
         QTRY_COMPARE_WITH_TIMEOUT(w.lvPages->Count(), 5, 20000);
         QTest::qWait(300);
-        w.screen()->grabWindow(0).save(artifacts() + "/camera_photos_basket.png");
+        w.screen()->grabWindow(0).save(testenv::artifactsDir() + "/camera_photos_basket.png");
         mpfx::answerOutputDialog(seam, out, "photos", 2);
         w.subSaveAsMultiPage();
         const QString pdf = out + "/photos.pdf";
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(peer::pdfPages(pdf), 5, 30000);
         QVERIFY(peer::qpdfCheck(pdf));
-        const QList<QSize> images = pdfImageSizes(pdf);
+        const QList<QSize> images = peer::pdfImageSizes(pdf);
         QCOMPARE(images.size(), 5);
         for (int i = 0; i < 5; ++i) {
             const QImage up = camerasamples::upright(s.picture, files[i].orientation);

@@ -38,13 +38,6 @@
 #include <QUrl>
 
 namespace {
-QString artifacts()
-{
-    const QString d = qEnvironmentVariable("VT_BINARY_DIR") + "/artifacts";
-    QDir().mkpath(d);
-    return d;
-}
-
 void photo(const QString& path, QColor c) { testenv::writeTestPicture(path, 640, 480, c, "JPEG"); }
 
 void clickRow(ListView* list, int index1)
@@ -206,7 +199,7 @@ private Q_SLOTS:
             watcher.stop();
             barShown = w.pbQueue->isVisible();
             countShown = w.pbQueue->isTextVisible() && w.pbQueue->text().contains(" / 400");
-            w.screen()->grabWindow(0).save(artifacts() + "/desktop_listing_cancel.png");
+            w.screen()->grabWindow(0).save(testenv::artifactsDir() + "/desktop_listing_cancel.png");
             rowsAtClick = w.lvFolder->Count();
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
@@ -285,7 +278,7 @@ private Q_SLOTS:
                                  5000);
         QVERIFY(full->isFullScreen());
         QTest::qWait(200);
-        w.screen()->grabWindow(0).save(artifacts() + "/desktop_fullscreen.png");
+        w.screen()->grabWindow(0).save(testenv::artifactsDir() + "/desktop_fullscreen.png");
         QPointer<QWidget> gone = full;
         QTest::keyClick(full, Qt::Key_Escape);
         QTRY_VERIFY(gone.isNull());
@@ -355,7 +348,7 @@ private Q_SLOTS:
             QCOMPARE(w.lvPages->Count(), 5);
         }
         QTest::qWait(300);
-        w.screen()->grabWindow(0).save(artifacts() + "/desktop_drops.png");
+        w.screen()->grabWindow(0).save(testenv::artifactsDir() + "/desktop_drops.png");
 
         mpfx::answerOutputDialog(seam, out, "dropped", 2);
         w.subSaveAsMultiPage();
@@ -394,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(next.readAllStandardError(), QByteArray());
         QCOMPARE(running.state(), QProcess::Running);
         QTest::qWait(2000);
-        peer::run("import", {"-window", "root", artifacts() + "/desktop_second_start.png"});
+        peer::run("import", {"-window", "root", testenv::artifactsDir() + "/desktop_second_start.png"});
 
         // Ctrl+Q into the program's window ends it through the normal close, which saves the settings.
         const peer::Result found = peer::run("xdotool", {"search", "--onlyvisible", "--name", "Velmora Tessivo"});

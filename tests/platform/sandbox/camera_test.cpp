@@ -3,13 +3,13 @@
 #include "platform/sandbox/DecoderSandbox.h"
 #include "tests/support/CameraSamples.h"
 #include "tests/platform/sandbox/decoder_processes.h"
+#include "tests/platform/sandbox/exif_value.h"
+#include "tests/support/PeerTools.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
-#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -41,12 +41,6 @@ protected:
         return path;
     }
 };
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Sample {
     const char* name;
@@ -108,9 +102,8 @@ TEST_F(CameraSandbox, FilesOfOtherProgramsRead)
     };
     for (const Tool& t : tools) {
         SCOPED_TRACE(t.output.toStdString());
-        QProcess p;
-        p.start(QString::fromLatin1(t.program), t.args);
-        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        const peer::Result r = peer::run(QString::fromLatin1(t.program), t.args, 120000);
+        ASSERT_TRUE(r.exitCode == 0) << r.out.toStdString();
         const sandbox::CameraPicture whole = sandbox::decodeCameraPicture(t.output);
         ASSERT_EQ(whole.image.size(), s.picture.size());
         EXPECT_LE(camerasamples::meanDifference(s.picture, whole.image), 4.0);
@@ -121,14 +114,6 @@ TEST_F(CameraSandbox, FilesOfOtherProgramsRead)
     }
 }
 
-std::string exifValue(const QByteArray& block, const char* key)
-{
-    Exiv2::ExifData data;
-    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(block.constData()), uint32_t(block.size()));
-    const auto it = data.findKey(Exiv2::ExifKey(key));
-    return it == data.end() ? std::string() : it->toString();
-}
-
 TEST_F(CameraSandbox, ExifComesFromTheDecoder)
 {
     const auto& s = samples();
@@ -136,13 +121,13 @@ TEST_F(CameraSandbox, ExifComesFromTheDecoder)
         SCOPED_TRACE(path.toStdString());
         const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);
         ASSERT_TRUE(md.read);
-        EXPECT_EQ(exifValue(md.exif, "Exif.Image.Make"), camerasamples::kMake);
-        EXPECT_EQ(exifValue(md.exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
+        EXPECT_EQ(sandboxfx::exifValue(md.exif, "Exif.Image.Make"), camerasamples::kMake);
+        EXPECT_EQ(sandboxfx::exifValue(md.exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
     }
     // A DNG without EXIF reads, with nothing to show.
     const sandbox::CameraMetadata bare = sandbox::readCameraMetadata(s.bareDng);
     EXPECT_TRUE(bare.read);
-    EXPECT_EQ(exifValue(bare.exif, "Exif.Photo.DateTimeOriginal"), "");
+    EXPECT_EQ(sandboxfx::exifValue(bare.exif, "Exif.Photo.DateTimeOriginal"), "");
 }
 
 // Hostile files: each "cannot read", within the decoder's time limit, and the decoders go on serving.
@@ -150,7 +135,7 @@ TEST_F(CameraSandbox, HostileFilesCannotBeRead)
 {
     const auto& s = samples();
     sandbox::setWallClockLimitMs(3000);
-    const QByteArray heic = bytesOf(s.heic), dng = bytesOf(s.bareDng);
+    const QByteArray heic = testenv::readFile(s.heic), dng = testenv::readFile(s.bareDng);
     const QStringList files{
         write(QStringLiteral("truncated.heic"), heic.left(heic.size() / 2)),
         write(QStringLiteral("header.heic"), heic.left(40)),
@@ -158,8 +143,8 @@ TEST_F(CameraSandbox, HostileFilesCannotBeRead)
         write(QStringLiteral("huger.heic"), camerasamples::withDeclaredSize(heic, 0xFFFFFFFFu, 0xFFFFFFFFu)),
         write(QStringLiteral("cut.dng"), dng.left(dng.size() * 2 / 3)),
         write(QStringLiteral("cut.nef"), dng.left(dng.size() / 3)),
-        write(QStringLiteral("jpeg.heic"), bytesOf(s.jpeg)),
-        write(QStringLiteral("jpeg.cr2"), bytesOf(s.jpeg)),
+        write(QStringLiteral("jpeg.heic"), testenv::readFile(s.jpeg)),
+        write(QStringLiteral("jpeg.cr2"), testenv::readFile(s.jpeg)),
         write(QStringLiteral("empty.avif"), QByteArray()),
         write(QStringLiteral("noise.raf"), QByteArray(100000, '\x5a')),
     };
@@ -192,7 +177,7 @@ TEST_F(CameraSandbox, RefusedExifLeavesTheDecoderRunning)
         const QList<int> before = sandboxfx::decoderChildren();
         ASSERT_EQ(before.size(), 1);
         // The fuzz input without its two bytes of choices.
-        const QByteArray bytes = bytesOf(regressions + input).mid(2);
+        const QByteArray bytes = testenv::readFile(regressions + input).mid(2);
         ASSERT_FALSE(bytes.isEmpty());
         const QString path = write(name, bytes);
         const sandbox::CameraMetadata md = sandbox::readCameraMetadata(path);

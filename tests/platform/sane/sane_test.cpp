@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <cstring>
 #include <QApplication>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -255,24 +254,14 @@ TEST_F(SaneDeviceTest, PixelsEqualWhatScanimageReads)
         EXPECT_EQ(format, c.colorFormat);
 
         const QString out = dir + u'/' + c.mode + c.depth + QStringLiteral(".pnm");
-        // scanimage itself now and then hangs at the test backend's start (its reader thread and the
-        // loader's lock), so a run that does not end is killed and tried again.
-        QProcess p;
-        bool finished = false;
-        for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
-            p.start(QStringLiteral("scanimage"),
-                    {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"), c.mode,
-                     QStringLiteral("--depth"), c.depth, QStringLiteral("--resolution"), QStringLiteral("30"),
-                     QStringLiteral("--test-picture"), QStringLiteral("Color pattern"), QStringLiteral("--format=pnm"),
-                     QStringLiteral("-o"), out});
-            finished = p.waitForFinished(20000);
-            if (!finished) {
-                p.kill();
-                p.waitForFinished();
-            }
-        }
+        const peer::Result r = sanetest::scanimage({QStringLiteral("-d"), QStringLiteral("test:0"),
+                                                    QStringLiteral("--mode"), c.mode, QStringLiteral("--depth"),
+                                                    c.depth, QStringLiteral("--resolution"), QStringLiteral("30"),
+                                                    QStringLiteral("--test-picture"), QStringLiteral("Color pattern"),
+                                                    QStringLiteral("--format=pnm"), QStringLiteral("-o"), out});
+        const bool finished = r.exitCode != -1;  // ended within its time, and not by a crash
         ASSERT_TRUE(finished);
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
         const QImage ref = readPnm(out);
         ASSERT_FALSE(ref.isNull());
         ASSERT_EQ(ref.size(), got.size());

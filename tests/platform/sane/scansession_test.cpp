@@ -4,8 +4,8 @@
 #include "core/WorkPool.h"
 #include "platform/sane/ScanSession.h"
 #include "tests/support/SaneTestConfig.h"
+#include "tests/support/TestEnv.h"
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
@@ -13,11 +13,6 @@
 #include <thread>
 
 namespace {
-int threadsOfProcess()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 sane::ScanRequest request(std::vector<std::pair<QString, QString>> options)
 {
     sane::ScanRequest r;
@@ -50,7 +45,7 @@ TEST_F(ScanSessionTest, PagesArePreparedOnThePoolAndArriveInOrder)
             ++preparedOffWindow;
         return std::make_shared<const Page>(Page{page.size(), page.cacheKey()});
     };
-    const int before = threadsOfProcess();
+    const int before = testenv::threadsOfProcess();
     int maxThreads = before;
     std::vector<int> numbers;
     const sane::ScanOutcome out = session.run(
@@ -62,7 +57,7 @@ TEST_F(ScanSessionTest, PagesArePreparedOnThePoolAndArriveInOrder)
             EXPECT_EQ(p->size, image.size());
             // Pages are prepared side by side on the pool; each arrives with what was made of it.
             EXPECT_EQ(p->key, image.cacheKey()) << n;
-            maxThreads = std::max(maxThreads, threadsOfProcess());
+            maxThreads = std::max(maxThreads, testenv::threadsOfProcess());
         },
         nullptr);
     EXPECT_EQ(out.kind, sane::ScanOutcome::Finished);

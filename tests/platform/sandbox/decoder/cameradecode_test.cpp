@@ -4,11 +4,10 @@
 #include "platform/sandbox/decoder/CameraPicture.h"
 #include "platform/sandbox/decoder/HeifDecode.h"
 #include "platform/sandbox/decoder/RawDecode.h"
+#include "tests/platform/sandbox/exif_value.h"
 #include "tests/support/CameraSamples.h"
 #include "tests/support/TestEnv.h"
-#include <QFile>
 #include <cstring>
-#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,12 +23,6 @@ const camerasamples::Set& samples()
         return camerasamples::writeSet(testenv::freshDir(QStringLiteral("cameradecode")));
     }();
     return s;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const unsigned char* u(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
@@ -67,7 +60,7 @@ TEST(CameraDecode, WholePictureIsUprightAndCloseToItsSource)
     ASSERT_TRUE(s.ok);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const QByteArray file = bytesOf(s.*c.file);
+        const QByteArray file = testenv::readFile(s.*c.file);
         camerapicture::Picture p;
         ASSERT_TRUE(c.decode(u(file), size_t(file.size()), {}, kLimit, p));
         const QImage expected = camerasamples::upright(s.picture, c.orientation);
@@ -111,7 +104,7 @@ TEST(CameraDecode, BoxTakesTheFilesOwnThumbnailWhereItFits)
     };
     for (const Box& b : boxes) {
         SCOPED_TRACE(b.name);
-        const QByteArray file = bytesOf(s.*b.file);
+        const QByteArray file = testenv::readFile(s.*b.file);
         camerapicture::Picture p;
         ASSERT_TRUE(b.decode(u(file), size_t(file.size()), b.box, kLimit, p));
         EXPECT_EQ(p.embedded, b.embedded);
@@ -130,7 +123,7 @@ TEST(CameraDecode, SizeWithoutDecoding)
     ASSERT_TRUE(s.ok);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const QByteArray file = bytesOf(s.*c.file);
+        const QByteArray file = testenv::readFile(s.*c.file);
         camerapicture::Size full;
         const bool heif = c.decode == heifdecode::decode;
         ASSERT_TRUE(heif ? heifdecode::size(u(file), size_t(file.size()), full)
@@ -141,40 +134,32 @@ TEST(CameraDecode, SizeWithoutDecoding)
     }
 }
 
-std::string exifValue(const std::string& block, const char* key)
-{
-    Exiv2::ExifData data;
-    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(block.data()), uint32_t(block.size()));
-    const auto it = data.findKey(Exiv2::ExifKey(key));
-    return it == data.end() ? std::string() : it->toString();
-}
-
 TEST(CameraDecode, ExifOfHeifAndRaw)
 {
     const auto& s = samples();
     ASSERT_TRUE(s.ok);
     for (const QString& path : {s.heic, s.turnedHeic, s.avif}) {
         SCOPED_TRACE(path.toStdString());
-        const QByteArray file = bytesOf(path);
+        const QByteArray file = testenv::readFile(path);
         std::string tiff, xmp;
         ASSERT_TRUE(heifdecode::metadata(u(file), size_t(file.size()), tiff, xmp));
         const std::string exif =
             camerametadata::cleanExif(reinterpret_cast<const unsigned char*>(tiff.data()), tiff.size());
-        EXPECT_EQ(exifValue(exif, "Exif.Image.Make"), camerasamples::kMake);
-        EXPECT_EQ(exifValue(exif, "Exif.Image.Model"), camerasamples::kModel);
-        EXPECT_EQ(exifValue(exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.Make"), camerasamples::kMake);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.Model"), camerasamples::kModel);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
     }
     for (const QString& path : {s.dng, s.turnedDng}) {
         SCOPED_TRACE(path.toStdString());
-        const QByteArray file = bytesOf(path);
+        const QByteArray file = testenv::readFile(path);
         std::string exif, xmp;
         ASSERT_TRUE(camerametadata::rawMetadata(u(file), size_t(file.size()), exif, xmp));
-        EXPECT_EQ(exifValue(exif, "Exif.Image.Make"), camerasamples::kMake);
-        EXPECT_EQ(exifValue(exif, "Exif.Image.Artist"), camerasamples::kArtist);
-        EXPECT_EQ(exifValue(exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.Make"), camerasamples::kMake);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.Artist"), camerasamples::kArtist);
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Photo.DateTimeOriginal"), camerasamples::kDateTimeOriginal);
         // what lays out the file's own data stays behind
-        EXPECT_EQ(exifValue(exif, "Exif.Image.StripOffsets"), "");
-        EXPECT_EQ(exifValue(exif, "Exif.Image.SubIFDs"), "");
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.StripOffsets"), "");
+        EXPECT_EQ(sandboxfx::exifValue(exif, "Exif.Image.SubIFDs"), "");
     }
 }
 
@@ -182,7 +167,7 @@ TEST(CameraDecode, HostileFilesAreRefused)
 {
     const auto& s = samples();
     ASSERT_TRUE(s.ok);
-    const QByteArray heic = bytesOf(s.heic), dng = bytesOf(s.bareDng);
+    const QByteArray heic = testenv::readFile(s.heic), dng = testenv::readFile(s.bareDng);
     struct Hostile {
         const char* name;
         QByteArray bytes;
@@ -195,7 +180,7 @@ TEST(CameraDecode, HostileFilesAreRefused)
         {"heic of 2^31 x 2^31", camerasamples::withDeclaredSize(heic, 0x80000000u, 0x80000000u), heifdecode::decode},
         {"cut dng", dng.left(dng.size() * 2 / 3), rawdecode::decode},
         {"dng header only", dng.left(600), rawdecode::decode},
-        {"jpeg as raw", bytesOf(s.jpeg), rawdecode::decode},
+        {"jpeg as raw", testenv::readFile(s.jpeg), rawdecode::decode},
         {"dng as heif", dng, heifdecode::decode},
     };
     for (const Hostile& h : files) {
