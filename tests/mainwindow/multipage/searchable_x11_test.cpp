@@ -6,6 +6,7 @@
 #include "mainwindow/multipage/frmDialogExtension.h"
 #include "mainwindow/multipage/modDialogBox.h"
 #include "platform/imagebox/box/ImageBox.h"
+#include "tests/mainwindow/multipage/answer_output_dialog.h"
 #include "tests/output/multipage/multipage_fixture.h"
 #include "tests/output/multipage/textpages_fixture.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -29,9 +30,10 @@ private Q_SLOTS:
         multipage::BasketRun run;
         QStringList sources;
         for (int i = 0; i < 3; ++i) {
-            const QString base = QDir(fixtures).filePath(QStringLiteral("letter%1").arg(i));
-            sources << textfx::textPdf(base + QStringLiteral("-src.pdf"), textfx::sampleLines(i));
-            run.pages << textfx::scan(sources.last(), base, i != 1);
+            const textfx::Scanned page = textfx::scannedText(QDir(fixtures).filePath(QStringLiteral("letter%1").arg(i)),
+                                                             textfx::sampleLines(i), i != 1);
+            sources << page.source;
+            run.pages << page.page;
         }
         QWidget mainWindow;
         mainWindow.resize(640, 480);
@@ -44,28 +46,20 @@ private Q_SLOTS:
 
         ScriptedInteraction ui;
         bool shownUnticked = false, languageOffered = false;
-        ui.modalHandlers.push_back([&](QDialog& d) {
-            auto& dlg = static_cast<dialogbox::OutputFileDialog&>(d);
-            d.show();
-            if (!QTest::qWaitForWindowExposed(&d))
-                return int(QDialog::Rejected);
-            dlg.setDirectory(out);
-            dlg.chooseType(2);  // PDF
+        // Once PDF is chosen: the text option shown unticked, ticked, and its languages offered.
+        const auto tickText = [&](QDialog& d) {
             auto* tick = d.findChild<QCheckBox*>(QStringLiteral("chkOcr"));
             auto* language = d.findChild<QComboBox*>(QStringLiteral("cboOcrLanguage"));
             if (!tick || !language || !tick->isVisible())
-                return int(QDialog::Rejected);
+                return false;
             shownUnticked = !tick->isChecked() && !language->isEnabled();
             QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
             languageOffered = language->isEnabled() && language->findText(QStringLiteral("eng")) >= 0
                               && language->findText(QStringLiteral("eng+deu")) >= 0;
-            dlg.nameBox()->setText(QStringLiteral("letters"));
-            QTest::qWait(50);
-            if (QScreen* s = d.screen())
-                s->grabWindow(0).save(shots + QStringLiteral("/multipage_searchable.png"));
-            dlg.accept();
-            return d.result();
-        });
+            return true;
+        };
+        mpfx::answerOutputDialog(ui, out, QStringLiteral("letters"), 2,
+                                 shots + QStringLiteral("/multipage_searchable.png"), -1, tickText);
         int32_t filter = 2;
         QVERIFY(multipage::fncSaveToFileDialog(filter, run));
         QVERIFY(shownUnticked);

@@ -25,18 +25,12 @@ SaveSettingsRecord withText(const QString& languages = QStringLiteral("eng"))
     return o;
 }
 
-struct Scanned {
-    QString source;  // the PDF with the real text
-    QString page;    // its scan
-};
+using textfx::Scanned;
 
 Scanned scanned(const QString& dir, int index, bool jpeg, const QStringList& lines = {})
 {
-    const QString base = QDir(dir).filePath(QStringLiteral("text%1").arg(index));
-    Scanned s;
-    s.source = textfx::textPdf(base + QStringLiteral("-src.pdf"), lines.isEmpty() ? textfx::sampleLines(index) : lines);
-    s.page = textfx::scan(s.source, base, jpeg);
-    return s;
+    return textfx::scannedText(QDir(dir).filePath(QStringLiteral("text%1").arg(index)),
+                               lines.isEmpty() ? textfx::sampleLines(index) : lines, jpeg);
 }
 
 QStringList pagesOf(const std::vector<Scanned>& s)
@@ -47,20 +41,12 @@ QStringList pagesOf(const std::vector<Scanned>& s)
     return p;
 }
 
-int fontsNamed(const QString& pdf, const QString& name)
+// The bytes of every JPEG pdfimages -j takes out of pdf, in page order (the other images left out).
+QList<QByteArray> jpegsIn(const QString& pdf)
 {
-    return int(QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdf}).stdOut).count(name));
-}
-
-// The bytes of every JPEG pdfimages -j takes out of pdf, in page order.
-QList<QByteArray> jpegsIn(const QString& pdf, const QString& dir)
-{
-    const QString prefix = QDir(dir).filePath(QStringLiteral("img"));
-    run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, prefix});
-    QList<QByteArray> out;
-    for (const QString& f : QDir(dir).entryList({QStringLiteral("img-*.jpg")}, QDir::Files, QDir::Name))
-        out << bytes(QDir(dir).filePath(f));
-    return out;
+    QList<QByteArray> jpegs = peer::pdfJpegs(pdf);
+    jpegs.removeAll(QByteArray());
+    return jpegs;
 }
 }  // namespace
 
@@ -93,9 +79,9 @@ TEST_P(SearchableRoads, WordsAreFoundWhereTheSourceHasThem)
         EXPECT_LE(missing, 1) << "page " << i + 1;
     }
     // One glyphless font serves the document; the JPEG pages are their files' bytes, in Flate streams.
-    EXPECT_EQ(fontsNamed(out, QStringLiteral("GlyphLessFont")), 1);
+    EXPECT_EQ(textfx::fonts(out).count(QStringLiteral("GlyphLessFont")), 1);
     EXPECT_EQ(bytes(out).count("/Filter [/FlateDecode /DCTDecode]"), 2);
-    const QList<QByteArray> jpegs = jpegsIn(out, dir.path());
+    const QList<QByteArray> jpegs = jpegsIn(out);
     ASSERT_EQ(jpegs.size(), 2);
     EXPECT_EQ(jpegs[0], bytes(pages[0].page));
     EXPECT_EQ(jpegs[1], bytes(pages[2].page));
@@ -124,7 +110,7 @@ TEST(Searchable, ATurnedJpegIsReadUprightAndItsWordsLieOnTheUprightPage)
     EXPECT_GE(textfx::accuracy(source, got), 0.95);
     int missing = 0;
     EXPECT_LE(textfx::worstOffset(source, got, missing), 2.0);
-    EXPECT_EQ(jpegsIn(out, dir.path()).value(0), bytes(turned));
+    EXPECT_EQ(jpegsIn(out).value(0), bytes(turned));
 }
 
 TEST(Searchable, GermanLettersComeBackExactlyWithTheGermanData)
@@ -161,7 +147,7 @@ TEST(Searchable, AnInsertedPageCarriesTextAndTheOldPagesStay)
     EXPECT_EQ(pdfinfoPages(target), 3);
     EXPECT_GE(textfx::accuracy(textfx::words(page.source, 1), textfx::words(target, 3)), 0.95);
     EXPECT_TRUE(textfx::words(target, 1).empty());
-    EXPECT_EQ(jpegsIn(target, dir.path()).value(0), bytes(page.page));
+    EXPECT_EQ(jpegsIn(target).value(0), bytes(page.page));
 }
 
 TEST(Searchable, CancelAtThePageThreeOfTenLeavesAValidDocument)
@@ -219,12 +205,7 @@ TEST(Searchable, ABlankPageHasNoTextLayerAndAFailedPageIsToldOnceAndWritten)
     EXPECT_GE(textfx::accuracy(textfx::words(text.source, 1), textfx::words(out, 2)), 0.95);
     EXPECT_TRUE(textfx::words(out, 3).empty());
     // The blank page's resources hold no font; the text page's do.
-    auto fontsOfPage = [&](int n) {
-        return QString::fromUtf8(run(QStringLiteral("pdffonts"), {QStringLiteral("-f"), QString::number(n),
-                                                                  QStringLiteral("-l"), QString::number(n), out})
-                                     .stdOut)
-            .count(QStringLiteral("GlyphLessFont"));
-    };
+    auto fontsOfPage = [&](int n) { return textfx::fonts(out, n).count(QStringLiteral("GlyphLessFont")); };
     EXPECT_EQ(fontsOfPage(1), 0);
     EXPECT_EQ(fontsOfPage(2), 1);
     EXPECT_EQ(fontsOfPage(3), 0);

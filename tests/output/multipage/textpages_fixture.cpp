@@ -37,6 +37,14 @@ QString scan(const QString& pdf, const QString& base, bool jpeg)
     return base + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png"));
 }
 
+Scanned scannedText(const QString& base, const QStringList& lines, bool jpeg)
+{
+    Scanned s;
+    s.source = textPdf(base + QStringLiteral("-src.pdf"), lines);
+    s.page = scan(s.source, base, jpeg);
+    return s;
+}
+
 std::vector<Word> words(const QString& pdf, int page)
 {
     QStringList args{QStringLiteral("-bbox")};
@@ -59,6 +67,15 @@ std::vector<Word> words(const QString& pdf, int page)
 QString text(const QString& pdf)
 {
     return QString::fromUtf8(peer::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).stdOut);
+}
+
+QString fonts(const QString& pdf, int page)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << pdf;
+    return QString::fromUtf8(peer::run(QStringLiteral("pdffonts"), args).stdOut);
 }
 
 double accuracy(const std::vector<Word>& source, const std::vector<Word>& got)

@@ -8,7 +8,6 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,12 +17,6 @@ BasketEntry row(const QString& path, const QString& title)
     e.title = title;
     e.loadPath = e.source = path;
     return e;
-}
-
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 SaveSingleSettingsRecord settings(const QString& out, int fileType)
@@ -50,9 +43,10 @@ TEST_P(SearchableSingle, EachPdfCarriesItsPagesWords)
     QStringList sources;
     std::vector<BasketEntry> rows;
     for (int i = 0; i < 2; ++i) {
-        const QString base = dir + QStringLiteral("/page%1").arg(i);
-        sources << textfx::textPdf(base + QStringLiteral("-src.pdf"), textfx::sampleLines(i + 5));
-        rows.push_back(row(textfx::scan(sources.last(), base, i == 0), QStringLiteral("page%1").arg(i)));
+        const textfx::Scanned page =
+            textfx::scannedText(dir + QStringLiteral("/page%1").arg(i), textfx::sampleLines(i + 5), i == 0);
+        sources << page.source;
+        rows.push_back(row(page.page, QStringLiteral("page%1").arg(i)));
     }
     ScriptedInteraction ui;
     ImageCore box;
@@ -72,8 +66,7 @@ TEST_P(SearchableSingle, EachPdfCarriesItsPagesWords)
         EXPECT_LE(textfx::worstOffset(source, got, missing), 2.0) << i;
     }
     // The JPEG page is its file's bytes.
-    peer::run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), written[0], dir + QStringLiteral("/img")});
-    EXPECT_EQ(bytes(dir + QStringLiteral("/img-000.jpg")), bytes(rows[0].loadPath));
+    EXPECT_EQ(peer::pdfJpegs(written[0]).value(0), testenv::readFile(rows[0].loadPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, SearchableSingle, ::testing::Values(0, 1));

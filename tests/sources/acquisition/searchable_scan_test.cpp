@@ -18,9 +18,10 @@ Scans scans(const QString& dir, int n)
 {
     Scans s;
     for (int i = 0; i < n; ++i) {
-        const QString base = dir + QStringLiteral("/scan%1").arg(i);
-        s.sources << textfx::textPdf(base + QStringLiteral("-src.pdf"), textfx::sampleLines(i + 2));
-        s.pages << textfx::scan(s.sources.last(), base, false);
+        const textfx::Scanned page =
+            textfx::scannedText(dir + QStringLiteral("/scan%1").arg(i), textfx::sampleLines(i + 2), false);
+        s.sources << page.source;
+        s.pages << page.page;
     }
     return s;
 }

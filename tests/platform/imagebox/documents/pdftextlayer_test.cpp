@@ -3,6 +3,7 @@
 // were, the text is never painted, and the font is embedded, glyphless and maps to Unicode.
 #include "platform/imagebox/documents/PdfDocument.h"
 #include "platform/imagebox/documents/PdfTextLayer.h"
+#include "tests/output/multipage/textpages_fixture.h"
 #include "tests/support/PeerTools.h"
 #include "tests/support/TestEnv.h"
 #include <QImage>
@@ -13,26 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Found {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-std::vector<Found> wordsOf(const QString& pdf)
-{
-    const QString html = QString::fromUtf8(
-        peer::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).stdOut);
-    static const QRegularExpression word(QString::fromLatin1(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<Found> out;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                       m.captured(4).toDouble()});
-    }
-    return out;
-}
-
 // A white page of 600 x 300 pixels at 150 dpi (288 x 144 points) with the words over it.
 QString pageWith(const RecognisedText& text, const QString& name)
 {
@@ -80,7 +61,7 @@ TEST(PdfTextLayer, WordsLandOnTheirBoxesWithTheirLetters)
         QPointF(40, 184), QPointF(400, 164)));
     const QString pdf = pageWith(text, QStringLiteral("layer"));
     EXPECT_TRUE(peer::qpdfCheck(pdf));
-    const std::vector<Found> found = wordsOf(pdf);
+    const std::vector<textfx::Word> found = textfx::words(pdf);
     struct Want {
         const char* text;
         int left, right;  // pixels
@@ -91,10 +72,10 @@ TEST(PdfTextLayer, WordsLandOnTheirBoxesWithTheirLetters)
     const double k = 72.0 / 150;  // points per pixel
     for (const Want& w : want) {
         const auto at = std::find_if(found.begin(), found.end(),
-                                     [&](const Found& f) { return f.text == QString::fromUtf8(w.text); });
+                                     [&](const textfx::Word& f) { return f.text == QString::fromUtf8(w.text); });
         ASSERT_NE(at, found.end()) << w.text;
-        EXPECT_NEAR(at->xMin, w.left * k, 1.0) << w.text;
-        EXPECT_NEAR(at->xMax, w.right * k, 1.5) << w.text;
+        EXPECT_NEAR(at->box.left(), w.left * k, 1.0) << w.text;
+        EXPECT_NEAR(at->box.right(), w.right * k, 1.5) << w.text;
     }
     // The text is not painted: the page renders white.
     const QImage shown = peer::pdfPage(pdf, 1, 72);
@@ -102,7 +83,7 @@ TEST(PdfTextLayer, WordsLandOnTheirBoxesWithTheirLetters)
     for (int y = 0; y < shown.height(); y += 3)
         for (int x = 0; x < shown.width(); x += 3)
             ASSERT_GE(qGray(shown.pixel(x, y)), 250) << x << "," << y;
-    const QString fonts = QString::fromUtf8(peer::run(QStringLiteral("pdffonts"), {pdf}).stdOut);
+    const QString fonts = textfx::fonts(pdf);
     EXPECT_TRUE(fonts.contains(
         QRegularExpression(QStringLiteral("GlyphLessFont\\s+CID TrueType\\s+Identity-H\\s+yes\\s+no\\s+yes"))))
         << fonts.toStdString();
@@ -114,7 +95,6 @@ TEST(PdfTextLayer, NoWordsNoLayer)
     none.imageSize = QSize(600, 300);
     EXPECT_TRUE(pdftext::encodeOperators(none, 288, 144).isEmpty());
     const QString pdf = pageWith(none, QStringLiteral("none"));
-    EXPECT_TRUE(wordsOf(pdf).empty());
-    EXPECT_FALSE(QString::fromUtf8(peer::run(QStringLiteral("pdffonts"), {pdf}).stdOut)
-                     .contains(QStringLiteral("GlyphLessFont")));
+    EXPECT_TRUE(textfx::words(pdf).empty());
+    EXPECT_FALSE(textfx::fonts(pdf).contains(QStringLiteral("GlyphLessFont")));
 }
