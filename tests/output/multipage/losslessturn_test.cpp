@@ -9,6 +9,7 @@
 #include "platform/imagebox/control/ImageCore.h"
 #include "tasks/processor/TaskProcessor.h"
 #include "tests/output/multipage/multipage_fixture.h"
+#include "tests/support/CameraSamples.h"
 #include "tests/support/PeerTools.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
@@ -133,18 +134,13 @@ void writeDecoded(const QString& jpeg, const std::vector<TaskRecord>& tasks, con
     box.ImgPdfSaveDocument(out);
 }
 
-// Mean absolute difference per channel of two pictures of the same size; 255 when the sizes differ.
+// Mean absolute difference per channel of two pictures of the same size; 255 when the sizes differ (the
+// shared measure would scale one to the other) or the pictures are null.
 double meanDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size() || a.isNull())
         return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
+    return camerasamples::meanDifference(a, b);
 }
 
 enum class Road { Lossless, Decoded, OwnBytes };

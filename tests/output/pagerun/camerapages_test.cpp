@@ -12,7 +12,6 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
-#include <QFileInfo>
 #include <cstring>
 #include <QImageReader>
 #include <gtest/gtest.h>
@@ -64,21 +63,6 @@ QImage tiffPage(const QString& path, int index)
     return reader.read();
 }
 
-// pdfimages -list: the size of every image, in page order.
-QList<QSize> pdfImageSizes(const QString& pdf)
-{
-    QList<QSize> sizes;
-    for (const QByteArray& line :
-         peer::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).stdOut.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        bool page = false;
-        f.value(0).toInt(&page);
-        if (page && f.size() > 4 && f.at(2) == "image")
-            sizes << QSize(f.at(3).toInt(), f.at(4).toInt());
-    }
-    return sizes;
-}
-
 TEST(CameraPages, MultipageTiffAndPdfWithAndWithoutTheTaskBasket)
 {
     ASSERT_TRUE(samples().ok);
@@ -97,7 +81,7 @@ TEST(CameraPages, MultipageTiffAndPdfWithAndWithoutTheTaskBasket)
             ASSERT_TRUE(fncSaveToMultiPageFile(kind, rowPaths(), pagerun::bindTaskReplay(&records, &scratch), work, out,
                                                progress, options, PipelineSettingsRecord{}));
             EXPECT_TRUE(ui.messages.empty());
-            const QList<QSize> images = kind == 1 ? pdfImageSizes(out) : QList<QSize>();
+            const QList<QSize> images = kind == 1 ? peer::pdfImageSizes(out) : QList<QSize>();
             if (kind == 1) {
                 EXPECT_TRUE(peer::qpdfCheck(out));
                 ASSERT_EQ(images.size(), 4);
@@ -126,29 +110,19 @@ TEST(CameraPages, SinglePagesOnePdfPerRow)
     ScriptedInteraction ui;
     ImageCore box;
     NullProgress progress;
-    SaveSingleSettingsRecord s;
-    s.OptionDestinationFolder = 1;
-    s.DestinationFolderPath = out + QLatin1Char('/');
+    SaveSingleSettingsRecord s = trfx::singlePageInto(out);
     s.FileType = 1;
-    s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
-    s.Separator1 = s.Separator2 = QStringLiteral("_");
-    s.GenericIdentityToken = QStringLiteral("[Starting 1]");
-    std::vector<BasketEntry> rows;
-    for (const QString& p : rowPaths()) {
-        BasketEntry e;
-        e.title = QFileInfo(p).completeBaseName();
-        e.loadPath = e.source = p;
-        rows.push_back(e);
-    }
+    s.ProcessEditingList = 0;
     QStringList written;
-    ASSERT_TRUE(fncSaveSinglePage(rows, {}, box, progress, nullptr, s, PipelineSettingsRecord{}, &written));
+    ASSERT_TRUE(fncSaveSinglePage(trfx::entriesOf(rowPaths()), {}, box, progress, nullptr, s, PipelineSettingsRecord{},
+                                  &written));
     ASSERT_EQ(written.size(), 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(written.at(i).toStdString());
         EXPECT_TRUE(written.at(i).endsWith(QLatin1String(".pdf")));
         EXPECT_TRUE(peer::qpdfCheck(written.at(i)));
         const QImage want = expectedPage(kRows[i], false);
-        EXPECT_EQ(pdfImageSizes(written.at(i)), QList<QSize>{want.size()});
+        EXPECT_EQ(peer::pdfImageSizes(written.at(i)), QList<QSize>{want.size()});
         EXPECT_LT(camerasamples::meanDifference(want, peer::pdfPageScaled(written.at(i), 1, want.size())), 6);
     }
 }

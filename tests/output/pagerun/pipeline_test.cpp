@@ -9,6 +9,7 @@
 #include "output/pagerun/PageRun.h"
 #include "output/singlepage/modSaveSinglePage.h"
 #include "platform/imagebox/control/ImageCore.h"
+#include "tests/output/pagerun/taskreplay_fixture.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
@@ -153,33 +154,6 @@ PipelineSettingsRecord workers(int n)
     return p;
 }
 
-// Single-page settings writing TIFF files named p00, p01, ... into out, tasks replayed.
-SaveSingleSettingsRecord singlePageInto(const QString& out)
-{
-    SaveSingleSettingsRecord s;
-    s.OptionDestinationFolder = 1;
-    s.DestinationFolderPath = out + QLatin1Char('/');
-    s.FileType = 0;
-    s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
-    s.Separator1 = s.Separator2 = QStringLiteral("_");
-    s.GenericIdentityToken = QStringLiteral("[Starting 1]");
-    s.ProcessEditingList = 1;
-    return s;
-}
-
-// The basket rows of whole files, titled by their names.
-std::vector<BasketEntry> entriesOf(const QStringList& rows)
-{
-    std::vector<BasketEntry> entries;
-    for (const QString& p : rows) {
-        BasketEntry e;
-        e.title = QFileInfo(p).completeBaseName();
-        e.loadPath = e.source = p;
-        entries.push_back(e);
-    }
-    return entries;
-}
-
 struct PipelineFixture : ::testing::Test {
     void SetUp() override
     {
@@ -235,11 +209,11 @@ TEST_F(PipelineFixture, OneWorkerAndManyWriteTheSameFiles)
             const PipelineSettingsRecord pipe = workers(r == 0 ? 1 : 8);
             const QString ext = c.pdf ? QStringLiteral("pdf") : QStringLiteral("tif");
             if (c.road == 2) {
-                SaveSingleSettingsRecord s = singlePageInto(out);
+                SaveSingleSettingsRecord s = trfx::singlePageInto(out);
                 s.FileType = c.pdf ? 1 : 0;
                 s.compression = c.compression;
                 s.ProcessEditingList = c.tasks ? 1 : 0;
-                const std::vector<BasketEntry> entries = entriesOf(rows);
+                const std::vector<BasketEntry> entries = trfx::entriesOf(rows);
                 road[r].result = fncSaveSinglePage(entries, replay, work, progress, nullptr, s, pipe, &road[r].files);
             } else {
                 SaveSettingsRecord o;
@@ -324,11 +298,11 @@ TEST_F(PipelineFixture, JpegsWithoutAResolutionWriteTheSameFilesWithAnyNumberOfW
             ImageCore work;
             RowsShown progress;
             if (c.single) {
-                SaveSingleSettingsRecord s = singlePageInto(out);
+                SaveSingleSettingsRecord s = trfx::singlePageInto(out);
                 s.compression = c.compression;
                 s.ProcessEditingList = 0;
                 ASSERT_TRUE(
-                    fncSaveSinglePage(entriesOf(rows), {}, work, progress, nullptr, s, workers(r == 0 ? 1 : 8)));
+                    fncSaveSinglePage(trfx::entriesOf(rows), {}, work, progress, nullptr, s, workers(r == 0 ? 1 : 8)));
                 for (const QString& f : QDir(out).entryList(QDir::Files, QDir::Name))
                     files[r] << bytesOf(out + u'/' + f);
             } else {
@@ -379,8 +353,8 @@ TEST_F(PipelineFixture, CancelAtRowThreeKeepsTwoRowsWithEightWorkers)
     {
         const QString out = dir + QStringLiteral("/single");
         QDir().mkpath(out);
-        const SaveSingleSettingsRecord s = singlePageInto(out);
-        const std::vector<BasketEntry> entries = entriesOf(rows);
+        const SaveSingleSettingsRecord s = trfx::singlePageInto(out);
+        const std::vector<BasketEntry> entries = trfx::entriesOf(rows);
         ImageCore work, scratch;
         RowsShown progress;
         progress.onValue = [&](int v) {
@@ -415,8 +389,8 @@ TEST_F(PipelineFixture, ARowFailingOnAWorkerIsReportedOnceAtItsPlace)
     const std::vector<TaskRecord> records{makeTaskRecord(8, QStringLiteral("crop"), crop)};
     const QString out = dir + QStringLiteral("/single");
     QDir().mkpath(out);
-    const SaveSingleSettingsRecord s = singlePageInto(out);
-    const std::vector<BasketEntry> entries = entriesOf(rows);
+    const SaveSingleSettingsRecord s = trfx::singlePageInto(out);
+    const std::vector<BasketEntry> entries = trfx::entriesOf(rows);
     QStringList seen[2];
     for (int r = 0; r < 2; ++r) {
         for (const QString& f : QDir(out).entryList(QDir::Files))

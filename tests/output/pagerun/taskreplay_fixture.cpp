@@ -1,6 +1,7 @@
 #include "tests/output/pagerun/taskreplay_fixture.h"
 #include "core/OleColor.h"
 #include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 
 namespace trfx {
@@ -85,5 +86,30 @@ QString checkAsLoaded(const QImage& img, const Page& p)
     if (img.size() != p.size)
         return QStringLiteral("rendered %1x%2").arg(img.width()).arg(img.height());
     return checkRect(img, QRect(QPoint(0, 0), p.size), p.colour, "page");
+}
+
+SaveSingleSettingsRecord singlePageInto(const QString& out)
+{
+    SaveSingleSettingsRecord s;
+    s.OptionDestinationFolder = 1;
+    s.DestinationFolderPath = out + QLatin1Char('/');
+    s.FileType = 0;
+    s.Prefix = s.Suffix = QStringLiteral("[No Prefix]");
+    s.Separator1 = s.Separator2 = QStringLiteral("_");
+    s.GenericIdentityToken = QStringLiteral("[Starting 1]");
+    s.ProcessEditingList = 1;
+    return s;
+}
+
+std::vector<BasketEntry> entriesOf(const QStringList& rows)
+{
+    std::vector<BasketEntry> entries;
+    for (const QString& p : rows) {
+        BasketEntry e;
+        e.title = QFileInfo(p).completeBaseName();
+        e.loadPath = e.source = p;
+        entries.push_back(e);
+    }
+    return entries;
 }
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Fixtures of the task-replay tests: solid pages, the two-task basket (Negative, then a Canvas of known
-// colour and uneven widths) and independent readers of the written PDF (pdfinfo, pdftoppm, qpdf).
+// Fixtures of the page-run tests: solid pages, the two-task basket (Negative, then a Canvas of known
+// colour and uneven widths), single-page settings and basket rows, and independent readers of the written
+// PDF (pdfinfo, pdftoppm, qpdf).
+#include "foundation/settings/Settings.h"
+#include "output/basket/BasketEntry.h"
 #include "tasks/record/TaskRecord.h"
 #include "tests/support/PeerTools.h"
 #include <QImage>
@@ -24,6 +27,11 @@ constexpr int kLeft = 12, kTop = 6, kRight = 20, kBottom = 16;
 const QRgb kBorder = qRgb(255, 255, 0);
 // Negative (11) then Canvas (12), as the task editor records them.
 std::vector<TaskRecord> negativeThenCanvas();
+
+// Single-page settings writing TIFF files named p00, p01, ... into out, tasks replayed.
+SaveSingleSettingsRecord singlePageInto(const QString& out);
+// The basket rows of whole files, titled by their names.
+std::vector<BasketEntry> entriesOf(const QStringList& rows);
 
 // The peer tools (tests/support/PeerTools.h): page count, page size in points, a page rendered by
 // pdftoppm to exactly the given pixel size, qpdf --check.

@@ -2,39 +2,13 @@
 // pixels the device sent: every page of a multipage PDF (pdfimages) and TIFF (libtiff), colour and grey.
 #include "platform/imagebox/control/ImageCore.h"
 #include "sources/acquisition/TwainPageRoads.h"
+#include "tests/platform/imagebox/documents/documents_fixture.h"
 #include "tests/support/PeerTools.h"
 #include "tests/support/SaneTestConfig.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <tiffio.h>
-
-namespace {
-QImage tiffPage(const QString& path, int index)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return {};
-    QImage out;
-    if (TIFFSetDirectory(tif, uint16_t(index))) {
-        uint32_t w = 0, h = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        std::vector<uint32_t> px(size_t(w) * h);
-        if (TIFFReadRGBAImageOriented(tif, w, h, px.data(), ORIENTATION_TOPLEFT, 0)) {
-            out = QImage(int(w), int(h), QImage::Format_RGB32);
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x) {
-                    const uint32_t p = px[size_t(y) * w + x];
-                    out.setPixel(int(x), int(y), qRgb(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)));
-                }
-        }
-    }
-    TIFFClose(tif);
-    return out;
-}
-}  // namespace
 
 TEST(TwainPageRoads, PagesMadeAheadKeepTheDevicesPixels)
 {
@@ -75,7 +49,7 @@ TEST(TwainPageRoads, PagesMadeAheadKeepTheDevicesPixels)
                 }
             } else {
                 for (int i = 0; i < 10; ++i)
-                    EXPECT_EQ(tiffPage(doc, i), sent[size_t(i)]) << "page " << i + 1;
+                    EXPECT_EQ(fx::tiffPage(doc, i), sent[size_t(i)]) << "page " << i + 1;
             }
         }
 }

@@ -241,9 +241,9 @@ TEST(JpegTurn, APictureBeyondTheLimitIsRefusedBeforeItIsHeld)
     const QString dir = testenv::freshDir(QStringLiteral("turn-giant"));
     const QString path = dir + QStringLiteral("/g.jpg");
     ASSERT_TRUE(quadrants(64, 48).save(path, "JPEG"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray giant = f.readAll();
+    const QByteArray small = fx::readAll(path);
+    ASSERT_FALSE(small.isEmpty());
+    QByteArray giant = small;
     const qsizetype sof = giant.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
     for (int k : {5, 7}) {  // height, then width, big-endian
@@ -255,7 +255,6 @@ TEST(JpegTurn, APictureBeyondTheLimitIsRefusedBeforeItIsHeld)
     plan.transformed = QSize(15008, 15008);
     plan.region = QRect(0, 0, 15008, 15008);
     // The same bytes at their true size turn.
-    const QByteArray small = f.seek(0) ? f.readAll() : QByteArray();
     jpegturn::Plan smallPlan = plan;
     smallPlan.transformed = QSize(48, 64);
     smallPlan.region = QRect(0, 0, 48, 64);
