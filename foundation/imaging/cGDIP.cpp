@@ -180,7 +180,9 @@ QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t
     const int orientation = exiforientation::ofFile(PicFile);
     QImage full;
     QSize size = exiforientation::uprightSize(reader.size(), orientation);
-    if (!size.isValid()) {
+    // A header that gives no size, or an empty one (a width or height of 0), is decoded to learn it: the
+    // proportions below divide by it.
+    if (size.isEmpty()) {
         full = exiforientation::upright(reader.read(), orientation);
         if (full.isNull())
             return {};
