@@ -163,18 +163,23 @@ bool modelNode(QPDFObjectHandle node, int parent, int depth, std::set<QPDFObjGen
     return sum == tree.nodes[size_t(self)].count;
 }
 
-// What identifies the file as we left it; any difference means someone else may have changed it.
+// What identifies the file as we left it; any difference means someone else may have changed it. The
+// times alone do not tell: a file written again within the same tick of the system clock keeps them, and a
+// new file of the same name often gets the old one's inode number. So the first and last bytes are kept
+// too (the whole file when it is small), which hold the header and the cross-reference section and
+// trailer we wrote last.
 struct FileMark {
+    static constexpr qint64 kEdge = 32 * 1024;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     timespec mtime{}, ctime{};
-    QByteArray tail;
+    QByteArray head, tail;
     bool operator==(const FileMark& o) const
     {
         return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
                && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec
-               && tail == o.tail;
+               && head == o.head && tail == o.tail;
     }
 };
 
@@ -183,10 +188,15 @@ std::optional<FileMark> markOf(int fd)
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
-    FileMark m{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, {}};
-    const qint64 n = std::min<qint64>(st.st_size, 64);
-    m.tail.resize(qsizetype(n));
-    if (::pread(fd, m.tail.data(), size_t(n), st.st_size - n) != n)
+    FileMark m{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, {}, {}};
+    auto readAt = [fd](QByteArray& into, qint64 at, qint64 n) {
+        into.resize(qsizetype(n));
+        return ::pread(fd, into.data(), size_t(n), at) == n;
+    };
+    const qint64 size = st.st_size;
+    if (size <= 2 * FileMark::kEdge)
+        return readAt(m.tail, 0, size) ? std::optional(m) : std::nullopt;
+    if (!readAt(m.head, 0, FileMark::kEdge) || !readAt(m.tail, size - FileMark::kEdge, FileMark::kEdge))
         return std::nullopt;
     return m;
 }
@@ -567,8 +577,13 @@ void checkRewritten(const QString& path, const std::vector<QByteArray>& expected
 // The slow road: qpdf writes the document anew beside the file, with the page in place, and the checked
 // result replaces the file. Repairs what the fast road cannot build on: bytes before the header, nodes
 // without or with a wrong /Parent, lying or missing counts, a catalog that is its own page tree.
-void rewriteWithPage(QPDF& pdf, const QString& path, const PdfPageImage& image, int position)
+// The file is read anew, from its page tree down as a reader does: on a damaged file qpdf rebuilds its
+// cross-reference table at the first object it cannot find and keeps the objects it read before, so a
+// reading that first looked at other objects (the fast road's) may see other pages than a reader.
+void rewriteWithPage(const QString& path, int fd, const PdfPageImage& image, int position)
 {
+    const std::unique_ptr<QPDF> fresh = openWithQpdf(fd, path);
+    QPDF& pdf = *fresh;
     try {
         QPDFObjectHandle root = pdf.getRoot();
         QPDFObjectHandle pagesRoot = root.getKey("/Pages");
@@ -677,17 +692,15 @@ static void insertPageAsAsked(const QString& path, const PdfPageImage& image, in
         known.reset();
 
     // Locate: what the last insertion left, or the file read anew.
-    std::unique_ptr<QPDF> pdf;
     std::optional<Learnt> learnt;
     if (known) {
         learnt = std::move(known->learnt);
     } else {
         stage(0);
-        pdf = openWithQpdf(fd, path);
-        learnt = learn(*pdf, fd, originalSize);
+        learnt = learn(*openWithQpdf(fd, path), fd, originalSize);
     }
     if (!learnt) {
-        rewriteWithPage(*pdf, path, image, position);
+        rewriteWithPage(path, fd, image, position);
         return;
     }
 
@@ -720,9 +733,7 @@ static void insertPageAsAsked(const QString& path, const PdfPageImage& image, in
     } catch (const NotAsAsked&) {
         tx.rollback();
         tx.commit();
-        if (!pdf)
-            pdf = openWithQpdf(fd, path);
-        rewriteWithPage(*pdf, path, image, position);
+        rewriteWithPage(path, fd, image, position);
         return;
     }
     tx.commit();

@@ -4,6 +4,7 @@
 #include "platform/imagebox/documents/PdfInserter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/platform/imagebox/documents/documents_fixture.h"
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ void expectColours(const QString& path, const QList<QRgb>& want)
     for (qsizetype i = 0; i < want.size(); ++i)
         EXPECT_TRUE(fx::near(got[i], want[i], 12))
             << "page " << i + 1 << ": " << std::hex << got[i] << " wanted " << want[i];
+}
+
+// Moves the first page of the file's newest page list to its end and writes the result as a new file of the
+// same name and size: "/Kids [ a b c ]" becomes "/Kids [ b c a ]". Made at once, the new file often has
+// the old one's inode number and, to the nanosecond, its times.
+void rotateLastKids(const QString& path)
+{
+    QByteArray data = fx::readAll(path);
+    const qsizetype open = data.lastIndexOf("/Kids [");
+    ASSERT_GE(open, 0);
+    const qsizetype from = open + 7, to = data.indexOf(']', from);
+    const QList<QByteArray> words = data.mid(from, to - from).simplified().split(' ');
+    ASSERT_GE(words.size(), 6);  // two references at least
+    QList<QByteArray> rotated = words.mid(3);
+    rotated << words.mid(0, 3);
+    const QByteArray kids = (' ' + rotated.join(' ')).leftJustified(to - from, ' ');
+    ASSERT_EQ(kids.size(), to - from);
+    data.replace(from, kids.size(), kids);
+    ASSERT_TRUE(QFile::remove(path));
+    fx::writeAll(path, data);
 }
 
 struct ReadCounter {
@@ -109,6 +130,8 @@ TEST(Consecutive, FileChangedByOthersIsReadAnew)
          }},
         {"the file put back as it was before our last insertion",
          [](const QString& path, const QByteArray& earlier) { fx::writeAll(path, earlier); }},
+        {"the pages reordered at once in a new file of the same name, size and last bytes",
+         [](const QString& path, const QByteArray&) { rotateLastKids(path); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);

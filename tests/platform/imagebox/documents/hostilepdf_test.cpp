@@ -115,6 +115,14 @@ std::vector<Case> cases()
     const qsizetype entry = damaged.indexOf("xref\n") + 5 + 5 + 20 * 5;  // object 5's entry
     damaged.replace(entry, 10, "0000000003");
     v.push_back({"a cross-reference with a wrong offset", damaged});
+    // Object 4, which no page refers to, has a wrong offset, and after the end a second object 7 that no
+    // cross-reference names is an empty node. A reader going down the page tree sees pages 5, 6 and 7; a
+    // reading that reaches object 4 first makes qpdf scan the file, and object 7 is then the empty node.
+    QByteArray order = TreeText{}.bytes();
+    const qsizetype entry4 = order.indexOf("xref\n") + 5 + 5 + 20 * 4;
+    order.replace(entry4, 10, QByteArray::number(order.indexOf("3 0 obj")).rightJustified(10, '0'));
+    order += "7 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n%%EOF\n";
+    v.push_back({"a damaged file that reads otherwise in another order", order});
     return v;
 }
 
