@@ -212,6 +212,19 @@ inline CapturedRun runCaptured(const QStringList& argv, bool capture,
     return r;
 }
 
+// A fine grain of +/- grain/2 per channel, drawn from rng, over a 32-bit picture.
+inline void addGrain(QImage& img, QRandomGenerator& rng, int grain)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = int(rng.bounded(grain)) - grain / 2;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+}
+
 // A photo-like picture: a diagonal gradient, 400 translucent blobs and a fine grain of +/- grain/2 per
 // channel (so that JPEG or HEIC files of it weigh what a camera's or phone's photos weigh).
 inline QImage makeBlobPhoto(int w, int h, int seed, int grain)
@@ -230,14 +243,7 @@ inline QImage makeBlobPhoto(int w, int h, int seed, int grain)
                       20 + int(rng.bounded(300)));
     }
     p.end();
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(grain)) - grain / 2;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-        }
-    }
+    addGrain(img, rng, grain);
     return img;
 }
 

@@ -42,15 +42,7 @@ QImage makePicture(int seed, int w, int h, bool noisy)
     }
     p.end();
     if (noisy)
-        for (int y = 0; y < h; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const int n = int(rng.bounded(16)) - 8;
-                const QRgb c = line[x];
-                line[x] =
-                    qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-            }
-        }
+        bench::addGrain(img, rng, 16);
     return img;
 }
 

@@ -27,8 +27,7 @@ private Q_SLOTS:
     {
         const QString fixtures = testenv::freshDir(QStringLiteral("fixtures"));
         const QString out = testenv::freshDir(QStringLiteral("out"));
-        const QString shots = qEnvironmentVariable("VT_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/test-shots");
-        QDir().mkpath(shots);
+        const QString shots = testenv::artifactsDir();
         const QList<QRgb> cs{qRgb(200, 30, 30), qRgb(30, 190, 40), qRgb(30, 40, 200), qRgb(220, 210, 40)};
         page(fixtures, QStringLiteral("1.jpg"), cs[0]);
         page(fixtures, QStringLiteral("2.png"), cs[1]);

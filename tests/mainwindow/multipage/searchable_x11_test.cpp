@@ -25,8 +25,7 @@ private Q_SLOTS:
     {
         const QString fixtures = testenv::freshDir(QStringLiteral("fixtures"));
         const QString out = testenv::freshDir(QStringLiteral("out"));
-        const QString shots = qEnvironmentVariable("VT_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/test-shots");
-        QDir().mkpath(shots);
+        const QString shots = testenv::artifactsDir();
         multipage::BasketRun run;
         QStringList sources;
         for (int i = 0; i < 3; ++i) {
