@@ -1,8 +1,8 @@
 #include "foundation/imaging/EmbeddedThumbnail.h"
+#include "core/OutsideImageReader.h"
 #include "platform/imagebox/metadata/ExivSupport.h"
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -36,7 +36,7 @@ QImage embeddedPreview(const QString& path, QSize imageSize, QSize drawn)
             return {};
         QByteArray bytes(reinterpret_cast<const char*>(data.pData_), int(data.size_));
         QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
+        OutsideImageReader reader(&buffer);
         reader.setAutoTransform(false);
         if (!previewFits(reader.size(), imageSize, drawn))
             return {};

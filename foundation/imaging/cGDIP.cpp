@@ -1,4 +1,5 @@
 #include "foundation/imaging/cGDIP.h"
+#include "core/OutsideImageReader.h"
 #include "platform/imagebox/state/ExifOrientation.h"
 #include "core/Conversions.h"
 #include "platform/imagebox/view/ImageCodecs.h"
@@ -171,7 +172,7 @@ QImage cGDIP::jpegThumbnail(QImageReader& reader, const QString& path, QSize siz
 QImage cGDIP::LoadPictureGDIPlus(const QString& PicFile, int32_t loadAs, int32_t FixedWidth, int32_t FixedHeight,
                                  uint32_t BackColor, bool RetainRatio, int32_t& actualWidth, int32_t& actualHeight)
 {
-    QImageReader reader(PicFile);
+    OutsideImageReader reader(PicFile);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (!reader.canRead())

@@ -1,4 +1,5 @@
 #include "mainwindow/browse/ThumbnailPrefetch.h"
+#include "core/OutsideImageReader.h"
 #include "platform/imagebox/view/ImageCodecs.h"
 #include "foundation/imaging/cGDIP.h"
 #include "platform/desktop/ThumbnailCache.h"
@@ -114,9 +115,9 @@ ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int
         if (!t.picture.isNull()) {
             QSize original = t.originalSize;
             if (!original.isValid())
-                original = camera
-                               ? sandbox::cameraPictureSize(path)
-                               : exiforientation::uprightSize(QImageReader(path).size(), exiforientation::ofFile(path));
+                original = camera ? sandbox::cameraPictureSize(path)
+                                  : exiforientation::uprightSize(OutsideImageReader(path).size(),
+                                                                 exiforientation::ofFile(path));
             r.known = true;
             r.picture = gdip.ResizePicture(t.picture, t.picture.width(), t.picture.height(), 1, width, height, 2,
                                            backColor, true);
@@ -130,7 +131,7 @@ ThumbnailPrefetch::throughCache(cGDIP& gdip, const QString& path, int width, int
     // One decode at the cache's size; the row's thumbnail is drawn from it.
     int32_t aw = 0, ah = 0;
     QSize fit(thumbcache::kNormalSize, thumbcache::kNormalSize);
-    const QSize stored = camera ? QSize() : QImageReader(path).size();
+    const QSize stored = camera ? QSize() : OutsideImageReader(path).size();
     if (stored.isValid() && stored.width() <= fit.width() && stored.height() <= fit.height())
         fit = exiforientation::uprightSize(stored, exiforientation::ofFile(path));
     QImage picture;

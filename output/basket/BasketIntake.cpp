@@ -1,4 +1,5 @@
 #include "output/basket/BasketIntake.h"
+#include "core/OutsideImageReader.h"
 #include "output/basket/BasketEntry.h"
 #include "core/ErrorTrap.h"
 #include "foundation/files/FileHelpers.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include "platform/imagebox/state/ExifOrientation.h"
-#include <QImageReader>
 #include <QProgressBar>
 
 namespace {
@@ -177,7 +177,8 @@ ListItem* addWholeFile(const BasketIntake& in, FileRow& f, ListItem* fileRowNow,
                 fileRowNow->setSubItem(1, f.resolution);
         } else {
             // The listing found no size; the header tells it without decoding the image.
-            const QSize s = exiforientation::uprightSize(QImageReader(f.path).size(), exiforientation::ofFile(f.path));
+            const QSize s =
+                exiforientation::uprightSize(OutsideImageReader(f.path).size(), exiforientation::ofFile(f.path));
             if (s.isValid())
                 f.resolution = basketResolutionText(s.width(), s.height());
         }

@@ -1,11 +1,11 @@
 #include "output/pagerun/PagePipeline.h"
+#include "core/OutsideImageReader.h"
 #include "core/WorkPool.h"
 #include "platform/sandbox/CameraFormats.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include "foundation/imaging/LoadPic.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QThread>
 #include <chrono>
 #include <algorithm>
@@ -108,7 +108,7 @@ qint64 estimatedPixelBytes(const QString& path)
         return qint64(jpeg.width) * jpeg.height * 4 + (jpeg.progressive ? jpeg.coefficientBytes : 0);
     // A phone or camera photo's size comes from the decoder process (it reads the file's boxes or headers).
     const QSize s = cameraformats::roadOfFile(path) != cameraformats::Road::none ? sandbox::cameraPictureSize(path)
-                                                                                 : QImageReader(path).size();
+                                                                                 : OutsideImageReader(path).size();
     return s.isValid() ? qint64(s.width()) * s.height() * 4 : 0;
 }
 

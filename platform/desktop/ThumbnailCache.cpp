@@ -1,4 +1,5 @@
 #include "platform/desktop/ThumbnailCache.h"
+#include "core/OutsideImageReader.h"
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -113,7 +113,7 @@ Thumbnail readOne(const QString& thumbPath, const QByteArray& uri, const QFileIn
         return {};
     QBuffer buffer;
     buffer.setData(png);
-    QImageReader reader(&buffer, "png");
+    OutsideImageReader reader(&buffer, "png");
     const QSize shown = reader.size();
     if (!shown.isValid() || shown.width() > kLargeSize || shown.height() > kLargeSize)
         return {};

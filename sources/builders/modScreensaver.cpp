@@ -1,4 +1,5 @@
 #include "sources/builders/modScreensaver.h"
+#include "core/OutsideImageReader.h"
 #include "core/ErrorTrap.h"
 #include "core/Globals.h"
 #include "core/Interaction.h"
@@ -10,7 +11,6 @@
 #include <memory>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 static void initPluginResources() { Q_INIT_RESOURCE(plugins); }
@@ -209,7 +209,7 @@ QString SaveTempJPEG(const QString& imagePath, int16_t n, int16_t quality, uint8
     auto ownLoader = [&](const QString& p) {
         if (hooks.loadPic)
             return hooks.loadPic(p);
-        QImageReader r(p);
+        OutsideImageReader r(p);
         r.setDecideFormatFromContent(true);
         return r.read();
     };

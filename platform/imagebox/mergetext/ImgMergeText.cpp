@@ -1,4 +1,5 @@
 #include "platform/imagebox/mergetext/ImgMergeText.h"
+#include "core/OutsideImageReader.h"
 #include "platform/sandbox/CameraFormats.h"
 #include "platform/sandbox/DecoderSandbox.h"
 #include "core/OutsideFile.h"
@@ -10,7 +11,6 @@
 #include "core/VbError.h"
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
@@ -180,7 +180,7 @@ void ImgMergeText::ImgMergeFile(const QString& path)
             // A phone or camera photo: decoded in the decoder process, never here.
             img = sandbox::decodeCameraPicture(path).image;
         } else {
-            QImageReader reader(&file);
+            OutsideImageReader reader(&file);
             reader.setAutoTransform(false);
             const QSize s = reader.size();
             if (s.isValid())

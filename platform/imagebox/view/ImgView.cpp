@@ -1,4 +1,5 @@
 #include "platform/imagebox/view/ImgView.h"
+#include "core/OutsideImageReader.h"
 #include "platform/imagebox/documents/ColorFormat.h"
 #include "platform/imagebox/documents/JpegInfo.h"
 #include "platform/imagebox/documents/TiffDocument.h"
@@ -21,7 +22,7 @@ namespace {
 
 QImage readByContent(const QString& path)
 {
-    QImageReader reader(path);
+    OutsideImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     return reader.read();
