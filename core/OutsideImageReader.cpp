@@ -1,15 +1,21 @@
 #include "core/OutsideImageReader.h"
-#include <QFile>
+#include "core/OutsideFile.h"
 #include <QIODevice>
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <functional>
+#include <limits>
 #include <unistd.h>
 #include <vector>
 
-namespace outsideimage {
+namespace {
 
+// Reads n bytes at the offset into out; false when they are not all there.
+using ReadAt = std::function<bool(int64_t offset, char* out, int n)>;
+
+// Whether the bytes (size in all, read through readAt) are a PNG whose chunks claim more than follows
+// them. False for anything that is not a PNG.
 bool pngOverruns(int64_t size, const ReadAt& readAt)
 {
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
@@ -36,41 +42,28 @@ bool pngOverruns(int64_t size, const ReadAt& readAt)
     return false;
 }
 
-}  // namespace outsideimage
-
-namespace {
-
 // Whether the file at the path is a regular one that is not a PNG overrunning its end.
 bool fileFits(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    // O_NONBLOCK: opening a named pipe must not wait for a writer (it is refused just after).
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int64_t size = 0;
+    const int fd = outsidefile::openRegular(path, std::numeric_limits<int64_t>::max(), &size);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fits) {
-        // Read through a window of 64 KB: a large PNG's pixel chunks are often 8 KB apart.
-        std::vector<char> window(64 * 1024);
-        int64_t windowAt = 0, windowBytes = 0;
-        fits = !outsideimage::pngOverruns(int64_t(st.st_size), [&](int64_t offset, char* out, int n) {
-            if (offset < windowAt || offset + n > windowAt + windowBytes) {
-                ssize_t got = 0;
-                do {
-                    got = ::pread(fd, window.data(), window.size(), off_t(offset));
-                } while (got < 0 && errno == EINTR);
-                windowAt = offset;
-                windowBytes = got < 0 ? 0 : got;
-                if (n > windowBytes)
-                    return false;
-            }
-            std::memcpy(out, window.data() + (offset - windowAt), size_t(n));
-            return true;
-        });
-    }
+    // Read through a window of 64 KB: a large PNG's pixel chunks are often 8 KB apart.
+    std::vector<char> window(64 * 1024);
+    int64_t windowAt = 0, windowBytes = 0;
+    const bool overruns = pngOverruns(size, [&](int64_t offset, char* out, int n) {
+        if (offset < windowAt || offset + n > windowAt + windowBytes) {
+            windowAt = offset;
+            windowBytes = std::max<ssize_t>(::pread(fd, window.data(), window.size(), off_t(offset)), 0);
+            if (n > windowBytes)
+                return false;
+        }
+        std::memcpy(out, window.data() + (offset - windowAt), size_t(n));
+        return true;
+    });
     ::close(fd);
-    return fits;
+    return !overruns;
 }
 
 bool deviceFits(QIODevice* device)
@@ -81,10 +74,9 @@ bool deviceFits(QIODevice* device)
     if ((!device->isOpen() && !device->open(QIODevice::ReadOnly)) || device->isSequential())
         return true;
     const qint64 start = device->pos();
-    const bool overruns =
-        outsideimage::pngOverruns(device->size() - start, [device, start](int64_t offset, char* out, int n) {
-            return device->seek(start + offset) && device->read(out, n) == n;
-        });
+    const bool overruns = pngOverruns(device->size() - start, [device, start](int64_t offset, char* out, int n) {
+        return device->seek(start + offset) && device->read(out, n) == n;
+    });
     device->seek(start);
     return !overruns;
 }

@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QString>
-#include <cstdint>
-#include <functional>
 
 class QIODevice;
 
@@ -19,13 +17,3 @@ public:
     explicit OutsideImageReader(const QString& path);
     explicit OutsideImageReader(QIODevice* device, const QByteArray& format = QByteArray());
 };
-
-namespace outsideimage {
-
-// Reads n bytes at the offset into out; false when they are not all there.
-using ReadAt = std::function<bool(int64_t offset, char* out, int n)>;
-// Whether the bytes (size in all, read through readAt) are a PNG whose chunks claim more than follows
-// them, as above. False for anything that is not a PNG.
-bool pngOverruns(int64_t size, const ReadAt& readAt);
-
-}
